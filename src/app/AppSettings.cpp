@@ -1,0 +1,7 @@
+#include "AppSettings.h"
+
+AppSettings& TheAppSettings()
+{
+    static AppSettings settings;
+    return settings;
+}

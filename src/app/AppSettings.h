@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The user's settings for the whole run; the field names are the keys of the settings file.
+// Loaded once at start, written once at exit; only the options dialog changes a value.
+struct AppSettings {
+    QString PPTF_DEFAULT_FOLDER;
+    QString HOLD_DEFAULT_FOLDER;
+    std::uint16_t IMAGE_TRANS_SIZE = 1024;
+    std::uint8_t BACKUP_DATA = 1;
+    std::uint8_t CONV_DEFAULT_FORMAT = 2;
+    std::uint8_t QUALITY_H = 100;
+    std::uint8_t QUALITY_M = 92;
+    std::uint8_t QUALITY_L = 92;
+};
+
+// The one process-wide record. Workers only read it while a job runs.
+AppSettings& TheAppSettings();

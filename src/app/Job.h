@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// The status byte shared by the progress dialog and its worker.
+enum class WorkerStatus : std::uint8_t {
+    CancelRequested = 0,
+    Running = 1,
+    Failed = 2,
+    Succeeded = 3,
+};
+
+using WorkerStatusFlag = std::atomic<WorkerStatus>;
+
+// How a long job reports progress: total once, then step after each item. Either may be empty.
+// Workers are plain synchronous functions; the caller decides which thread runs them.
+struct JobReport {
+    std::function<void(int)> total;
+    std::function<void()> step;
+
+    void Total(int n) const { if (total) total(n); }
+    void Step() const { if (step) step(); }
+};
+
+inline bool CancelRequested(const WorkerStatusFlag& status)
+{
+    return status.load() == WorkerStatus::CancelRequested;
+}

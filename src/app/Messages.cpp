@@ -1,0 +1,89 @@
+#include "Messages.h"
+
+#include "StringTable.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+StderrMessageSink g_stderrSink;
+std::atomic<MessageSink*> g_sink{nullptr};
+
+QMutex g_nameMutex;
+QString g_applicationName;
+
+} // namespace
+
+void SetMessageSink(MessageSink* sink) { g_sink.store(sink); }
+
+MessageSink& CurrentMessageSink()
+{
+    MessageSink* sink = g_sink.load();
+    return sink ? *sink : g_stderrSink;
+}
+
+void SetApplicationName(const QString& name)
+{
+    QMutexLocker lock(&g_nameMutex);
+    g_applicationName = name;
+}
+
+QString ApplicationName()
+{
+    QMutexLocker lock(&g_nameMutex);
+    return g_applicationName;
+}
+
+bool MessageBoxStyleFor(int number, MessageStyle* style)
+{
+    switch (number) {
+    case 103: case 104: case 105: case 113: case 117: case 160: case 166: case 170:
+    case 177: case 185: case 187: case 188: case 192: case 228:
+        *style = MessageStyles::WarningOk;
+        return true;
+    case 121: case 154: case 169: case 171:
+        *style = MessageStyles::ErrorOk;
+        return true;
+    case 180:
+        *style = MessageStyles::QuestionYesNo;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ShowMessage(int number)
+{
+    MessageStyle style;
+    if (!MessageBoxStyleFor(number, &style))
+        return number;
+    return CurrentMessageSink().Show(ApplicationName(), LoadText(number), style, number);
+}
+
+int ShowText(const QString& text, MessageStyle style)
+{
+    return CurrentMessageSink().Show(ApplicationName(), text, style, 0);
+}
+
+int StderrMessageSink::SafeAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return IDOK;
+    case MessageButtons::OkCancel: return IDCANCEL;
+    case MessageButtons::YesNo: return IDNO;
+    case MessageButtons::YesNoCancel: return IDCANCEL;
+    }
+    return IDCANCEL;
+}
+
+int StderrMessageSink::Show(const QString& caption, const QString& text, MessageStyle style, int)
+{
+    const QByteArray line = (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+    return SafeAnswer(style.buttons);
+}

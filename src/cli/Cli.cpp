@@ -1,0 +1,75 @@
+#include "Cli.h"
+
+#include "CliCommand.h"
+#include "StreamMessageSink.h"
+#include "app/Messages.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<CliCommand>> MakeCommands()
+{
+    std::vector<std::unique_ptr<CliCommand>> commands;
+    // Subcommands are listed here in the order "kvpx --help" shows them.
+    return commands;
+}
+
+void PrintHelp(const std::vector<std::unique_ptr<CliCommand>>& commands, QTextStream& out)
+{
+    out << "Usage: kvpx COMMAND [OPTIONS] ...\n"
+           "Prepares presentations for a data projector that plays them from a USB stick or memory card.\n\n"
+           "Commands:\n";
+    for (const auto& command : commands)
+        out << "  " << command->Name().leftJustified(12) << command->Summary() << '\n';
+    out << "\nOptions:\n"
+           "  --help      show this text (or \"kvpx COMMAND --help\" for a command's own)\n"
+           "  --version   show the version\n\n"
+           "Exit status: 0 success, 1 the input was refused, 2 usage error.\n";
+}
+
+class ScopedMessageSink {
+public:
+    explicit ScopedMessageSink(MessageSink* sink) { SetMessageSink(sink); }
+    ~ScopedMessageSink() { SetMessageSink(nullptr); }
+};
+
+} // namespace
+
+int RunCli(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const auto commands = MakeCommands();
+    if (args.isEmpty()) {
+        PrintHelp(commands, err);
+        return ExitUsage;
+    }
+    const QString& first = args.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        PrintHelp(commands, out);
+        return ExitOk;
+    }
+    if (first == QLatin1String("--version")) {
+        out << "kvpx " << KV_VERSION_STRING << '\n';
+        return ExitOk;
+    }
+    for (const auto& command : commands) {
+        if (command->Name() != first)
+            continue;
+        const QStringList rest = args.mid(1);
+        if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
+            out << command->Usage();
+            return ExitOk;
+        }
+        if (ApplicationName().isEmpty())
+            SetApplicationName(QStringLiteral("kvpx"));
+        StreamMessageSink sink(err);
+        ScopedMessageSink scoped(&sink);
+        const int status = command->Run(rest, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
+    err << "kvpx: unknown command \"" << first << "\"; see \"kvpx --help\".\n";
+    return ExitUsage;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Gives a test process a home of its own before Qt reads any location: HOME, the XDG folders
+// and TMPDIR all point into one temporary folder that is removed when the test ends, so no
+// test touches the user's settings, documents or working folder, and tests can run side by side.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    QString home() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString FixturePath(const QString& name);
+
+// Declares main() for a QtTest class, with the private environment above.
+// AppType is QCoreApplication, QGuiApplication or QApplication.
+#define KV_TEST_MAIN(TestClass, AppType)                                \
+    int main(int argc, char* argv[])                                    \
+    {                                                                   \
+        TestEnvironment environment;                                    \
+        AppType app(argc, argv);                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                        \
+        TestClass test;                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                      \
+        return QTest::qExec(&test, argc, argv);                         \
+    }

@@ -1,0 +1,46 @@
+#include "TestMessageSink.h"
+
+#include "app/Messages.h"
+
+#include <QMutexLocker>
+
+TestMessageSink::TestMessageSink() { SetMessageSink(this); }
+
+TestMessageSink::~TestMessageSink() { SetMessageSink(nullptr); }
+
+void TestMessageSink::ScriptAnswers(const QList<int>& answers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers = answers;
+}
+
+int TestMessageSink::Show(const QString& caption, const QString& text, MessageStyle style,
+                          int helpContext)
+{
+    QMutexLocker lock(&m_mutex);
+    m_shown.append({caption, text, style, helpContext});
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return style.buttons == MessageButtons::Ok ? IDOK : StderrMessageSink::SafeAnswer(style.buttons);
+}
+
+QList<TestMessageSink::Shown> TestMessageSink::shown() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_shown;
+}
+
+QList<int> TestMessageSink::numbers() const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<int> result;
+    for (const Shown& s : m_shown)
+        result.append(s.helpContext);
+    return result;
+}
+
+void TestMessageSink::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_shown.clear();
+}

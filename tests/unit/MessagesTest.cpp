@@ -1,0 +1,99 @@
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/Messages.h"
+#include "app/StringTable.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+class MessagesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void builtInTexts_data();
+    void builtInTexts();
+    void onlyTableNumbersHaveTexts();
+    void showMessage_data();
+    void showMessage();
+    void showTextHasNoHelpContext();
+};
+
+void MessagesTest::builtInTexts_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("title") << 102 << QStringLiteral("Korvantaplex trial");
+    QTest::newRow("title format, two spaces around the dash") << 123
+        << QStringLiteral("Korvantaplex trial  -  [ %s%s ]");
+    QTest::newRow("ideographic space") << 197 << QStringLiteral("スライドイン\u3000左から右");
+    QTest::newRow("right quotes with one space") << 172
+        << QStringLiteral("\u201D %s \u201D は変更されています。保存しますか？");
+    QTest::newRow("group caption keeps its spaces") << 212
+        << QStringLiteral(" PowerPointファイルの変換 ");
+    QTest::newRow("image filter") << 125
+        << QStringLiteral("画像ファイル（*.jpg;*.jpeg;*.bmp）|*.jpg;*.jpeg;*.bmp||");
+    QTest::newRow("counter") << 174 << QStringLiteral("( %d / %d )");
+    QTest::newRow("no text") << 115 << QString();
+}
+
+void MessagesTest::builtInTexts()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(LoadText(number), text);
+}
+
+void MessagesTest::onlyTableNumbersHaveTexts()
+{
+    int count = 0;
+    for (int n = 100; n <= 240; ++n) {
+        if (!LoadText(n).isEmpty()) {
+            QVERIFY2(n >= 102 && n <= 228, qPrintable(QString::number(n)));
+            ++count;
+        }
+    }
+    QCOMPARE(count, 81);   // 80 texts of the table and the web address of 119
+}
+
+void MessagesTest::showMessage_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QList<int>>("script");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("warning box returns OK") << 169 << QList<int>{} << int(IDOK) << true;
+    QTest::newRow("question yes") << 180 << QList<int>{IDYES} << int(IDYES) << true;
+    QTest::newRow("question no") << 180 << QList<int>{IDNO} << int(IDNO) << true;
+    QTest::newRow("no box for 172") << 172 << QList<int>{} << 172 << false;
+    QTest::newRow("outside the table") << 999 << QList<int>{} << 999 << false;
+}
+
+void MessagesTest::showMessage()
+{
+    QFETCH(int, number);
+    QFETCH(QList<int>, script);
+    QFETCH(int, expected);
+    QFETCH(bool, shown);
+    SetApplicationName(QStringLiteral("korvantaplex"));
+    TestMessageSink sink;
+    sink.ScriptAnswers(script);
+    QCOMPARE(ShowMessage(number), expected);
+    QCOMPARE(sink.shown().size(), shown ? 1 : 0);
+    if (shown) {
+        QCOMPARE(sink.shown().first().caption, QStringLiteral("korvantaplex"));
+        QCOMPARE(sink.shown().first().text, LoadText(number));
+        QCOMPARE(sink.shown().first().helpContext, number);
+    }
+}
+
+void MessagesTest::showTextHasNoHelpContext()
+{
+    TestMessageSink sink;
+    sink.ScriptAnswers({IDCANCEL});
+    QCOMPARE(ShowText(QStringLiteral("x"), MessageStyles::WarningYesNoCancel), int(IDCANCEL));
+    QCOMPARE(sink.shown().first().helpContext, 0);
+    QCOMPARE(sink.shown().first().style, MessageStyles::WarningYesNoCancel);
+}
+
+KV_TEST_MAIN(MessagesTest, QCoreApplication)
+#include "MessagesTest.moc"
