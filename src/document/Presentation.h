@@ -19,7 +19,7 @@ struct SlideShowSettings {
 struct EffectTable {
     static constexpr int Count = 10;
     static std::uint16_t Code(int index);          // index 0..9
-    static int IndexOf(int code);                  // -1 when not a code of the table
+    static int IndexOf(qint64 code);               // -1 when not a code of the table
     static int TextNumber(int index);              // message number of its name; 0 for index 0
 };
 
@@ -71,11 +71,17 @@ public:
     // The list as it was before the latest edit.
     const QList<ImageEntry>& UndoSnapshot() const { return m_snapshot; }
     void TakeSnapshot();
-    // Puts the snapshot back. The files it names must still be in workingFolder; when one is
-    // missing, message 154 is shown and nothing changes.
+    // Puts the snapshot back, keeping only the entries whose files are still in workingFolder
+    // (message 154 once when any is gone); undo is then unavailable. False when there was
+    // nothing to undo.
     bool Restore(const QString& workingFolder);
 
 private:
+    // The undo bookkeeping shared by the list operations; own is the operation's marker value.
+    void BeginListEdit(UndoMarker own, bool takeSnapshot);
+    void EndListEdit(UndoMarker own);
+    static bool AttributesAccepted(const ImageEntry& entry);
+
     SlideShowSettings m_settings;
     QList<ImageEntry> m_entries;
     UndoMarker m_undoMarker = UndoMarker::Nothing;
