@@ -1,0 +1,358 @@
+#include "document/PresentationFile.h"
+
+#include "app/Messages.h"
+#include "app/SystemError.h"
+#include "document/Presentation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A legitimate file of 500 entries is a few hundred KiB; anything this large is refused as if
+// the memory for it could not be had, before it is read.
+constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
+// The projector's reader converts values into a buffer of 20 bytes: 19 characters are looked at.
+constexpr int MaxValueChars = 19;
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+void AppendUtf16(QByteArray& bytes, QStringView text)
+{
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+}
+
+QByteArray FileBytes(const Presentation& record)
+{
+    const SlideShowSettings& s = record.Settings();
+    QString header = QStringLiteral("[Settings]\r\n");
+    header += QStringLiteral("Interval=") + QString::number(s.Interval) + QStringLiteral("\r\n");
+    header += QStringLiteral("Repeat=") + QString::number(s.Repeat) + QStringLiteral("\r\n");
+    header += QStringLiteral("End=") + QString::number(s.End) + QStringLiteral("\r\n");
+    header += QStringLiteral("Effect=") + QString::number(s.Effect) + QStringLiteral("\r\n");
+    header += QStringLiteral("Size=") + QString::number(s.Size) + QStringLiteral("\r\n");
+    header += QStringLiteral("[File]\r\n");
+    QByteArray bytes;
+    AppendUtf16(bytes, header);
+    const int count = record.Count();
+    for (int i = 0; i < count; ++i) {
+        const ImageEntry& e = record.Entry(i);
+        AppendUtf16(bytes, e.FileName + QLatin1Char(',') + QString::number(e.Attribute1) + QLatin1Char(',')
+                               + QString::number(e.Attribute2));
+        // The projector stops at the first NUL, so the last entry ends with one instead of CR LF.
+        if (i < count - 1)
+            AppendUtf16(bytes, u"\r\n");
+        else
+            bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+// Writes all of bytes or reports the errno of the failure; a short write is a failure.
+int WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+bool FailWrite(int errnoValue, const QString& path)
+{
+    ShowMessage(WriteFailureMessage(errnoValue, path));
+    return false;
+}
+
+// The text is UTF-16 LE up to the first zero character; an odd last byte pairs with a zero.
+QString DecodeText(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size() / 2 + 1);
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto low = std::uint8_t(bytes[i]);
+        const auto high = i + 1 < bytes.size() ? std::uint8_t(bytes[i + 1]) : std::uint8_t(0);
+        const char16_t c = char16_t(low | (high << 8));
+        if (c == 0)
+            break;
+        text.append(QChar(c));
+    }
+    return text;
+}
+
+// Reads the whole file as text; false when it cannot be opened. Only regular files are read,
+// and only as many bytes as the file's length says.
+bool ReadText(const QString& path, QString& text, bool reportMemory)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 length = file.size();
+    if (length > MaxFileBytes) {
+        if (reportMemory)
+            ShowMessage(105);
+        return false;
+    }
+    text = DecodeText(file.read(length));
+    return true;
+}
+
+// Decimal as the C library's atoi reads it: leading white space, a sign, digits up to the first
+// other character; no digits give 0, and values beyond the int range stop at its ends.
+qint64 ParseNumber(QStringView value)
+{
+    value = value.left(MaxValueChars);
+    qsizetype i = 0;
+    while (i < value.size() && (value[i] == u' ' || (value[i] >= u'\t' && value[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == u'+' || value[i] == u'-'))
+        negative = value[i++] == u'-';
+    qint64 number = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
+        number = std::min<qint64>(number * 10 + (value[i].unicode() - u'0'), qint64(INT_MAX) + 1);
+    number = negative ? -number : number;
+    return std::clamp<qint64>(number, INT_MIN, INT_MAX);
+}
+
+// Walks the text of a .plf file from the front, as the projector does.
+class PlfCursor {
+public:
+    explicit PlfCursor(QStringView text) : m_rest(text) {}
+
+    bool AtEnd() const { return m_rest.isEmpty(); }
+
+    // "[Settings]" at the very start, or after one leading character such as a byte-order mark.
+    bool TakeHeader()
+    {
+        const qsizetype at = m_rest.indexOf(u"[Settings]");
+        if (at != 0 && at != 1)
+            return false;
+        Drop(at + 10 + 2);
+        return true;
+    }
+
+    // key must start the text; its value runs to the first CR (empty when there is none), and the
+    // CR and the one character after it (the LF in a well-formed file) are passed over unread.
+    bool TakeKey(QStringView key, QStringView* value)
+    {
+        if (!m_rest.startsWith(key))
+            return false;
+        Drop(key.size());
+        const qsizetype cr = m_rest.indexOf(u'\r');
+        *value = cr < 0 ? QStringView() : m_rest.left(cr);
+        Drop(cr < 0 ? 1 : cr + 2);
+        return true;
+    }
+
+    bool TakeFileHeader()
+    {
+        if (!m_rest.startsWith(u"[File]"))
+            return false;
+        Drop(6 + 2);
+        return true;
+    }
+
+    QStringView TakeLine()
+    {
+        const qsizetype cr = m_rest.indexOf(u'\r');
+        const QStringView line = cr < 0 ? m_rest : m_rest.left(cr);
+        Drop(cr < 0 ? m_rest.size() : cr + 2);
+        return line;
+    }
+
+private:
+    void Drop(qsizetype n) { m_rest = m_rest.mid(std::min(n, m_rest.size())); }
+
+    QStringView m_rest;
+};
+
+constexpr QStringView SettingKeys[] = {u"Interval=", u"Repeat=", u"End=", u"Effect=", u"Size="};
+
+// Splits "name,attribute1,attribute2" from the right, so the name may hold commas.
+bool SplitEntryLine(QStringView line, QStringView* name, QStringView* attribute1, QStringView* attribute2)
+{
+    const qsizetype last = line.lastIndexOf(u',');
+    if (last < 0)
+        return false;
+    const qsizetype before = line.left(last).lastIndexOf(u',');
+    if (before < 0)
+        return false;
+    *name = line.left(before);
+    *attribute1 = line.mid(before + 1, last - before - 1);
+    *attribute2 = line.mid(last + 1);
+    return true;
+}
+
+bool StoreSetting(Presentation& presentation, int keyIndex, qint64 value)
+{
+    switch (keyIndex) {
+    case 0: return presentation.SetInterval(value);
+    case 1: return presentation.SetRepeat(value);
+    case 2: return presentation.SetEnd(value);
+    case 3: return presentation.SetEffect(value);
+    default: return presentation.SetSize(value);
+    }
+}
+
+// Copies source to target, replacing whatever target held. A target that already is the source
+// (opening a file that lies in the working folder) is left as it is rather than deleted first.
+bool CopyReplacing(const QString& source, const QString& target)
+{
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() || targetInfo.isSymLink()) {
+        if (targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
+            return true;
+        if (!QFile::remove(target))
+            return false;
+    }
+    if (!QFile::copy(source, target))
+        return false;
+    // The working copy is ours to rewrite later, whatever the medium's file modes were.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString WorkingName(int k, const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? fileName : fileName.mid(dot);
+    return QStringLiteral("PRead_D-") + QString::number(k).rightJustified(3, QLatin1Char('0')) + extension;
+}
+
+} // namespace
+
+bool IsBareEntryName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name)
+{
+    const QString path = JoinPath(folder, name + QStringLiteral(".plf"));
+    const QByteArray bytes = FileBytes(record);
+
+    // Written beside the target and renamed over it, so that a full or removed medium never
+    // leaves a truncated file where an older good one stood.
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+        temporary = JoinPath(folder, QLatin1Char('.') + name + QLatin1Char('.') + suffix + QStringLiteral(".tmp"));
+        fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return FailWrite(errno, path);
+    }
+    if (fd < 0)
+        return FailWrite(EEXIST, path);
+
+    int error = WriteAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        return FailWrite(error, path);
+    }
+    return true;
+}
+
+bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder)
+{
+    QString text;
+    if (!ReadText(path, text, true))
+        return false;
+    PlfCursor cursor(text);
+    if (!cursor.TakeHeader())
+        return false;
+    for (int i = 0; i < 5; ++i) {
+        QStringView value;
+        if (!cursor.TakeKey(SettingKeys[i], &value) || !StoreSetting(presentation, i, ParseNumber(value)))
+            return false;
+    }
+    if (!cursor.TakeFileHeader())
+        return false;
+
+    const QString folder = QFileInfo(path).absolutePath();
+    int k = 1;
+    while (!cursor.AtEnd()) {
+        QStringView nameView, attribute1, attribute2;
+        if (!SplitEntryLine(cursor.TakeLine(), &nameView, &attribute1, &attribute2))
+            return false;
+        const QString fileName = nameView.toString();
+        if (!IsBareEntryName(fileName))
+            return false;
+        const QString source = JoinPath(folder, fileName);
+        if (!QFileInfo::exists(source))
+            continue;
+        // Copied straight to its working name: going through a copy under the image's own name
+        // would delete the working file of an earlier entry when the images are already named
+        // like working files.
+        const QString workingName = WorkingName(k, fileName);
+        if (!CopyReplacing(source, JoinPath(workingFolder, workingName)))
+            return false;
+        if (!presentation.AppendPlain(workingName, ParseNumber(attribute1), ParseNumber(attribute2)))
+            return false;
+        ++k;
+    }
+    return true;
+}
+
+bool ReadEntryNames(const QString& path, QStringList& names)
+{
+    names.clear();
+    QString text;
+    if (!ReadText(path, text, false))
+        return false;
+    PlfCursor cursor(text);
+    if (!cursor.TakeHeader())
+        return false;
+    for (const QStringView key : SettingKeys) {
+        QStringView value;
+        if (!cursor.TakeKey(key, &value))
+            return false;
+    }
+    if (!cursor.TakeFileHeader())
+        return false;
+    QStringList found;
+    while (!cursor.AtEnd()) {
+        QStringView name, attribute1, attribute2;
+        // The names are used to delete a stored presentation's images: a line that is not an
+        // entry, or a name that would reach outside the folder, makes the whole list unusable.
+        if (!SplitEntryLine(cursor.TakeLine(), &name, &attribute1, &attribute2) || !IsBareEntryName(name.toString()))
+            return false;
+        found.append(name.toString());
+    }
+    names = found;
+    return true;
+}
