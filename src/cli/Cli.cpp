@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "CliCommand.h"
+#include "InfoCommand.h"
 #include "StreamMessageSink.h"
 #include "app/Messages.h"
 
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     // Subcommands are listed here in the order "kvpx --help" shows them.
+    commands.push_back(std::make_unique<InfoCommand>());
     return commands;
 }
 

@@ -287,7 +287,8 @@ bool WritePresentationFile(const Presentation& record, const QString& folder, co
     return true;
 }
 
-bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder)
+bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
+                          PlfEntryReport* report)
 {
     QString text;
     if (!ReadText(path, text, true))
@@ -313,8 +314,11 @@ bool ReadPresentationFile(const QString& path, Presentation& presentation, const
         if (!IsBareEntryName(fileName))
             return false;
         const QString source = JoinPath(folder, fileName);
-        if (!QFileInfo::exists(source))
+        if (!QFileInfo::exists(source)) {
+            if (report)
+                report->missing.append(fileName);
             continue;
+        }
         // Copied straight to its working name: going through a copy under the image's own name
         // would delete the working file of an earlier entry when the images are already named
         // like working files.
@@ -323,6 +327,8 @@ bool ReadPresentationFile(const QString& path, Presentation& presentation, const
             return false;
         if (!presentation.AppendPlain(workingName, ParseNumber(attribute1), ParseNumber(attribute2)))
             return false;
+        if (report)
+            report->kept.append(fileName);
         ++k;
     }
     return true;

@@ -310,7 +310,11 @@ void PresentationFileTest::readerLeavesOutMissingImages()
     f.AddImage(QStringLiteral("b.jpg"));
     TestMessageSink sink;
     Presentation p;
-    QVERIFY(f.Read(Header() + Utf16(u"a.jpg,0,0\r\nmissing.jpg,0,0\r\nb.jpg,0,0") + Nul, p));
+    QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(u"a.jpg,0,0\r\nmissing.jpg,0,0\r\nb.jpg,0,0") + Nul));
+    PlfEntryReport report;
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), &report));
+    QCOMPARE(report.kept, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    QCOMPARE(report.missing, QStringList{QStringLiteral("missing.jpg")});
     QCOMPARE(Names(p), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("PRead_D-002.jpg")}));
     QCOMPARE(ReadBytes(f.working.filePath(QStringLiteral("PRead_D-002.jpg"))), QByteArray("image b.jpg"));
     QVERIFY(sink.numbers().isEmpty());

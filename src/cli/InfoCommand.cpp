@@ -1,0 +1,127 @@
+#include "InfoCommand.h"
+
+#include "app/Messages.h"
+#include "app/StringTable.h"
+#include "document/Presentation.h"
+#include "document/PresentationFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTemporaryDir>
+
+namespace {
+
+QString JsonStrings(const QStringList& names)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+}
+
+// Keys in the order the file lists them, which a JSON object type would not keep.
+void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, QTextStream& out)
+{
+    out << "{\"readable\": true, \"settings\": {\"Interval\": " << s.Interval << ", \"Repeat\": " << s.Repeat
+        << ", \"End\": " << s.End << ", \"Effect\": " << s.Effect << ", \"Size\": " << s.Size
+        << "}, \"images\": " << JsonStrings(report.kept) << ", \"missing\": " << JsonStrings(report.missing)
+        << "}\n";
+}
+
+// The names the settings dialog gives the values.
+QString IntervalName(int interval)
+{
+    switch (interval) {
+    case 5: return LoadText(206);
+    case 10: return LoadText(207);
+    case 30: return LoadText(208);
+    case 60: return LoadText(209);
+    case 300: return LoadText(210);
+    default: return LoadText(215);
+    }
+}
+
+QString EffectName(int code)
+{
+    const int index = EffectTable::IndexOf(code);
+    return index > 0 ? LoadText(EffectTable::TextNumber(index)) : LoadText(219);
+}
+
+void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntryReport& report, QTextStream& out)
+{
+    out << "File:      " << path << '\n'
+        << "Interval:  " << IntervalName(s.Interval) << " (" << s.Interval << ")\n"
+        << "Repeat:    " << LoadText(s.Repeat ? 218 : 219) << " (" << s.Repeat << ")\n"
+        << "Effect:    " << EffectName(s.Effect) << " (" << s.Effect << ")\n"
+        << "Images:    " << report.kept.size() << '\n';
+    for (int i = 0; i < report.kept.size(); ++i)
+        out << QStringLiteral("  %1  ").arg(i + 1, 3) << report.kept[i] << '\n';
+    if (!report.missing.isEmpty()) {
+        out << "Missing:   " << report.missing.size() << " (listed, but not found beside the file)\n";
+        for (const QString& name : report.missing)
+            out << "       " << name << '\n';
+    }
+}
+
+} // namespace
+
+QString InfoCommand::Name() const
+{
+    return QStringLiteral("info");
+}
+
+QString InfoCommand::Summary() const
+{
+    return QStringLiteral("show the settings and images of a presentation file (.plf)");
+}
+
+QString InfoCommand::Usage() const
+{
+    return QStringLiteral(
+        "Usage: kvpx info FILE.plf [--json]\n"
+        "Reads FILE.plf as opening it in the program does and shows its slide-show settings, the\n"
+        "images it lists that were found beside it, and those that are missing.\n\n"
+        "  --json   print one JSON object: {\"readable\": true, \"settings\": {...}, \"images\": [...],\n"
+        "           \"missing\": [...]}, or {\"readable\": false} when the file cannot be read\n\n"
+        "Exit status: 0 read, 1 not readable, 2 usage error.\n");
+}
+
+int InfoCommand::Run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    bool json = false;
+    QString path;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--json")) {
+            json = true;
+        } else if (arg.startsWith(QLatin1Char('-')) || !path.isEmpty()) {
+            err << "kvpx info: unexpected argument \"" << arg << "\"\n" << Usage();
+            return ExitUsage;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty()) {
+        err << Usage();
+        return ExitUsage;
+    }
+
+    // The images are copied as opening copies them, into a folder of our own that goes away
+    // afterwards, so that the program's working folder is never touched.
+    QTemporaryDir working;
+    if (!working.isValid()) {
+        err << "kvpx info: cannot create a temporary folder: " << working.errorString() << '\n';
+        return ExitRefused;
+    }
+    Presentation presentation;
+    PlfEntryReport report;
+    if (!ReadPresentationFile(path, presentation, working.path(), &report)) {
+        if (json)
+            out << "{\"readable\": false}\n";
+        out.flush();
+        ShowMessage(187);
+        return ExitRefused;
+    }
+    if (json)
+        PrintJson(presentation.Settings(), report, out);
+    else
+        PrintSummary(path, presentation.Settings(), report, out);
+    return ExitOk;
+}

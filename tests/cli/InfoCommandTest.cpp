@@ -1,0 +1,143 @@
+#include "TestEnvironment.h"
+#include "cli/Cli.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray Utf16(QStringView text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+struct Result {
+    int status;
+    QString out;
+    QString err;
+};
+
+Result Run(const QStringList& args)
+{
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    const int status = RunCli(args, out, err);
+    out.flush();
+    err.flush();
+    return {status, outText, errText};
+}
+
+} // namespace
+
+class InfoCommandTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void json();
+    void summary();
+    void unreadable_data();
+    void unreadable();
+    void usage_data();
+    void usage();
+
+private:
+    QTemporaryDir m_stored;
+    QString m_plf;
+};
+
+void InfoCommandTest::initTestCase()
+{
+    m_plf = m_stored.filePath(QStringLiteral("Talk.plf"));
+    WriteBytes(m_plf, Utf16(u"\uFEFF[Settings]\r\nInterval=10\r\nRepeat=1\r\nEnd=0\r\nEffect=2819\r\nSize=0\r\n[File]\r\n"
+                            u"Talk-001.jpg,0,0\r\ngone.jpg,0,0\r\n\"写真\",1.jpg,0,0")
+                          + QByteArray(2, '\0'));
+    WriteBytes(m_stored.filePath(QStringLiteral("Talk-001.jpg")), "a");
+    WriteBytes(m_stored.filePath(QStringLiteral("\"写真\",1.jpg")), "b");
+}
+
+void InfoCommandTest::json()
+{
+    const QStringList before = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const Result r = Run({QStringLiteral("info"), m_plf, QStringLiteral("--json")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("{\"readable\": true, \"settings\": {\"Interval\": 10, \"Repeat\": 1, \"End\": 0, "
+                                   "\"Effect\": 2819, \"Size\": 0}, \"images\": [\"Talk-001.jpg\",\"\\\"写真\\\",1.jpg\"], "
+                                   "\"missing\": [\"gone.jpg\"]}\n"));
+    QCOMPARE(r.err, QString());
+    // The private working folder is gone again, and the file's folder is as it was.
+    QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(m_stored.path()).entryList(QDir::Files).size(), 3);
+}
+
+void InfoCommandTest::summary()
+{
+    const Result r = Run({QStringLiteral("info"), m_plf});
+    QCOMPARE(r.status, 0);
+    for (const QString& part : {QStringLiteral("10秒"), QStringLiteral("オン"), QStringLiteral("ワイプ\u3000左から右"),
+                                QStringLiteral("Talk-001.jpg"), QStringLiteral("gone.jpg")})
+        QVERIFY2(r.out.contains(part), qPrintable(part + QStringLiteral(" in ") + r.out));
+}
+
+void InfoCommandTest::unreadable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");   // empty: no file at all
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("json, not in the format") << QByteArray("[Settings]") << QStringList{QStringLiteral("--json")}
+                                             << QStringLiteral("{\"readable\": false}\n");
+    QTest::newRow("json, no such file") << QByteArray() << QStringList{QStringLiteral("--json")}
+                                        << QStringLiteral("{\"readable\": false}\n");
+    QTest::newRow("summary, refused value") << Utf16(u"[Settings]\r\nInterval=15\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n")
+                                            << QStringList{} << QString();
+}
+
+void InfoCommandTest::unreadable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, options);
+    QFETCH(QString, out);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bad.plf"));
+    if (!bytes.isEmpty())
+        WriteBytes(path, bytes);
+    const Result r = Run(QStringList{QStringLiteral("info"), path} + options);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.err.contains(QStringLiteral("プレゼンテーションファイルが読み込めませんでした。")), qPrintable(r.err));
+}
+
+void InfoCommandTest::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no file") << QStringList{QStringLiteral("info")};
+    QTest::newRow("two files") << QStringList{QStringLiteral("info"), QStringLiteral("a.plf"), QStringLiteral("b.plf")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("info"), QStringLiteral("a.plf"), QStringLiteral("--xml")};
+}
+
+void InfoCommandTest::usage()
+{
+    QFETCH(QStringList, args);
+    const Result r = Run(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.contains(QStringLiteral("Usage: kvpx info")));
+}
+
+KV_TEST_MAIN(InfoCommandTest, QCoreApplication)
+#include "InfoCommandTest.moc"
