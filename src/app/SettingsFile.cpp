@@ -1,0 +1,157 @@
+#include "SettingsFile.h"
+
+#include "ProfileFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// A numeric value is read into a buffer of this many characters, so at most 19 are used.
+constexpr int NumberBufferSize = 20;
+
+const QString& Section()
+{
+    static const QString section = QString::fromLatin1(SettingsSection);
+    return section;
+}
+
+int ReadNumber(const ProfileFile& file, const char* key, const char* defaultText)
+{
+    return LeadingInteger(file.ReadString(Section(), QString::fromLatin1(key),
+                                          QString::fromLatin1(defaultText), NumberBufferSize));
+}
+
+QString ReadFolder(const ProfileFile& file, const char* key, const QString& defaultFolder)
+{
+    const QString value = file.ReadString(Section(), QString::fromLatin1(key), defaultFolder);
+    return value.size() > MaxPathLength ? QString() : value;
+}
+
+bool IsExistingFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString Join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+} // namespace
+
+int LeadingInteger(QStringView text)
+{
+    qsizetype i = 0;
+    auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    while (i < text.size() && blank(text.at(i)))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    bool overflow = false;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        value = value * 10 + (text.at(i).unicode() - u'0');
+        if (value > std::int64_t(INT_MAX) + 1) {
+            overflow = true;
+            break;
+        }
+    }
+    if (negative)
+        return overflow || -value < INT_MIN ? INT_MIN : int(-value);
+    return overflow || value > INT_MAX ? INT_MAX : int(value);
+}
+
+QString SettingsFilePath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        return QString();
+    const QString path = config + QStringLiteral("/TAVRO/Korvantaplex_trial/KVPX.INI");
+    return path.size() > MaxPathLength ? QString() : path;
+}
+
+bool LoadSettings(AppSettings& settings)
+{
+    const QString path = SettingsFilePath();
+    if (!path.isEmpty()) {
+        // One level at a time, errors ignored: a later write may then fail, which is also ignored.
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QDir().mkpath(config);
+        QDir().mkdir(config + QStringLiteral("/TAVRO"));
+        QDir().mkdir(config + QStringLiteral("/TAVRO/Korvantaplex_trial"));
+    }
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.size() > MaxPathLength)
+        documents.clear();
+
+    ProfileFile file(path);
+    file.Load();
+
+    settings = AppSettings{};
+    settings.IMAGE_TRANS_SIZE = std::uint16_t(ReadNumber(file, "IMAGE_TRANS_SIZE", "1024"));
+    settings.BACKUP_DATA = std::uint8_t(ReadNumber(file, "BACKUP_DATA", "1"));
+    settings.CONV_DEFAULT_FORMAT = std::uint8_t(ReadNumber(file, "CONV_DEFAULT_FORMAT", "2"));
+    settings.QUALITY_H = std::uint8_t(ReadNumber(file, "QUALITY_H", "100"));
+    settings.QUALITY_M = std::uint8_t(ReadNumber(file, "QUALITY_M", "92"));
+    settings.QUALITY_L = std::uint8_t(ReadNumber(file, "QUALITY_L", "92"));
+
+    if (settings.IMAGE_TRANS_SIZE != 1024)
+        settings.IMAGE_TRANS_SIZE = 1024;
+    if (settings.BACKUP_DATA != 1)
+        settings.BACKUP_DATA = 1;
+    SetConversionFormat(settings, settings.CONV_DEFAULT_FORMAT);
+    if (settings.QUALITY_H == 0 || settings.QUALITY_H > 100)
+        settings.QUALITY_H = 100;
+    if (settings.QUALITY_M == 0 || settings.QUALITY_M > 100)
+        settings.QUALITY_M = 92;
+    if (settings.QUALITY_L == 0 || settings.QUALITY_L > 100)
+        settings.QUALITY_L = 92;
+
+    settings.PPTF_DEFAULT_FOLDER = ReadFolder(file, "PPTF_DEFAULT_FOLDER", documents);
+    if (!IsExistingFolder(settings.PPTF_DEFAULT_FOLDER))
+        settings.PPTF_DEFAULT_FOLDER = documents;
+
+    const QString files = documents.isEmpty() ? QString() : Join(documents, QStringLiteral("Korvantaplex_Files"));
+    settings.HOLD_DEFAULT_FOLDER = ReadFolder(file, "HOLD_DEFAULT_FOLDER", files);
+    if (settings.BACKUP_DATA == 1 && !IsExistingFolder(settings.HOLD_DEFAULT_FOLDER)) {
+        settings.HOLD_DEFAULT_FOLDER = files;
+        if (!files.isEmpty() && !QFileInfo::exists(files))
+            QDir().mkdir(files);
+    }
+    return true;
+}
+
+void SaveSettings(const AppSettings& settings)
+{
+    ProfileFile file(SettingsFilePath());
+    if (file.Path().isEmpty())
+        return;
+    file.Load();
+    auto set = [&](const char* key, const QString& value) {
+        file.SetString(Section(), QString::fromLatin1(key), value);
+    };
+    set("PPTF_DEFAULT_FOLDER", settings.PPTF_DEFAULT_FOLDER);
+    set("HOLD_DEFAULT_FOLDER", settings.HOLD_DEFAULT_FOLDER);
+    set("IMAGE_TRANS_SIZE", QString::number(settings.IMAGE_TRANS_SIZE));
+    set("BACKUP_DATA", QString::number(settings.BACKUP_DATA));
+    set("CONV_DEFAULT_FORMAT", QString::number(settings.CONV_DEFAULT_FORMAT));
+    set("QUALITY_H", QString::number(settings.QUALITY_H));
+    set("QUALITY_M", QString::number(settings.QUALITY_M));
+    set("QUALITY_L", QString::number(settings.QUALITY_L));
+    file.Save();
+}
+
+void SetConversionFormat(AppSettings& settings, int value)
+{
+    settings.CONV_DEFAULT_FORMAT = (value == 1 || value == 2) ? std::uint8_t(value) : std::uint8_t(2);
+}

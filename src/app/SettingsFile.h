@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AppSettings.h"
+
+#include <QString>
+#include <QStringView>
+
+// The per-user settings file, read once at start and written once at exit.
+
+inline constexpr char SettingsSection[] = "KVPX INIT DATA";
+
+// Longest folder path a setting may hold; a longer value (or a longer path to the settings file)
+// is refused, never cut to a different folder.
+inline constexpr int MaxPathLength = 4096;
+
+// $XDG_CONFIG_HOME (else ~/.config) + "/TAVRO/Korvantaplex_trial/KVPX.INI"; empty when that path
+// would be longer than MaxPathLength, and the settings then live only for the run.
+QString SettingsFilePath();
+
+// Reads and corrects every field: missing keys take their defaults, bad values are corrected,
+// the two folders are checked and "Korvantaplex_Files" in the documents folder is created when
+// needed. The contents of the file never make it fail.
+bool LoadSettings(AppSettings& settings);
+
+// Writes all eight keys, in order. Failures are ignored: there is no one left to tell.
+void SaveSettings(const AppSettings& settings);
+
+// Stores the conversion quality chosen in the options: 1 or 2, anything else becomes 2.
+void SetConversionFormat(AppSettings& settings, int value);
+
+// The C library's leading-integer conversion: leading blanks and a sign allowed, digits up to
+// the first non-digit, 0 when there are none, saturated to the range of int on overflow.
+int LeadingInteger(QStringView text);
