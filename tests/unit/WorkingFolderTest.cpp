@@ -1,0 +1,265 @@
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/WorkingFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data = "x")
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+int Mode(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class WorkingFolderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void createsPrivateFolder();
+    void createWorkingFolderUsesTheTemporaryFolder();
+    void leftoverFilesAreDeleted();
+    void leftoverSubfolderKeepsTheFolder();
+    void looseModeIsTightened();
+    void unusableTemporaryFolder_data();
+    void unusableTemporaryFolder();
+    void plantedLinkIsNeverFollowed_data();
+    void plantedLinkIsNeverFollowed();
+    void foreignFolderIsRefused();
+    void fileInTheWayIsRefused();
+    void noPlaceLeftShows185();
+    void removeLeavesLinksAndForeignFolders();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    QString m_temp;
+    QString m_fallback;
+    QString Expected() const { return m_temp + u'/' + WorkingFolderName(); }
+};
+
+void WorkingFolderTest::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_temp = QFileInfo(m_dir->path()).canonicalFilePath() + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(m_temp));
+    QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/program")));
+    m_fallback = QFileInfo(m_dir->path()).canonicalFilePath() + QStringLiteral("/program/Temp");
+}
+
+void WorkingFolderTest::cleanup()
+{
+    // Make everything removable again for QTemporaryDir.
+    QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void WorkingFolderTest::createsPrivateFolder()
+{
+    TestMessageSink sink;
+    QVERIFY(WorkingFolderName().startsWith(QLatin1String("TavroKvpxTemp-")));
+    QVERIFY(WorkingFolderName().endsWith(QString::number(::geteuid())));
+    // The temporary folder may be given with a trailing slash or through a link.
+    QVERIFY(QFile::link(m_temp, m_dir->path() + QStringLiteral("/tmplink")));
+    QVERIFY(CreateWorkingFolderIn(m_dir->path() + QStringLiteral("/tmplink/"), m_fallback));
+    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(QFileInfo(Expected()).isDir());
+    QCOMPARE(Mode(Expected()), 0700);
+    QVERIFY(sink.shown().isEmpty());
+
+    RemoveWorkingFolder(WorkingFolder());
+    QVERIFY(!QFileInfo::exists(Expected()));
+}
+
+void WorkingFolderTest::createWorkingFolderUsesTheTemporaryFolder()
+{
+    QVERIFY(CreateWorkingFolder());
+    QCOMPARE(WorkingFolder(), QFileInfo(QDir::tempPath()).canonicalFilePath() + u'/' + WorkingFolderName());
+    RemoveWorkingFolder(WorkingFolder());
+    QVERIFY(!QFileInfo::exists(WorkingFolder()));
+}
+
+void WorkingFolderTest::leftoverFilesAreDeleted()
+{
+    QVERIFY(QDir().mkpath(Expected()));
+    WriteFile(Expected() + QStringLiteral("/PPTConvD-001.jpg"));
+    WriteFile(Expected() + QStringLiteral("/readonly.jpg"));
+    QVERIFY(QFile::setPermissions(Expected() + QStringLiteral("/readonly.jpg"), QFile::ReadOwner));
+    WriteFile(Expected() + QStringLiteral("/.hidden"));
+    QCOMPARE(::mkfifo(QFile::encodeName(Expected() + QStringLiteral("/fifo")).constData(), 0600), 0);
+
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(QDir(Expected()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void WorkingFolderTest::leftoverSubfolderKeepsTheFolder()
+{
+    QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/save")));
+    WriteFile(Expected() + QStringLiteral("/save/N-001.jpg"));
+    WriteFile(Expected() + QStringLiteral("/loose.jpg"));
+
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QVERIFY(!QFile::exists(Expected() + QStringLiteral("/loose.jpg")));
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
+
+    // At exit the files go, the subfolder keeps the folder alive...
+    WriteFile(Expected() + QStringLiteral("/PRead_D-001.jpg"));
+    RemoveWorkingFolder(WorkingFolder());
+    QVERIFY(QFileInfo(Expected()).isDir());
+    QVERIFY(!QFile::exists(Expected() + QStringLiteral("/PRead_D-001.jpg")));
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
+
+    // ...and the next start reuses it.
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
+}
+
+void WorkingFolderTest::looseModeIsTightened()
+{
+    QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/sub")));
+    QCOMPARE(::chmod(QFile::encodeName(Expected()).constData(), 0777), 0);
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QCOMPARE(WorkingFolder(), Expected());
+    QCOMPARE(Mode(Expected()), 0700);
+}
+
+void WorkingFolderTest::unusableTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("read-only") << "readonly";
+    QTest::newRow("empty path") << "empty";
+}
+
+void WorkingFolderTest::unusableTemporaryFolder()
+{
+    QFETCH(QString, kind);
+    TestMessageSink sink;
+    QString temp = m_temp;
+    if (kind == QLatin1String("missing")) {
+        temp += QStringLiteral("/nowhere");
+    } else if (kind == QLatin1String("file")) {
+        temp += QStringLiteral("/file");
+        WriteFile(temp);
+    } else if (kind == QLatin1String("readonly")) {
+        QVERIFY(QFile::setPermissions(temp, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        temp.clear();
+    }
+    // Leftovers in the fallback are cleared as well.
+    QVERIFY(QDir().mkpath(m_fallback));
+    WriteFile(m_fallback + QStringLiteral("/old.jpg"));
+
+    QVERIFY(CreateWorkingFolderIn(temp, m_fallback));
+    QCOMPARE(WorkingFolder(), m_fallback);
+    QCOMPARE(Mode(m_fallback), 0700);
+    QVERIFY(!QFile::exists(m_fallback + QStringLiteral("/old.jpg")));
+    QVERIFY(!QFileInfo::exists(Expected()));
+    QVERIFY(sink.shown().isEmpty());
+}
+
+void WorkingFolderTest::plantedLinkIsNeverFollowed_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a folder with files") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void WorkingFolderTest::plantedLinkIsNeverFollowed()
+{
+    QFETCH(bool, targetExists);
+    const QString victim = m_dir->path() + QStringLiteral("/victim");
+    if (targetExists) {
+        QVERIFY(QDir().mkpath(victim));
+        WriteFile(victim + QStringLiteral("/precious.txt"));
+    }
+    QVERIFY(QFile::link(victim, Expected()));
+
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QCOMPARE(WorkingFolder(), m_fallback);
+    QCOMPARE(QFileInfo(victim).exists(), targetExists);
+    if (targetExists)
+        QVERIFY(QFile::exists(victim + QStringLiteral("/precious.txt")));
+    QVERIFY(QFileInfo(Expected()).isSymLink());
+}
+
+void WorkingFolderTest::foreignFolderIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    QVERIFY(QDir().mkpath(Expected()));
+    WriteFile(Expected() + QStringLiteral("/theirs.jpg"));
+    QCOMPARE(::chown(QFile::encodeName(Expected()).constData(), 65534, 65534), 0);
+
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QCOMPARE(WorkingFolder(), m_fallback);
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
+    RemoveWorkingFolder(Expected());
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
+}
+
+void WorkingFolderTest::fileInTheWayIsRefused()
+{
+    WriteFile(Expected(), "not a folder");
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QCOMPARE(WorkingFolder(), m_fallback);
+    QVERIFY(QFileInfo(Expected()).isFile());
+}
+
+void WorkingFolderTest::noPlaceLeftShows185()
+{
+    TestMessageSink sink;
+    QVERIFY(QFile::link(m_dir->path(), Expected()));
+    QVERIFY(!CreateWorkingFolderIn(m_temp, m_dir->path() + QStringLiteral("/no/such/Temp")));
+    QVERIFY(WorkingFolder().isEmpty());
+    QCOMPARE(sink.numbers(), QList<int>{185});
+}
+
+void WorkingFolderTest::removeLeavesLinksAndForeignFolders()
+{
+    // A link to a folder is not emptied through the link, nor is the link's target removed.
+    const QString victim = m_dir->path() + QStringLiteral("/victim");
+    QVERIFY(QDir().mkpath(victim));
+    WriteFile(victim + QStringLiteral("/precious.txt"));
+    QVERIFY(QFile::link(victim, Expected()));
+    RemoveWorkingFolder(Expected());
+    QVERIFY(QFile::exists(victim + QStringLiteral("/precious.txt")));
+
+    // Links inside the folder are deleted themselves; their targets stay.
+    QVERIFY(QFile::remove(Expected()));
+    QVERIFY(QDir().mkpath(Expected()));
+    QVERIFY(QFile::link(victim + QStringLiteral("/precious.txt"), Expected() + QStringLiteral("/link.jpg")));
+    QVERIFY(QFile::link(victim, Expected() + QStringLiteral("/dirlink")));
+    RemoveWorkingFolder(Expected());
+    QVERIFY(!QFileInfo::exists(Expected()));
+    QVERIFY(QFile::exists(victim + QStringLiteral("/precious.txt")));
+
+    RemoveWorkingFolder(QString());
+    RemoveWorkingFolder(QStringLiteral("/"));
+}
+
+KV_TEST_MAIN(WorkingFolderTest, QCoreApplication)
+#include "WorkingFolderTest.moc"
