@@ -1,0 +1,21 @@
+#include "ConversionSource.h"
+
+QString& ConversionSourcePath()
+{
+    static QString path;
+    return path;
+}
+
+QString PresentationPathForDeck(const QString& deckPath)
+{
+    const qsizetype slash = deckPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = deckPath.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return deckPath + QStringLiteral(".plf");
+    return deckPath.left(dot + 1) + QStringLiteral("plf");
+}
+
+QString SlideImageName(int number)
+{
+    return QStringLiteral("PPTConvD-%1.jpg").arg(number, 3, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,222 @@
+#include "LibreOfficeEngine.h"
+
+#include "OfficeProcess.h"
+#include "OfficeProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString kFallbackProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
+
+// Hidden slides are slides of the deck too: the projector shows what the user converts.
+const QString kPdfFilter = QStringLiteral(
+    "pdf:impress_pdf_Export:{\"ExportHiddenSlides\":{\"type\":\"boolean\",\"value\":\"true\"}}");
+
+// The office's presentation module signs the PDFs it makes with this creator.
+const QString kPresentationCreator = QStringLiteral("Impress");
+
+// The deck's own extension tells the office which filter to try first; anything unusual is
+// replaced, since the name is ours and never the user's.
+QString InputSuffix(const QString& deckPath)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+    const QString suffix = QFileInfo(deckPath).suffix().toLower();
+    return plain.match(suffix).hasMatch() ? suffix : QStringLiteral("ppt");
+}
+
+bool ReadWhole(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool StartsAsPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == QByteArrayLiteral("%PDF-");
+}
+
+} // namespace
+
+LibreOfficeEngine::LibreOfficeEngine(QString program, QString profileFolder)
+    : m_program(program.isEmpty() ? FindProgram() : std::move(program))
+    , m_profileFolder(profileFolder.isEmpty() ? OfficeProfile::DefaultFolder() : std::move(profileFolder))
+{
+}
+
+LibreOfficeEngine::~LibreOfficeEngine()
+{
+    Close();
+}
+
+QString LibreOfficeEngine::FindProgram()
+{
+    QString found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (found.isEmpty() && QFileInfo(kFallbackProgram).isExecutable())
+        found = kFallbackProgram;
+    return found;
+}
+
+QString LibreOfficeEngine::ReadInstalledVersion(const QString& program)
+{
+    // Reading the installation's registry takes milliseconds; asking the office takes a start.
+    const QString programFolder = QFileInfo(QFileInfo(program).canonicalFilePath()).absolutePath();
+    QFile registry(QDir(programFolder).filePath(QStringLiteral("../share/registry/main.xcd")));
+    if (registry.open(QIODevice::ReadOnly)) {
+        const QByteArray data = registry.readAll();
+        static const QRegularExpression about(QStringLiteral(
+            "oor:name=\"ooSetupVersionAboutBox\">\\s*<value>([0-9][0-9.]*)</value>"));
+        const QRegularExpressionMatch match = about.match(QString::fromUtf8(data));
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return QString();
+}
+
+bool LibreOfficeEngine::IsInstalled()
+{
+    return !m_program.isEmpty() && QFileInfo(m_program).isExecutable();
+}
+
+QString LibreOfficeEngine::VersionText()
+{
+    if (!IsInstalled())
+        return QString();
+    const QString fromRegistry = ReadInstalledVersion(m_program);
+    if (!fromRegistry.isEmpty())
+        return fromRegistry;
+    // "LibreOffice 7.4.7.2 40(Build:2)": the second word.
+    QProcess process;
+    process.start(m_program, {QStringLiteral("--version")});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return QString();
+    }
+    const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    return words.size() >= 2 ? words.at(1) : QString();
+}
+
+qint64 LibreOfficeEngine::TimeLimitMs(qint64 deckBytes)
+{
+    const qint64 mebibytes = std::max<qint64>(0, deckBytes) / (1024 * 1024);
+    return std::min<qint64>(60000 + 10000 * mebibytes, 30 * 60000);
+}
+
+OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatusFlag& status)
+{
+    Close();
+    const QFileInfo deck(deckPath);
+    if (!deck.isFile() || !deck.isReadable())
+        return OfficeStatus::Refused;
+
+    QByteArray pdf;
+    QString creator;
+    if (StartsAsPdf(deckPath)) {
+        if (!ReadWhole(deckPath, &pdf))
+            return OfficeStatus::Refused;
+    } else {
+        // The office makes one blank page of an empty file; there is nothing to convert.
+        if (deck.size() == 0)
+            return OfficeStatus::Refused;
+        const OfficeStatus converted = ConvertToPdf(deckPath, status, &pdf);
+        if (converted != OfficeStatus::Ok)
+            return converted;
+        creator = kPresentationCreator;
+    }
+    return m_slides.Load(pdf, creator) ? OfficeStatus::Ok : OfficeStatus::Refused;
+}
+
+OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const WorkerStatusFlag& status,
+                                            QByteArray* pdf)
+{
+    if (!IsInstalled())
+        return OfficeStatus::NotInstalled;
+
+    // Everything of one conversion lives in a private folder that is removed on every outcome.
+    QTemporaryDir job(QDir(QDir::tempPath()).filePath(QStringLiteral("kvpx-office-XXXXXX")));
+    if (!job.isValid())
+        return OfficeStatus::CannotStart;
+    const QDir jobDir(job.path());
+    for (const char* sub : {"in", "out", "tmp"}) {
+        if (!jobDir.mkdir(QString::fromLatin1(sub)))
+            return OfficeStatus::CannotStart;
+    }
+    // A copy under our own name: a deck named "-something" would be read as an option.
+    const QString input = jobDir.filePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
+    if (!QFile::copy(deckPath, input))
+        return OfficeStatus::Refused;
+
+    // One office at a time per profile; a second conversion running meanwhile gets a
+    // throwaway profile in its job folder (slower to start, but it does not wait).
+    QString profile = m_profileFolder;
+    QLockFile profileLock(profile + QStringLiteral(".lock"));
+    if (profile.isEmpty() || !QDir().mkpath(QFileInfo(profile).absolutePath()) || !profileLock.tryLock(0)
+        || !OfficeProfile::Prepare(profile)) {
+        profile = jobDir.filePath(QStringLiteral("profile"));
+        if (!OfficeProfile::Prepare(profile))
+            return OfficeStatus::CannotStart;
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), jobDir.filePath(QStringLiteral("tmp")));
+    const QStringList arguments = {
+        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+        OfficeProfile::InstallationArgument(profile),
+        QStringLiteral("--convert-to"), kPdfFilter,
+        QStringLiteral("--outdir"), jobDir.filePath(QStringLiteral("out")),
+        input,
+    };
+    const qint64 limit = m_timeLimitOverride > 0 ? m_timeLimitOverride : TimeLimitMs(QFileInfo(deckPath).size());
+    const OfficeProcess::Result run = OfficeProcess::Run(m_program, arguments, environment, job.path(),
+                                                         limit, status, m_killGraceMs);
+    switch (run.outcome) {
+    case OfficeProcess::Outcome::FailedToStart:
+        return OfficeStatus::CannotStart;
+    case OfficeProcess::Outcome::Cancelled:
+        return OfficeStatus::Cancelled;
+    case OfficeProcess::Outcome::TimedOut:
+        return OfficeStatus::Refused;
+    case OfficeProcess::Outcome::Finished:
+        break;
+    }
+    // The exit code says little: a deck the office cannot read still ends with 0.
+    const QString output = jobDir.filePath(QStringLiteral("out/input.pdf"));
+    if (QFileInfo(output).size() > 0 && ReadWhole(output, pdf))
+        return OfficeStatus::Ok;
+    return run.crashed || run.exitCode != 0 ? OfficeStatus::CannotStart : OfficeStatus::Refused;
+}
+
+int LibreOfficeEngine::SlideCount() const
+{
+    return m_slides.PageCount();
+}
+
+QSizeF LibreOfficeEngine::SlideSize(int number) const
+{
+    return m_slides.PageSize(number);
+}
+
+QImage LibreOfficeEngine::ExportSlide(int number, const QSize& size) const
+{
+    return m_slides.Render(number, size);
+}
+
+void LibreOfficeEngine::Close()
+{
+    m_slides.Clear();
+}

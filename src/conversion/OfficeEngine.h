@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/Job.h"
+
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+// How opening a deck ended.
+enum class OfficeStatus {
+    Ok,
+    NotInstalled,   // no office program on this machine
+    CannotStart,    // the office could not be started, or died without converting
+    Refused,        // the deck cannot be read (bad file, protected, not a presentation, too slow)
+    Cancelled,      // the user cancelled while the office was working
+};
+
+// The program that turns a slide deck into slide images. The real one runs the office suite
+// headless and renders the PDF it makes; tests put a scripted one in its place.
+// One engine serves one deck at a time: Open, then the slide calls, then Close.
+class OfficeEngine {
+public:
+    virtual ~OfficeEngine() = default;
+
+    // Whether the office program can be found; nothing is started.
+    virtual bool IsInstalled() = 0;
+    // The office's version text (such as "7.4.7.2"), or empty when it cannot be read.
+    virtual QString VersionText() = 0;
+
+    // Makes the deck's slides ready. Cancelling through status ends the office at once.
+    // Nothing of the office keeps running after this returns, whatever the outcome.
+    virtual OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) = 0;
+    // Valid after a successful Open.
+    virtual int SlideCount() const = 0;
+    // The slide's size in points, 1-based; an empty size when the number is out of range.
+    virtual QSizeF SlideSize(int number) const = 0;
+    // The slide drawn at exactly size pixels; a null image when it cannot be drawn.
+    // May be called from several threads at once for different slides.
+    virtual QImage ExportSlide(int number, const QSize& size) const = 0;
+    // Removes everything Open made. Safe to call more than once.
+    virtual void Close() = 0;
+};

@@ -1,0 +1,103 @@
+#include "PdfSlides.h"
+
+#include <QImage>   // poppler-qt6.h uses QImage without including it
+#include <poppler-qt6.h>
+
+namespace {
+
+std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& pdf)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    if (!document || document->isLocked())
+        return nullptr;
+    document->setRenderHint(Poppler::Document::Antialiasing, true);
+    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    return document;
+}
+
+} // namespace
+
+PdfSlides::PdfSlides() = default;
+PdfSlides::~PdfSlides() = default;
+
+bool PdfSlides::Load(const QByteArray& pdf, const QString& requiredCreator)
+{
+    Clear();
+    std::unique_ptr<Poppler::Document> document = OpenDocument(pdf);
+    if (!document)
+        return false;
+    if (!requiredCreator.isEmpty() && document->info(QStringLiteral("Creator")) != requiredCreator)
+        return false;
+    const int pages = document->numPages();
+    QList<QSizeF> sizes;
+    for (int i = 0; i < pages; ++i) {
+        std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page)
+            return false;
+        sizes.append(page->pageSizeF());
+    }
+    if (sizes.isEmpty())
+        return false;
+    m_pdf = pdf;
+    m_pageSizes = sizes;
+    QMutexLocker lock(&m_mutex);
+    m_idle.push_back(std::move(document));
+    return true;
+}
+
+void PdfSlides::Clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_idle.clear();
+    m_pageSizes.clear();
+    m_pdf.clear();
+}
+
+QSizeF PdfSlides::PageSize(int number) const
+{
+    if (number < 1 || number > m_pageSizes.size())
+        return QSizeF();
+    return m_pageSizes.at(number - 1);
+}
+
+std::unique_ptr<Poppler::Document> PdfSlides::Borrow() const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_idle.empty()) {
+            std::unique_ptr<Poppler::Document> document = std::move(m_idle.back());
+            m_idle.pop_back();
+            return document;
+        }
+    }
+    return OpenDocument(m_pdf);
+}
+
+void PdfSlides::GiveBack(std::unique_ptr<Poppler::Document> document) const
+{
+    if (!document)
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_idle.push_back(std::move(document));
+}
+
+QImage PdfSlides::Render(int number, const QSize& size) const
+{
+    const QSizeF points = PageSize(number);
+    if (points.isEmpty() || size.isEmpty())
+        return QImage();
+    std::unique_ptr<Poppler::Document> document = Borrow();
+    if (!document)
+        return QImage();
+    QImage image;
+    if (std::unique_ptr<Poppler::Page> page = document->page(number - 1)) {
+        // The resolution that makes the page exactly size pixels; the crop keeps rounding out.
+        const double xres = 72.0 * size.width() / points.width();
+        const double yres = 72.0 * size.height() / points.height();
+        image = page->renderToImage(xres, yres, 0, 0, size.width(), size.height());
+    }
+    GiveBack(std::move(document));
+    if (!image.isNull() && image.size() != size)
+        return QImage();
+    return image;
+}

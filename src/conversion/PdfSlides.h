@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace Poppler {
+class Document;
+}
+
+// The pages of a PDF held in memory, drawn with poppler. One poppler document is not safe to
+// draw from two threads at once, so each concurrent drawing borrows a document of its own.
+class PdfSlides {
+public:
+    PdfSlides();
+    ~PdfSlides();
+    PdfSlides(const PdfSlides&) = delete;
+    PdfSlides& operator=(const PdfSlides&) = delete;
+
+    // False when poppler cannot open the bytes, the document is locked or has no page.
+    // requiredCreator, when not empty, must equal the document's Creator entry.
+    bool Load(const QByteArray& pdf, const QString& requiredCreator);
+    void Clear();
+
+    int PageCount() const { return int(m_pageSizes.size()); }
+    QSizeF PageSize(int number) const;                  // points, 1-based
+    QImage Render(int number, const QSize& size) const; // exactly size pixels, or null
+
+private:
+    std::unique_ptr<Poppler::Document> Borrow() const;
+    void GiveBack(std::unique_ptr<Poppler::Document> document) const;
+
+    QByteArray m_pdf;
+    QList<QSizeF> m_pageSizes;
+    mutable QMutex m_mutex;
+    mutable std::vector<std::unique_ptr<Poppler::Document>> m_idle;
+};

@@ -1,0 +1,429 @@
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "TestPdf.h"
+#include "app/AppState.h"
+#include "conversion/LibreOfficeEngine.h"
+#include "conversion/OfficeProcess.h"
+#include "conversion/OfficeProfile.h"
+#include "conversion/OfficeVersionCheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include <thread>
+
+namespace {
+
+// Stands in for the office's start program: logs its arguments and environment, then does what
+// KV_FAKE_MODE says. "hang" starts a child that ignores SIGTERM, the way a stuck office helper
+// would, and records the pids of both.
+const char kFakeOffice[] = R"sh(#!/bin/sh
+printf '%s\n' "$@" > "$KV_FAKE_LOG"
+echo "TMPDIR=$TMPDIR" >> "$KV_FAKE_LOG"
+echo "PWD=$(pwd)" >> "$KV_FAKE_LOG"
+out=; prev=; for a in "$@"; do [ "$prev" = --outdir ] && out=$a; prev=$a; done
+case "$KV_FAKE_MODE" in
+  pdf) cp "$KV_FAKE_PDF" "$out/input.pdf" ;;
+  garbage) echo "not a pdf" > "$out/input.pdf" ;;
+  fail) exit 3 ;;
+  nothing) exit 0 ;;
+  hang) (trap '' TERM; sleep 60) & echo $! > "$KV_FAKE_PIDS"; echo $$ >> "$KV_FAKE_PIDS"; wait ;;
+esac
+exit 0
+)sh";
+
+bool ProcessAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line.at(close + 2) != 'Z';
+}
+
+} // namespace
+
+class OfficeEngineTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void leadingVersionNumber_data();
+    void leadingVersionNumber();
+    void startupCheck_data();
+    void startupCheck();
+    void versionReadFromTheInstallation();
+
+    void openOutcomes_data();
+    void openOutcomes();
+    void emptyDeckNeverStartsTheOffice();
+    void officeRunsPrivatelyAndLeavesNothing();
+    void timeLimitEndsTheWholeGroup();
+    void cancelEndsTheWholeGroup();
+    void timeLimitGrowsWithTheDeck();
+    void pdfDeckNeedsNoOffice();
+    void slidesDrawnAtExactlyTheExportSize_data();
+    void slidesDrawnAtExactlyTheExportSize();
+    void profileIsSeededOnce();
+
+private:
+    QString WriteDeck(const QString& name, const QByteArray& bytes);
+    QStringList LogLines() const;
+
+    QTemporaryDir m_dir;
+    QString m_program;
+    QString m_profile;
+};
+
+// A scripted answer to the version check.
+class VersionOnlyEngine final : public OfficeEngine {
+public:
+    VersionOnlyEngine(bool installed, QString version) : m_installed(installed), m_version(std::move(version)) {}
+    bool IsInstalled() override { return m_installed; }
+    QString VersionText() override { return m_version; }
+    OfficeStatus Open(const QString&, const WorkerStatusFlag&) override { return OfficeStatus::Refused; }
+    int SlideCount() const override { return 0; }
+    QSizeF SlideSize(int) const override { return QSizeF(); }
+    QImage ExportSlide(int, const QSize&) const override { return QImage(); }
+    void Close() override {}
+
+private:
+    bool m_installed;
+    QString m_version;
+};
+
+void OfficeEngineTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_program = m_dir.filePath(QStringLiteral("office/program/soffice"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_program).absolutePath()));
+    QFile script(m_program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(kFakeOffice);
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // A space in the profile path: the office needs it encoded in its URL.
+    m_profile = m_dir.filePath(QStringLiteral("cache dir/office-profile"));
+    qputenv("KV_FAKE_LOG", m_dir.filePath(QStringLiteral("log")).toLocal8Bit());
+    qputenv("KV_FAKE_PIDS", m_dir.filePath(QStringLiteral("pids")).toLocal8Bit());
+}
+
+void OfficeEngineTest::init()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("log")));
+    QFile::remove(m_dir.filePath(QStringLiteral("pids")));
+    qputenv("KV_FAKE_MODE", "nothing");
+}
+
+QString OfficeEngineTest::WriteDeck(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+QStringList OfficeEngineTest::LogLines() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void OfficeEngineTest::leadingVersionNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("four parts") << QStringLiteral("7.4.7.2") << 7.4;
+    QTest::newRow("two parts") << QStringLiteral("24.2") << 24.2;
+    QTest::newRow("whole number") << QStringLiteral("7") << 7.0;
+    QTest::newRow("trailing text") << QStringLiteral("6.4.7.2 40(Build:2)") << 6.4;
+    QTest::newRow("no number") << QStringLiteral("LibreOffice") << 0.0;
+    QTest::newRow("empty") << QString() << 0.0;
+    QTest::newRow("point without digits") << QStringLiteral("7.x") << 7.0;
+}
+
+void OfficeEngineTest::leadingVersionNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(LeadingVersionNumber(text), expected);
+}
+
+void OfficeEngineTest::startupCheck_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::newRow("not installed") << false << QString() << false << QList<int>{103};
+    QTest::newRow("7.0 is the oldest accepted") << true << QStringLiteral("7.0.0.3") << true << QList<int>{};
+    QTest::newRow("current") << true << QStringLiteral("7.4.7.2") << true << QList<int>{};
+    QTest::newRow("newer numbering") << true << QStringLiteral("24.8.1") << true << QList<int>{};
+    QTest::newRow("too old") << true << QStringLiteral("6.4.7.2") << false << QList<int>{104};
+    QTest::newRow("unreadable counts as 0.0") << true << QString() << false << QList<int>{104};
+}
+
+void OfficeEngineTest::startupCheck()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, version);
+    QFETCH(bool, available);
+    QFETCH(QList<int>, messages);
+    TestMessageSink sink;
+    PowerPointAvailable() = !available;
+    VersionOnlyEngine engine(installed, version);
+    QCOMPARE(CheckOfficeAvailable(engine), available);
+    QCOMPARE(PowerPointAvailable(), available);
+    QCOMPARE(sink.numbers(), messages);
+}
+
+void OfficeEngineTest::versionReadFromTheInstallation()
+{
+    // The registry beside the program answers without starting the office.
+    const QString registry = m_dir.filePath(QStringLiteral("office/share/registry/main.xcd"));
+    QVERIFY(QDir().mkpath(QFileInfo(registry).absolutePath()));
+    QFile file(registry);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<oor:component-data><prop oor:name=\"ooSetupVersion\"><value>7.3</value></prop>"
+               "<prop oor:name=\"ooSetupVersionAboutBox\">\n <value>7.3.1.5</value>\n</prop>"
+               "</oor:component-data>");
+    file.close();
+    LibreOfficeEngine engine(m_program, m_profile);
+    QVERIFY(engine.IsInstalled());
+    QCOMPARE(engine.VersionText(), QStringLiteral("7.3.1.5"));
+    QVERIFY(LogLines().isEmpty());
+    QFile::remove(registry);
+
+    LibreOfficeEngine missing(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
+    QVERIFY(!missing.IsInstalled());
+    QVERIFY(missing.VersionText().isEmpty());
+}
+
+void OfficeEngineTest::openOutcomes_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QByteArray>("creator");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("slides");
+    QTest::newRow("presentation PDF") << QByteArray("pdf") << QByteArray("Impress") << int(OfficeStatus::Ok) << 3;
+    QTest::newRow("a text document, not a presentation") << QByteArray("pdf") << QByteArray("Writer")
+                                                          << int(OfficeStatus::Refused) << 0;
+    QTest::newRow("output poppler cannot read") << QByteArray("garbage") << QByteArray() << int(OfficeStatus::Refused) << 0;
+    QTest::newRow("ends well without output") << QByteArray("nothing") << QByteArray() << int(OfficeStatus::Refused) << 0;
+    QTest::newRow("dies without output") << QByteArray("fail") << QByteArray() << int(OfficeStatus::CannotStart) << 0;
+}
+
+void OfficeEngineTest::openOutcomes()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QByteArray, creator);
+    QFETCH(int, expected);
+    QFETCH(int, slides);
+    const QString pdf = WriteDeck(QStringLiteral("made.pdf"),
+                                  MakeTestPdf({{720, 540}, {720, 540}, {540, 720}}, creator));
+    qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", mode);
+    const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(4096, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(int(engine.Open(deck, status)), expected);
+    QCOMPARE(engine.SlideCount(), slides);
+    if (slides) {
+        QCOMPARE(engine.SlideSize(3), QSizeF(540, 720));
+        QVERIFY(engine.SlideSize(4).isEmpty());
+    }
+    engine.Close();
+    QCOMPARE(engine.SlideCount(), 0);
+}
+
+void OfficeEngineTest::emptyDeckNeverStartsTheOffice()
+{
+    const QString deck = WriteDeck(QStringLiteral("empty.ppt"), QByteArray());
+    LibreOfficeEngine engine(m_program, m_profile);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
+    QCOMPARE(engine.Open(m_dir.filePath(QStringLiteral("missing.ppt")), status), OfficeStatus::Refused);
+    QVERIFY(LogLines().isEmpty());
+
+    LibreOfficeEngine none(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
+    const QString deck2 = WriteDeck(QStringLiteral("some.ppt"), QByteArray(100, 'x'));
+    QCOMPARE(none.Open(deck2, status), OfficeStatus::NotInstalled);
+}
+
+void OfficeEngineTest::officeRunsPrivatelyAndLeavesNothing()
+{
+    const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
+    qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", "pdf");
+    // A name that starts with "-" must reach the office as a file, never as an option.
+    const QString deck = WriteDeck(QStringLiteral("-env:Evil=1 talk.PPT"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Ok);
+
+    const QStringList log = LogLines();
+    QVERIFY2(log.contains(QStringLiteral("--headless")), qPrintable(log.join(QLatin1Char(' '))));
+    QVERIFY(log.contains(QStringLiteral("--norestore")));
+    const QString profileArgument = QStringLiteral("-env:UserInstallation=")
+        + QUrl::fromLocalFile(m_profile).toString(QUrl::FullyEncoded);
+    QVERIFY(log.contains(profileArgument));
+    QVERIFY(profileArgument.contains(QStringLiteral("%20")));
+    QVERIFY(QFile::exists(m_profile + QStringLiteral("/user/registrymodifications.xcu")));
+    const int convert = int(log.indexOf(QStringLiteral("--convert-to")));
+    QVERIFY(convert >= 0);
+    QVERIFY(log.at(convert + 1).startsWith(QStringLiteral("pdf:impress_pdf_Export:")));
+    QVERIFY(log.at(convert + 1).contains(QStringLiteral("\"ExportHiddenSlides\"")));
+    const int input = int(log.indexOf(QRegularExpression(QStringLiteral(".*/in/input\\.ppt"))));
+    QVERIFY2(input > 0, qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(!log.join(QLatin1Char('\n')).contains(QStringLiteral("Evil")));
+
+    // The job folder (working directory, TMPDIR, the copied deck) is gone afterwards.
+    const QString jobFolder = log.at(input).section(QLatin1Char('/'), 0, -3);
+    QVERIFY(log.contains(QStringLiteral("TMPDIR=") + jobFolder + QStringLiteral("/tmp")));
+    QVERIFY(log.contains(QStringLiteral("PWD=") + jobFolder));
+    QVERIFY(!QFileInfo::exists(jobFolder));
+    QCOMPARE(engine.SlideCount(), 1);
+}
+
+void OfficeEngineTest::timeLimitEndsTheWholeGroup()
+{
+    qputenv("KV_FAKE_MODE", "hang");
+    const QString deck = WriteDeck(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetTimeLimitMs(700);
+    engine.SetKillGraceMs(300);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
+    QVERIFY(timer.elapsed() < 10000);
+
+    QFile pids(m_dir.filePath(QStringLiteral("pids")));
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = pids.readAll().split('\n');
+    int checked = 0;
+    for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QVERIFY2(!ProcessAlive(line.trimmed().toLongLong()), line.constData());
+        ++checked;
+    }
+    QCOMPARE(checked, 2);   // the script and its child that ignored SIGTERM
+}
+
+void OfficeEngineTest::cancelEndsTheWholeGroup()
+{
+    qputenv("KV_FAKE_MODE", "hang");
+    const QString deck = WriteDeck(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetKillGraceMs(300);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    std::thread cancel([&status] {
+        QThread::msleep(400);
+        status = WorkerStatus::CancelRequested;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const OfficeStatus opened = engine.Open(deck, status);
+    cancel.join();
+    QCOMPARE(opened, OfficeStatus::Cancelled);
+    QVERIFY(timer.elapsed() < 10000);
+    QFile pids(m_dir.filePath(QStringLiteral("pids")));
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : pids.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            QVERIFY(!ProcessAlive(line.trimmed().toLongLong()));
+    }
+    const QStringList log = LogLines();
+    const QString input = log.filter(QStringLiteral("/in/input.ppt")).value(0);
+    QVERIFY(!input.isEmpty());
+    QVERIFY(!QFileInfo::exists(input.section(QLatin1Char('/'), 0, -3)));
+}
+
+void OfficeEngineTest::timeLimitGrowsWithTheDeck()
+{
+    const qint64 small = LibreOfficeEngine::TimeLimitMs(600 * 1024);
+    const qint64 large = LibreOfficeEngine::TimeLimitMs(100LL * 1024 * 1024);
+    QVERIFY(small >= 30000);
+    QVERIFY(large > small);
+    QVERIFY(LibreOfficeEngine::TimeLimitMs(qint64(1) << 40) <= 30 * 60000);
+}
+
+void OfficeEngineTest::pdfDeckNeedsNoOffice()
+{
+    const QString deck = WriteDeck(QStringLiteral("handout.pdf"), MakeTestPdf({{720, 540}, {720, 540}}, "anything"));
+    LibreOfficeEngine engine(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Ok);
+    QCOMPARE(engine.SlideCount(), 2);
+    QVERIFY(LogLines().isEmpty());
+
+    const QString broken = WriteDeck(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4\nnothing else"));
+    QCOMPARE(engine.Open(broken, status), OfficeStatus::Refused);
+    QCOMPARE(engine.SlideCount(), 0);
+}
+
+void OfficeEngineTest::slidesDrawnAtExactlyTheExportSize_data()
+{
+    QTest::addColumn<QSizeF>("page");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("4:3") << QSizeF(720, 540) << QSize(1024, 768);
+    QTest::newRow("16:9 of the office") << QSizeF(793.7008, 446.4567) << QSize(1024, 576);
+    QTest::newRow("portrait") << QSizeF(540, 720) << QSize(768, 1024);
+    QTest::newRow("thumbnail") << QSizeF(720, 540) << QSize(160, 120);
+    QTest::newRow("one pixel high") << QSizeF(5000, 10) << QSize(1024, 2);
+}
+
+void OfficeEngineTest::slidesDrawnAtExactlyTheExportSize()
+{
+    QFETCH(QSizeF, page);
+    QFETCH(QSize, size);
+    const QString deck = WriteDeck(QStringLiteral("sizes.pdf"), MakeTestPdf({page, page}, "Impress"));
+    LibreOfficeEngine engine(QString(), m_profile);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Ok);
+    const QImage image = engine.ExportSlide(2, size);
+    QCOMPARE(image.size(), size);
+    // The page is filled edge to edge: no white margin from rounding.
+    QVERIFY(qGray(image.pixel(size.width() - 1, size.height() - 1)) < 200);
+    QVERIFY(qGray(image.pixel(0, 0)) < 200);
+    QVERIFY(engine.ExportSlide(3, size).isNull());
+    QVERIFY(engine.ExportSlide(0, size).isNull());
+}
+
+void OfficeEngineTest::profileIsSeededOnce()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("seed"));
+    QVERIFY(OfficeProfile::Prepare(folder));
+    const QString registry = folder + QStringLiteral("/user/registrymodifications.xcu");
+    QFile file(registry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    file.close();
+    QVERIFY(content.contains("ooSetupLastVersion"));
+    QVERIFY(content.contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
+    QVERIFY(content.contains("<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value>"));
+    // The office rewrites its profile; a prepared one is left as the office keeps it.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("office's own");
+    file.close();
+    QVERIFY(OfficeProfile::Prepare(folder));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("office's own"));
+    QVERIFY(!OfficeProfile::Prepare(QString()));
+}
+
+KV_TEST_MAIN(OfficeEngineTest, QCoreApplication)
+#include "OfficeEngineTest.moc"
