@@ -1,13 +1,12 @@
 #include "StringTable.h"
 
+#include "CoreResources.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-
-// The core is a static library: its resources must be registered by hand.
-static void InitCoreResources() { Q_INIT_RESOURCE(core); }
 
 namespace {
 
@@ -68,8 +67,7 @@ QString LoadText(int number)
     TableCache& cache = Cache();
     QMutexLocker lock(&cache.mutex);
     if (!cache.loaded) {
-        static const bool registered = (InitCoreResources(), true);
-        Q_UNUSED(registered);
+        EnsureCoreResources();
         QFile file(cache.root + QStringLiteral("/strings.tsv"));
         if (file.open(QIODevice::ReadOnly))
             cache.texts = ParseStringTable(file.readAll());

@@ -1,0 +1,215 @@
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/LanguageResources.h"
+#include "app/Messages.h"
+#include "app/StringTable.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class LanguageResourcesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void noPackUsesBuiltInTexts();
+    void everyLookupComesFromThePack();
+    void unloadGoesBack();
+    void packVersion_data();
+    void packVersion();
+    void unreadablePack_data();
+    void unreadablePack();
+    void programVersion();
+
+private:
+    // Builds LangRC_trial.rcc in a new folder from the given files (name -> bytes).
+    QString BuildPack(const QMap<QString, QByteArray>& files);
+
+    QTemporaryDir m_dir;
+    int m_packs = 0;
+    QMap<QString, QByteArray> m_standardFiles;
+};
+
+QString LanguageResourcesTest::BuildPack(const QMap<QString, QByteArray>& files)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/pack%1").arg(++m_packs);
+    QDir().mkpath(folder + QStringLiteral("/src"));
+    QByteArray qrc = "<RCC><qresource prefix=\"/kvlang\">\n";
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString path = folder + QStringLiteral("/src/") + it.key();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(it.value());
+        qrc += "<file>" + it.key().toUtf8() + "</file>\n";
+    }
+    qrc += "</qresource></RCC>\n";
+    QFile qrcFile(folder + QStringLiteral("/src/pack.qrc"));
+    if (!qrcFile.open(QIODevice::WriteOnly))
+        return QString();
+    qrcFile.write(qrc);
+    qrcFile.close();
+    QProcess rcc;
+    rcc.start(QStringLiteral(KV_RCC_EXECUTABLE),
+              {QStringLiteral("-binary"), qrcFile.fileName(), QStringLiteral("-o"),
+               folder + u'/' + QString::fromLatin1(LanguagePackName)});
+    if (!rcc.waitForFinished(60000) || rcc.exitCode() != 0)
+        return QString();
+    return folder;
+}
+
+void LanguageResourcesTest::initTestCase()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    m_standardFiles = {
+        {QStringLiteral("strings.tsv"),
+         QByteArray("# pack\n102\tKorvantaplex pack\n169\tconversion failed\n180\toverwrite?\n213\t high \n")},
+        {QStringLiteral("version.txt"), QByteArray("2.3.4.5\n")},
+        {QStringLiteral("images/open.png"), png},
+    };
+}
+
+void LanguageResourcesTest::cleanup()
+{
+    UnloadLanguageLibrary();
+}
+
+void LanguageResourcesTest::noPackUsesBuiltInTexts()
+{
+    TestMessageSink sink;
+    QVERIFY(!LoadLanguageLibraryFrom(m_dir.path()));
+    QVERIFY(LanguageLibraryPath().isEmpty());
+    QVERIFY(LanguageLibraryVersion().isEmpty());
+    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
+    QCOMPARE(ResourcePath(QStringLiteral("strings.tsv")), QStringLiteral(":/kv/strings.tsv"));
+    QVERIFY(QFile::exists(ResourcePath(QStringLiteral("strings.tsv"))));
+    QCOMPARE(ShowMessage(169), int(IDOK));
+    QCOMPARE(sink.shown().first().text, QStringLiteral("ファイルの変換に失敗しました。"));
+    QVERIFY(sink.numbers() == QList<int>{169});
+}
+
+void LanguageResourcesTest::everyLookupComesFromThePack()
+{
+    const QString folder = BuildPack(m_standardFiles);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(LoadLanguageLibraryFrom(folder));
+    QCOMPARE(LanguageLibraryPath(), folder + QStringLiteral("/LangRC_trial.rcc"));
+    QCOMPARE(LanguageLibraryVersion(), QStringLiteral("2.3.4.5"));
+
+    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex pack"));
+    QCOMPARE(LoadText(213), QStringLiteral(" high "));
+    // What the pack lacks is missing: no text falls back to the program's own.
+    QCOMPARE(LoadText(103), QString());
+
+    TestMessageSink sink;
+    sink.ScriptAnswers({IDOK, IDNO});
+    QCOMPARE(ShowMessage(169), int(IDOK));
+    QCOMPARE(ShowMessage(180), int(IDNO));
+    QCOMPARE(sink.shown().at(0).text, QStringLiteral("conversion failed"));
+    QCOMPARE(sink.shown().at(1).text, QStringLiteral("overwrite?"));
+    // A box whose text the pack lacks still shows, with an empty text.
+    QCOMPARE(ShowMessage(185), int(IDOK));
+    QCOMPARE(sink.shown().at(2).text, QString());
+
+    QCOMPARE(ResourcePath(QStringLiteral("images/open.png")), QStringLiteral(":/kvlang/images/open.png"));
+    QCOMPARE(QImage(ResourcePath(QStringLiteral("images/open.png"))).pixelColor(0, 0), QColor(Qt::red));
+    // The program's own resources stay reachable for what never comes from a pack.
+    QCOMPARE(ProgramResourcePath(QStringLiteral("strings.tsv")), QStringLiteral(":/kv/strings.tsv"));
+    QVERIFY(QFile::exists(ProgramResourcePath(QStringLiteral("strings.tsv"))));
+}
+
+void LanguageResourcesTest::unloadGoesBack()
+{
+    const QString folder = BuildPack(m_standardFiles);
+    QVERIFY(LoadLanguageLibraryFrom(folder));
+    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex pack"));
+    UnloadLanguageLibrary();
+    QVERIFY(LanguageLibraryPath().isEmpty());
+    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
+    QVERIFY(!QFile::exists(QStringLiteral(":/kvlang/strings.tsv")));
+    // Loading again, from the same folder, works.
+    QVERIFY(LoadLanguageLibraryFrom(folder));
+    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex pack"));
+}
+
+void LanguageResourcesTest::packVersion_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("four numbers") << QByteArray("1.2.3.4") << QStringLiteral("1.2.3.4");
+    QTest::newRow("padded") << QByteArray(" 2.1\r\n") << QStringLiteral("2.1.0.0");
+    QTest::newRow("five numbers") << QByteArray("1.2.3.4.5") << QString();
+    QTest::newRow("words") << QByteArray("version one") << QString();
+    QTest::newRow("empty part") << QByteArray("1..2") << QString();
+    QTest::newRow("sign") << QByteArray("+1.2.3.4") << QString();
+    QTest::newRow("above 16 bits") << QByteArray("70000.0.0.0") << QString();
+    QTest::newRow("missing") << QByteArray() << QString();
+}
+
+void LanguageResourcesTest::packVersion()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, expected);
+    QMap<QString, QByteArray> files{{QStringLiteral("strings.tsv"), QByteArray("102\tx\n")}};
+    if (!version.isEmpty())
+        files.insert(QStringLiteral("version.txt"), version);
+    const QString folder = BuildPack(files);
+    QVERIFY(LoadLanguageLibraryFrom(folder));
+    QCOMPARE(LanguageLibraryVersion(), expected);
+}
+
+void LanguageResourcesTest::unreadablePack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("not a resource file") << QByteArray("MZ\x90\0garbage garbage garbage", 25) << false;
+    QTest::newRow("truncated header") << QByteArray("qres\0\0\0\x03", 8) << false;
+    QTest::newRow("a folder of that name") << QByteArray() << true;
+}
+
+void LanguageResourcesTest::unreadablePack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, folder);
+    const QString dir = m_dir.path() + QStringLiteral("/bad%1").arg(++m_packs);
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + u'/' + QString::fromLatin1(LanguagePackName);
+    if (folder) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    TestMessageSink sink;
+    QVERIFY(!LoadLanguageLibraryFrom(dir));
+    QVERIFY(LanguageLibraryPath().isEmpty());
+    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
+    QVERIFY(sink.shown().isEmpty());
+}
+
+void LanguageResourcesTest::programVersion()
+{
+    QCOMPARE(ProgramVersion(), QStringLiteral(KV_VERSION_STRING ".0.0.0").section(u'.', 0, 3));
+    QCOMPARE(ProgramVersion().split(u'.').size(), 4);
+}
+
+KV_TEST_MAIN(LanguageResourcesTest, QCoreApplication)
+#include "LanguageResourcesTest.moc"
