@@ -232,10 +232,27 @@ bool CopyReplacing(const QString& source, const QString& target)
         if (!QFile::remove(target))
             return false;
     }
-    if (!QFile::copy(source, target))
+    // A plain copy: the working folder needs no flush to disk, which QFile::copy does per file.
+    // The copy is ours to rewrite later, whatever the medium's file modes were.
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)
+        || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    // The working copy is ours to rewrite later, whatever the medium's file modes were.
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n == 0)
+            break;
+        if (n < 0 || out.write(block.constData(), n) != n) {
+            out.remove();
+            return false;
+        }
+    }
+    if (!out.flush()) {
+        out.remove();
+        return false;
+    }
     return true;
 }
 
