@@ -127,6 +127,7 @@ private Q_SLOTS:
     void oversizedFileIsAMemoryFailure();
     void entryNames_data();
     void entryNames();
+    void writeFailsWhenTheFolderIsGone();
     void writeFailsOnReadOnlyMedium();
     void writeFailsOnFullMedium();
 };
@@ -478,6 +479,16 @@ void PresentationFileTest::entryNames()
     QStringList got{QStringLiteral("stale")};
     QCOMPARE(ReadEntryNames(path, got), readable);
     QCOMPARE(got, names);
+}
+
+void PresentationFileTest::writeFailsWhenTheFolderIsGone()
+{
+    QTemporaryDir folder;
+    TestMessageSink sink;
+    Presentation p;
+    QVERIFY(!WritePresentationFile(p, folder.filePath(QStringLiteral("removed")), QStringLiteral("Talk")));
+    QCOMPARE(sink.numbers(), QList<int>{171});
+    QVERIFY(QDir(folder.path()).isEmpty());
 }
 
 void PresentationFileTest::writeFailsOnReadOnlyMedium()
