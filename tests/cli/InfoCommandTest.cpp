@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "Utf16Bytes.h"
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
@@ -8,16 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray Utf16(QStringView text)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "Utf16Bytes.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
@@ -13,16 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Utf16(QStringView text)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
 
 const QByteArray Nul(2, '\0');
 
