@@ -1,0 +1,164 @@
+#include "JpegSegments.h"
+
+#include "SafeFileWriter.h"
+#include "app/Messages.h"
+
+#include <QFile>
+
+#include <new>
+
+namespace {
+
+constexpr int MessageConversionFailed = 169;
+constexpr int MessageOutOfMemory = 105;
+
+bool IsAppMarker(const QByteArray& d, qsizetype pos)
+{
+    return pos + 2 <= d.size() && uchar(d[pos]) == 0xFF && (uchar(d[pos + 1]) & 0xF0) == 0xE0;
+}
+
+bool StartsWithSoi(const QByteArray& d)
+{
+    return d.size() >= 2 && uchar(d[0]) == 0xFF && uchar(d[1]) == 0xD8;
+}
+
+quint32 Read16(const QByteArray& d, qsizetype pos, bool littleEndian)
+{
+    const quint32 a = uchar(d[pos]);
+    const quint32 b = uchar(d[pos + 1]);
+    return littleEndian ? (a | b << 8) : (a << 8 | b);
+}
+
+quint32 Read32(const QByteArray& d, qsizetype pos, bool littleEndian)
+{
+    const quint32 hi = Read16(d, littleEndian ? pos + 2 : pos, littleEndian);
+    const quint32 lo = Read16(d, littleEndian ? pos : pos + 2, littleEndian);
+    return hi << 16 | lo;
+}
+
+ExifOrientation Unreadable(bool report)
+{
+    ExifOrientation r;
+    r.status = ExifOrientation::Status::Unreadable;
+    r.reportFailure = report;
+    return r;
+}
+
+bool ReadFile(const QString& path, QByteArray* data, bool* outOfMemory)
+{
+    *outOfMemory = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        *data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        *outOfMemory = true;
+        return false;
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+ExifOrientation ReadExifOrientation(const QByteArray& d)
+{
+    const qsizetype n = d.size();
+    if (!StartsWithSoi(d))
+        return Unreadable(true);
+    qsizetype pos = 2;   // position of the current marker
+    if (pos + 2 > n)
+        return Unreadable(true);
+    while (true) {
+        if (!IsAppMarker(d, pos))
+            return Unreadable(false);
+        if (uchar(d[pos + 1]) == 0xE1)
+            break;
+        if (pos + 4 > n)
+            return Unreadable(true);
+        pos += 2 + Read16(d, pos + 2, false);
+        if (pos + 2 > n)
+            return Unreadable(true);
+    }
+
+    // At FF E1: length, "Exif\0\0", the TIFF header's byte order, 42, the IFD0 offset.
+    const qsizetype lengthField = pos + 2;
+    if (lengthField + 16 > n)
+        return Unreadable(true);
+    if (d.mid(lengthField + 2, 6) != QByteArray("Exif\0\0", 6))
+        return Unreadable(true);
+    const qsizetype tiff = lengthField + 8;
+    const bool littleEndian = d.mid(tiff, 4) == QByteArray("II*\0", 4);
+    const qint64 segmentLength = Read16(d, lengthField, false);
+    const qint64 ifd0 = Read32(d, tiff + 4, littleEndian);
+    if (segmentLength <= ifd0 + 8)
+        return Unreadable(true);
+    // IFD0 up to the end of the segment; entries beyond it are not read.
+    const qint64 ifdStart = tiff + ifd0;
+    const qint64 ifdEnd = lengthField + segmentLength;
+    if (ifdEnd > n)
+        return Unreadable(true);
+    if (ifdEnd - ifdStart < 2)
+        return {};
+    const quint32 count = Read16(d, ifdStart, littleEndian);
+    for (quint32 i = 0; i < count; ++i) {
+        const qint64 entry = ifdStart + 2 + qint64(i) * 12;
+        if (entry + 12 > ifdEnd)
+            break;
+        if (Read16(d, entry, littleEndian) != 0x0112)
+            continue;
+        ExifOrientation r;
+        r.status = ExifOrientation::Status::Found;
+        r.value = uchar(d[entry + 8 + (littleEndian ? 0 : 1)]);
+        return r;
+    }
+    return {};
+}
+
+ExifOrientation ReadExifOrientation(const QString& path)
+{
+    QByteArray data;
+    bool outOfMemory = false;
+    ExifOrientation result = ReadFile(path, &data, &outOfMemory) ? ReadExifOrientation(data)
+                                                                 : Unreadable(true);
+    if (result.reportFailure)
+        ShowMessage(MessageConversionFailed);
+    return result;
+}
+
+StrippedJpeg StripLeadingAppSegments(const QByteArray& d)
+{
+    StrippedJpeg r;
+    if (!StartsWithSoi(d))
+        return r;
+    qsizetype pos = 2;
+    while (IsAppMarker(d, pos)) {
+        if (pos + 4 > d.size())
+            return r;
+        pos += 2 + Read16(d, pos + 2, false);
+    }
+    // A marker needs two bytes; a file that ends at or before it keeps nothing.
+    if (pos + 2 > d.size())
+        return r;
+    r.kept = d.mid(pos);
+    r.ok = true;
+    return r;
+}
+
+bool StripLeadingAppSegments(const QString& path)
+{
+    QByteArray data;
+    bool outOfMemory = false;
+    try {
+        if (ReadFile(path, &data, &outOfMemory)) {
+            const StrippedJpeg stripped = StripLeadingAppSegments(data);
+            data.clear();
+            if (stripped.ok && WriteFileSafely(path, stripped.kept))
+                return true;
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    ShowMessage(outOfMemory ? MessageOutOfMemory : MessageConversionFailed);
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Readers of the segments at the start of a JPEG file (APP0 .. APP15 are "APPn", markers FF E0
+// to FF EF). They work on bytes in memory; the path versions read the file and show the
+// messages. Positions are 64-bit, so segments beyond byte 65535 are found where they are, and
+// nothing is ever read past the end of the data.
+
+struct ExifOrientation {
+    enum class Status { Found, Absent, Unreadable };
+    Status status = Status::Absent;
+    int value = 1;               // with Found: the byte read (not range-checked)
+    bool reportFailure = false;  // the failure deserves message 169 (some are silent)
+};
+
+// Walks the leading APPn segments to the first APP1, checks "Exif\0\0", reads IFD0 in the
+// TIFF data's byte order ("II*\0" little-endian, anything else big-endian) and looks for tag
+// 0112. Only entries inside the APP1 segment are read. A first marker that is not APPn, or a
+// non-APPn marker before the APP1, is Unreadable without a message.
+ExifOrientation ReadExifOrientation(const QByteArray& data);
+
+// The file version: Unreadable with message 169 when the file cannot be opened or is broken.
+ExifOrientation ReadExifOrientation(const QString& path);
+
+// The part of a JPEG from the first marker after the leading APPn segments to the end, without
+// the start-of-image marker. ok is false when the data does not start with FF D8 or ends at or
+// before that marker.
+struct StrippedJpeg {
+    bool ok = false;
+    QByteArray kept;
+};
+StrippedJpeg StripLeadingAppSegments(const QByteArray& data);
+
+// Replaces the file with its kept part. Message 169 on a bad file or a failed read or write,
+// message 105 when memory runs out; the file is unchanged on failure.
+bool StripLeadingAppSegments(const QString& path);

@@ -1,0 +1,142 @@
+#pragma once
+
+// Helpers shared by the imaging tests: running the independent tools (ImageMagick, exiftool,
+// djpeg) and making test pictures. Header-only so each test takes what it needs.
+
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+
+namespace ImageTestTools {
+
+// Runs a tool and returns its standard output; ok is false when it did not exit with 0.
+inline QByteArray RunTool(const QString& program, const QStringList& args, bool* ok = nullptr,
+                          const QByteArray& input = QByteArray())
+{
+    QProcess process;
+    process.start(program, args);
+    if (!input.isEmpty()) {
+        process.write(input);
+    }
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(60000);
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.readAllStandardOutput();
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture that tells its orientation apart: four differently coloured quadrants (red top
+// left, green top right, blue bottom left, yellow bottom right) over a soft gradient.
+inline QImage QuadrantPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            QColor c = !bottom ? (right ? QColor(40, 200, 40) : QColor(220, 30, 30))
+                               : (right ? QColor(230, 220, 40) : QColor(30, 40, 210));
+            image.setPixelColor(x, y, c);
+        }
+    }
+    return image;
+}
+
+// Which quadrant colour lies at a relative position of an image (0..1), or '?' when none is
+// clearly there. r, g, b, y as in QuadrantPicture.
+inline char QuadrantAt(const QImage& image, double rx, double ry)
+{
+    const QColor c = image.pixelColor(int(rx * (image.width() - 1)), int(ry * (image.height() - 1)));
+    const auto near = [&](int r, int g, int b) {
+        return std::abs(c.red() - r) < 50 && std::abs(c.green() - g) < 50 && std::abs(c.blue() - b) < 50;
+    };
+    if (near(220, 30, 30)) return 'r';
+    if (near(40, 200, 40)) return 'g';
+    if (near(30, 40, 210)) return 'b';
+    if (near(230, 220, 40)) return 'y';
+    return '?';
+}
+
+// The four corners' quadrant colours, clockwise from top left, e.g. "rgyb" for the original.
+inline QString Corners(const QImage& image)
+{
+    QString s;
+    for (const auto& p : {std::pair{0.1, 0.1}, std::pair{0.9, 0.1}, std::pair{0.9, 0.9}, std::pair{0.1, 0.9}})
+        s += QLatin1Char(QuadrantAt(image, p.first, p.second));
+    return s;
+}
+
+// A photo-like picture with detail at every scale, for size and speed tests.
+inline QImage DetailedPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            line[3 * x] = uchar((x * 255) / std::max(1, width - 1));
+            line[3 * x + 1] = uchar((y * 255) / std::max(1, height - 1));
+            line[3 * x + 2] = uchar(128 + 127 * std::sin(x * 0.05) * std::cos(y * 0.07));
+        }
+    }
+    return image;
+}
+
+// Largest difference of any channel between two images of the same size (256 if sizes differ).
+inline int MaxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
+    }
+    return worst;
+}
+
+// Mean absolute difference per channel value.
+inline double MeanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            total += std::abs(int(p[i]) - int(q[i]));
+    }
+    return total / (double(x.width()) * x.height() * 3);
+}
+
+inline QByteArray FromHex(const char* hex)
+{
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
+} // namespace ImageTestTools
