@@ -1,0 +1,69 @@
+#include "ThumbnailImage.h"
+
+#include "EmbeddedThumbnail.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace {
+
+// The Exif header of a JPEG sits in its first segment, at most 64 KiB long.
+constexpr qint64 HeaderReadSize = 70 * 1024;
+
+QSize FitInto(QSize size, QSize box)
+{
+    if (size.isEmpty())
+        return {};
+    const double scale = std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
+    if (scale >= 1.0)
+        return size;
+    return QSize(std::max(1, int(size.width() * scale + 0.5)), std::max(1, int(size.height() * scale + 0.5)));
+}
+
+QImage Shrunk(QImage image, QSize box)
+{
+    if (image.isNull())
+        return image;
+    const QSize target = FitInto(image.size(), box);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage FromEmbedded(const QByteArray& head, QSize box)
+{
+    const QByteArray thumbnail = FindEmbeddedThumbnail(head);
+    if (thumbnail.isEmpty())
+        return {};
+    QImage image;
+    if (!image.loadFromData(thumbnail, "JPEG"))
+        return {};
+    return Shrunk(image, box);
+}
+
+} // namespace
+
+QImage MakeThumbnailImage(const QString& path, QSize box)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(HeaderReadSize);
+    if (QImage embedded = FromEmbedded(head, box); !embedded.isNull())
+        return embedded;
+    file.seek(0);
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    const QSize full = reader.size();
+    if (full.isValid() && reader.format() == "jpeg") {
+        // libjpeg shrinks by 1/2, 1/4 or 1/8 while it decodes: far less work than a full decode.
+        reader.setScaledSize(FitInto(full, box));
+    }
+    QImage image = reader.read();
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return Shrunk(image, box);
+}

@@ -1,0 +1,154 @@
+#include "ConverterApp.h"
+
+#include "MainDialog.h"
+#include "QtMessageSink.h"
+#include "SingleInstance.h"
+#include "app/AppState.h"
+#include "app/Messages.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QTranslator>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+QtMessageSink g_messageSink;
+
+void OnSignal(int)
+{
+    // Only what is safe in a signal handler: wake the GUI thread.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+ConverterApp::ConverterApp(int& argc, char** argv)
+    : m_app(argc, argv)
+{
+    // The caption of every message box: the program file's name without its extension.
+    SetApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    SetMessageSink(&g_messageSink);
+    InstallLookAndLanguage();
+}
+
+ConverterApp::~ConverterApp()
+{
+    SetMessageSink(nullptr);
+}
+
+void ConverterApp::InstallLookAndLanguage()
+{
+    // The texts are Japanese: a Japanese font keeps their characters in Japanese forms, and
+    // Qt's own buttons (Yes, No, the file dialog) speak the same language.
+    const QString japanese = QStringLiteral("Noto Sans CJK JP");
+    if (QFontDatabase::families().contains(japanese)) {
+        QFont font = QApplication::font();
+        font.setFamilies({japanese});
+        QApplication::setFont(font);
+    }
+    auto* translator = new QTranslator(&m_app);
+    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+void ConverterApp::InstallSignalHandlers()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+    m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &m_app);
+    QObject::connect(m_signalNotifier, &QSocketNotifier::activated, &m_app, [this] {
+        char buffer[16];
+        [[maybe_unused]] const ssize_t drained = ::read(g_signalPipe[0], buffer, sizeof buffer);
+        RequestClose();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+
+    QObject::connect(&m_app, &QGuiApplication::commitDataRequest, &m_app, [this](QSessionManager& manager) {
+        if (!m_window || !m_window->isVisible())
+            return;
+        if (!manager.allowsInteraction() || !m_window->close())
+            manager.cancel();
+    });
+}
+
+void ConverterApp::RequestClose()
+{
+    m_closeRequested = true;
+    if (!m_window)
+        return;   // closed as soon as the window is up
+    // A job or a message box in front: close once it is gone, never behind its back.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != m_window) {
+        QTimer::singleShot(250, &m_app, [this] { RequestClose(); });
+        return;
+    }
+    m_window->close();
+}
+
+bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder)
+{
+    TheAppState() = AppState::Starting;
+    m_instance = std::make_unique<SingleInstance>(instanceFolder);
+    if (!m_instance->Acquire())
+        return false;
+    TheAppState() = AppState::Initialising;
+    InstallSignalHandlers();
+    if (steps.loadLanguageLibrary)
+        steps.loadLanguageLibrary();
+    if (steps.loadSettings && !steps.loadSettings())
+        return false;
+    m_settingsLoaded = true;
+    if (steps.createWorkingFolder && !steps.createWorkingFolder())
+        return false;
+    m_workingFolderCreated = true;
+    if (steps.checkOfficeAvailable)
+        steps.checkOfficeAvailable();
+
+    MainDialog::Services services;
+    services.workingFolder = steps.workingFolder;
+    MainDialog window(services);
+    m_window = &window;
+    m_instance->PublishWindow(&window);
+    if (m_closeRequested)
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    window.exec();
+    m_instance->WithdrawWindow();
+    m_window = nullptr;
+    return false;
+}
+
+void ConverterApp::ShutDown(const StartupSteps& steps)
+{
+    if (TheAppState() == AppState::Starting)
+        return;
+    if (m_settingsLoaded && steps.saveSettings)
+        steps.saveSettings();
+    if (steps.unloadLanguageLibrary)
+        steps.unloadLanguageLibrary();
+    if (m_workingFolderCreated && steps.removeWorkingFolder)
+        steps.removeWorkingFolder();
+}
+
+int ConverterApp::Run(const StartupSteps& steps, const QString& instanceFolder)
+{
+    StartUp(steps, instanceFolder);
+    ShutDown(steps);
+    return 0;
+}

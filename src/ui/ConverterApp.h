@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MainDialog.h"
+#include "StartupSteps.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+class QSocketNotifier;
+class SingleInstance;
+
+// The desktop program: start-up in its fixed order, the main window as the only loop, then
+// shutdown. A second copy hands over to the first and ends without touching anything. SIGTERM,
+// SIGINT, SIGHUP and the session's quit request close the window the way its close button does,
+// so the settings are written and the working folder removed.
+class ConverterApp final {
+public:
+    ConverterApp(int& argc, char** argv);
+    ~ConverterApp();
+
+    // instanceFolder holds the single-copy lock and socket (the user's runtime folder if empty).
+    int Run(const StartupSteps& steps, const QString& instanceFolder = QString());
+
+    QApplication& Application() { return m_app; }
+    MainDialog* Window() const { return m_window; }
+
+private:
+    bool StartUp(const StartupSteps& steps, const QString& instanceFolder);
+    void ShutDown(const StartupSteps& steps);
+    void InstallSignalHandlers();
+    void InstallLookAndLanguage();
+    void RequestClose();
+
+    QApplication m_app;
+    std::unique_ptr<SingleInstance> m_instance;
+    QPointer<MainDialog> m_window;
+    QSocketNotifier* m_signalNotifier = nullptr;
+    bool m_settingsLoaded = false;
+    bool m_workingFolderCreated = false;
+    bool m_closeRequested = false;
+};

@@ -1,0 +1,16 @@
+#include "FileChooser.h"
+
+QStringList QtNameFilters(const QString& filter)
+{
+    // Pairs of description and pattern list, separated by bars; the list ends with two bars.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts.at(i);
+        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed();
+        if (description.isEmpty() && patterns.isEmpty())
+            break;
+        filters.append(description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters;
+}

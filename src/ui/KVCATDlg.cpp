@@ -1,0 +1,198 @@
+#include "KVCATDlg.h"
+
+#include "app/Messages.h"
+#include "app/StringTable.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+KVCATDlg::KVCATDlg(WorkerFunction worker, QWidget* parent)
+    : QDialog(parent)
+    , m_progress(new QProgressBar(this))
+    , m_percent(new QLabel(QStringLiteral("0"), this))
+{
+    m_params.mode = TheAppState();
+    m_params.worker = std::move(worker);
+    m_params.saveAs = m_params.mode == AppState::SavingAs;
+    const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
+
+    // A caption but no close box: the dialog ends only when its job has ended.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    switch (m_params.mode) {
+    case AppState::Converting: setWindowTitle(LoadText(167)); break;
+    case AppState::AddingImages: setWindowTitle(LoadText(175)); break;
+    case AppState::Saving:
+    case AppState::SavingAs: setWindowTitle(LoadText(191)); break;
+    default: break;
+    }
+
+    m_progress->setTextVisible(false);
+    m_progress->setMinimumWidth(340);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+
+    auto* percentRow = new QHBoxLayout;
+    percentRow->addStretch();
+    m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_percent->setMinimumWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100")));
+    percentRow->addWidget(m_percent);
+    percentRow->addWidget(new QLabel(QStringLiteral("%"), this));
+    percentRow->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(8);
+    layout->addLayout(percentRow);
+    layout->addWidget(m_progress);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    if (!saving) {
+        m_cancel = new QPushButton(LoadText(226), this);
+        m_cancel->setAutoDefault(false);
+        m_cancel->setMinimumWidth(96);
+        connect(m_cancel, &QPushButton::clicked, this, &KVCATDlg::OnCancel);
+        buttonRow->addWidget(m_cancel);
+    } else {
+        // Saving has no button; keep the dialog's height so it looks the same in every mode.
+        auto* spacer = new QWidget(this);
+        spacer->setFixedHeight(QPushButton(LoadText(226)).sizeHint().height());
+        buttonRow->addWidget(spacer);
+    }
+    layout->addLayout(buttonRow);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+KVCATDlg::~KVCATDlg()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QString KVCATDlg::PercentText() const
+{
+    return m_percent->text();
+}
+
+void KVCATDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started)
+        StartWorker();
+}
+
+void KVCATDlg::StartWorker()
+{
+    m_started = true;
+    m_status.store(WorkerStatus::Running);
+    m_percent->setText(QStringLiteral("0"));
+    if (!m_params.worker) {
+        m_status.store(WorkerStatus::Failed);
+        QMetaObject::invokeMethod(this, [this] { OnCompletion(IDCANCEL); }, Qt::QueuedConnection);
+        return;
+    }
+    // Progress and the end reach the dialog as queued calls, in the order the worker made them.
+    QPointer<KVCATDlg> self(this);
+    JobReport report;
+    report.total = [self](int total) {
+        QMetaObject::invokeMethod(self, [self, total] { if (self) self->OnProgressTotal(total); },
+                                  Qt::QueuedConnection);
+    };
+    report.step = [self] {
+        QMetaObject::invokeMethod(self, [self] { if (self) self->OnProgressStep(); }, Qt::QueuedConnection);
+    };
+    m_thread = std::thread([this, self, report] {
+        const bool ok = m_params.worker(report, m_status);
+        m_status.store(ok ? WorkerStatus::Succeeded : WorkerStatus::Failed);
+        const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
+        const int command = (ok || saving) ? IDOK : IDCANCEL;
+        QMetaObject::invokeMethod(self, [self, command] { if (self) self->OnCompletion(command); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void KVCATDlg::OnProgressTotal(int total)
+{
+    m_total = total;
+    m_counter = 1;
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(0);
+}
+
+void KVCATDlg::OnProgressStep()
+{
+    if (m_total <= 0)   // no total announced: nothing to measure against
+        return;
+    m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
+    const qint64 percent = qint64(m_counter) * 100 / m_total;
+    m_percent->setText(QString::number(percent));
+    ++m_counter;
+}
+
+void KVCATDlg::OnCompletion(int command)
+{
+    if (command == IDOK)
+        OnOK();
+    else
+        OnCancel();
+}
+
+void KVCATDlg::OnCancel()
+{
+    if (m_ended)
+        return;
+    WorkerStatus expected = WorkerStatus::Running;
+    if (m_status.compare_exchange_strong(expected, WorkerStatus::CancelRequested))
+        return;
+    if (expected == WorkerStatus::Failed)
+        End(IDCANCEL);
+}
+
+void KVCATDlg::OnOK()
+{
+    if (m_ended)
+        return;
+    const WorkerStatus status = m_status.load();
+    if (status == WorkerStatus::Succeeded || status == WorkerStatus::Failed)
+        End(IDOK);
+    else
+        OnCancel();
+}
+
+void KVCATDlg::End(int result)
+{
+    m_ended = true;
+    done(result);
+}
+
+void KVCATDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            OnOK();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        OnCancel();
+        return;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void KVCATDlg::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close acts as Escape; only the job ends the dialog.
+    event->ignore();
+    OnCancel();
+}

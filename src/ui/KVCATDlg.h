@@ -1,0 +1,62 @@
+#pragma once
+
+#include "WorkerParams.h"
+
+#include <QDialog>
+
+#include <thread>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The modal progress dialog of every long job. It takes its mode (conversion, adding images,
+// saving) from the application state, runs the worker on a thread of its own, shows the
+// progress, turns Cancel (and Enter or Escape while the job runs) into a cancel request, and
+// ends when the worker has finished: IDOK on success or cancellation, IDCANCEL on failure.
+// A save can be neither cancelled nor fail the dialog: it always ends with IDOK.
+class KVCATDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit KVCATDlg(WorkerFunction worker, QWidget* parent = nullptr);
+    ~KVCATDlg() override;
+
+    WorkerStatus Status() const { return m_status.load(); }
+    int Total() const { return m_total; }
+    int Counter() const { return m_counter; }
+    QString PercentText() const;
+    QProgressBar* ProgressBar() const { return m_progress; }
+    QPushButton* CancelButton() const { return m_cancel; }   // none while saving
+
+    // The dialog's two commands: Cancel (button, Escape, a failed job) and OK (Enter, a job
+    // that has finished).
+    void OnCancel();
+    void OnOK();
+
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void StartWorker();
+    void OnProgressTotal(int total);
+    void OnProgressStep();
+    void OnCompletion(int command);
+    void End(int result);
+
+    WorkerParams m_params;
+    WorkerStatusFlag m_status{WorkerStatus::Running};
+    int m_total = 0;
+    int m_counter = 0;
+    bool m_started = false;
+    bool m_ended = false;
+    QProgressBar* m_progress;
+    QLabel* m_percent;
+    QPushButton* m_cancel = nullptr;
+    std::thread m_thread;
+};

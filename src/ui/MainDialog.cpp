@@ -1,0 +1,488 @@
+#include "MainDialog.h"
+
+#include "Artwork.h"
+#include "CIkThumb.h"
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "DropErea.h"
+#include "MenuTemplate.h"
+#include "MessageFormat.h"
+#include "QtFileChooser.h"
+#include "ThumbnailDelegate.h"
+#include "ThumbnailOperations.h"
+#include "app/AppSettings.h"
+#include "app/Messages.h"
+#include "app/SortByName.h"
+#include "app/StringTable.h"
+#include "document/Presentation.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The toolbar: command ids left to right, 0 for a separator.
+constexpr int ToolbarLayout[] = {
+    CommandId::Clear, CommandId::Open, CommandId::Save, 0, CommandId::AddImages, CommandId::Delete, 0,
+    CommandId::MoveEarlier, CommandId::MoveLater, 0, CommandId::Convert, 0, CommandId::PresentationSettings,
+};
+
+// The tooltip message of each toolbar command; any other tool has no text.
+int TooltipMessage(int command)
+{
+    switch (command) {
+    case CommandId::Clear: return 106;
+    case CommandId::Open: return 107;
+    case CommandId::Save: return 108;
+    case CommandId::AddImages: return 109;
+    case CommandId::Delete: return 110;
+    case CommandId::MoveEarlier: return 111;
+    case CommandId::MoveLater: return 112;
+    case CommandId::PresentationSettings: return 114;
+    case CommandId::Convert: return 118;
+    default: return 0;
+    }
+}
+
+const QSize ListSize(610, 225);
+const QSize PictureSize(600, 215);
+
+// A path's folder: everything before its last "/" ("/" itself for a file at the root).
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+MainDialog::MainDialog(Services services, QWidget* parent)
+    : QDialog(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.chooser) {
+        m_ownChooser = std::make_unique<QtFileChooser>();
+        m_services.chooser = m_ownChooser.get();
+    }
+    if (!m_services.ctrlHeld) {
+        m_services.ctrlHeld = [] {
+            return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+        };
+    }
+
+    // A fixed-size window with a minimise box but no maximise box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(Artwork::ApplicationIcon());
+
+    m_drop = new DropErea(this);
+    m_list = new CIkThumb(m_drop);
+    m_picture = new QLabel(m_drop);
+    m_counter = new QLabel(this);
+    m_saveButton = new QPushButton(this);
+    m_thumbnails = std::make_unique<ThumbnailOperations>(*m_list, ThePresentation(), m_services.workingFolder);
+    connect(m_list, &CIkThumb::ListEvent, this,
+            [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
+    connect(m_drop, &DropErea::FilesDropped, this, &MainDialog::OnFilesDropped);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { RunCommand(CommandId::SaveAs); });
+
+    m_mainWindowActive = 1;
+    UpdateTitle(QString());
+    m_saveButton->setText(LoadText(224));
+    CreateMenu();
+    CreateToolBar();
+    LayOut();
+    ThePresentation().Reset();
+    UpdateCounter();
+    TheAppState() = AppState::Empty;
+    CommandState(AppState::Empty);
+    LastPresentationFolder.clear();
+    LastImageFolder.clear();
+    LastPowerPointFolder.clear();
+    m_listWindow = nullptr;
+}
+
+MainDialog::~MainDialog() = default;
+
+void MainDialog::CreateMenu()
+{
+    auto* bar = new QMenuBar(this);
+    m_menuBar = bar;
+    for (const MenuTemplate& menuTemplate : LoadMainMenu()) {
+        QMenu* menu = bar->addMenu(menuTemplate.title);
+        for (const MenuItemTemplate& item : menuTemplate.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text);
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+            m_menuActions.insert(command, action);
+        }
+    }
+    // The two accelerators are the program's own whatever the language: they act only while
+    // their menu item is enabled.
+    if (QAction* undo = m_menuActions.value(CommandId::Undo))
+        undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    if (QAction* remove = m_menuActions.value(CommandId::Delete))
+        remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* action : m_menuActions)
+        action->setShortcutContext(Qt::WindowShortcut);
+}
+
+QList<QAction*> MainDialog::MenuBarActions() const
+{
+    return static_cast<QMenuBar*>(m_menuBar)->actions();
+}
+
+void MainDialog::CreateToolBar()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int command : ToolbarLayout) {
+        if (command == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QIcon icon;
+        icon.addPixmap(Artwork::ToolbarImage(command, 1.0));
+        icon.addPixmap(Artwork::ToolbarImage(command, 2.0));
+        QAction* action = m_toolBar->addAction(icon, QString());
+        const int message = TooltipMessage(command);
+        action->setToolTip(message ? LoadText(message) : QString());
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        m_toolActions.insert(command, action);
+    }
+}
+
+void MainDialog::LayOut()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->setMenuBar(m_menuBar);
+
+    auto* toolRow = new QHBoxLayout;
+    toolRow->setContentsMargins(2, 0, 14, 0);
+    toolRow->addWidget(m_toolBar);
+    toolRow->addStretch();
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    m_counter->setMinimumWidth(m_counter->fontMetrics().horizontalAdvance(QStringLiteral("( 500 / 500 )")) + 8);
+    toolRow->addWidget(m_counter, 0, Qt::AlignRight | Qt::AlignBottom);
+    root->addLayout(toolRow);
+
+    // The toolbar's bottom border.
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    root->addWidget(rule);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(11, 6, 11, 10);
+    body->setSpacing(8);
+
+    m_list->setFixedSize(ListSize);
+    m_picture->setFixedSize(PictureSize);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setPixmap(Artwork::EmptyWindowPicture(PictureSize, devicePixelRatioF()));
+    auto* frame = new QGridLayout(m_drop);
+    frame->setContentsMargins(1, 1, 1, 1);
+    frame->addWidget(m_list, 0, 0, Qt::AlignCenter);
+    frame->addWidget(m_picture, 0, 0, Qt::AlignCenter);
+    m_picture->raise();
+    m_picture->hide();
+    body->addWidget(m_drop);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    m_saveButton->setAutoDefault(false);
+    m_saveButton->setDefault(false);
+    m_saveButton->setMinimumWidth(std::max(96, m_saveButton->sizeHint().width()));
+    buttonRow->addWidget(m_saveButton);
+    body->addLayout(buttonRow);
+    root->addLayout(body);
+
+    root->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MainDialog::CommandState(AppState state)
+{
+    CommandInputs inputs;
+    inputs.powerPointAvailable = PowerPointAvailable();
+    inputs.imageCount = ThePresentation().Count();
+    inputs.undoAvailable = ThePresentation().CanUndo();
+    inputs.selected = m_thumbnails->FirstSelectedThumbnail();
+    const CommandAvailability availability = CommandsFor(state, inputs);
+
+    if (availability.picture != CommandAvailability::Picture::Unchanged)
+        m_picture->setVisible(availability.picture == CommandAvailability::Picture::Shown);
+    if (!availability.changesCommands)
+        return;
+    for (auto it = m_menuActions.constBegin(); it != m_menuActions.constEnd(); ++it)
+        it.value()->setEnabled(availability.IsEnabled(it.key()));
+    for (auto it = m_toolActions.constBegin(); it != m_toolActions.constEnd(); ++it)
+        it.value()->setEnabled(availability.IsEnabled(it.key()));
+    m_saveButton->setEnabled(availability.IsEnabled(CommandId::SaveAs));
+}
+
+void MainDialog::UpdateTitle(const QString& path)
+{
+    QString title;
+    if (path.isEmpty()) {
+        title = LoadText(102);
+    } else {
+        // The name and the extension from its last dot, as the title shows them: [ Show.plf ].
+        const QString fileName = QFileInfo(path).fileName();
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString name = dot < 0 ? fileName : fileName.left(dot);
+        const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+        title = FormatMessageText(LoadText(123), {name, extension});
+    }
+    setWindowTitle(title.left(599));
+}
+
+void MainDialog::UpdateCounter()
+{
+    const int count = ThePresentation().Count();
+    if (count == 0) {
+        m_counter->clear();
+        return;
+    }
+    const int selected = m_thumbnails->FirstSelectedThumbnail();
+    m_counter->setText(FormatMessageText(LoadText(174), {selected + 1, count}));
+}
+
+void MainDialog::ThumbnailFocus()
+{
+    if (!m_listWindow)
+        m_listWindow = m_list->ListWindow();
+    m_listWindow->setFocus(Qt::OtherFocusReason);
+}
+
+void MainDialog::SortByName(QStringList& list)
+{
+    ::SortByName(list);
+}
+
+bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
+{
+    const AppSettings& settings = TheAppSettings();
+    FileChooserRequest request;
+    QString* remembered = nullptr;
+    QString fallback;
+    switch (mode) {
+    case FileSelectionMode::Presentation:
+        request.filter = LoadText(124);
+        request.title = LoadText(107);
+        remembered = &LastPresentationFolder;
+        fallback = settings.HOLD_DEFAULT_FOLDER;
+        break;
+    case FileSelectionMode::Images:
+        request.filter = LoadText(125);
+        request.title = LoadText(186);
+        request.multiple = true;
+        remembered = &LastImageFolder;
+        fallback = settings.PPTF_DEFAULT_FOLDER;
+        break;
+    case FileSelectionMode::PowerPoint:
+        request.filter = LoadText(153);
+        request.title = LoadText(151);
+        remembered = &LastPowerPointFolder;
+        fallback = settings.PPTF_DEFAULT_FOLDER;
+        break;
+    }
+
+    for (;;) {
+        request.startFolder = remembered->isEmpty() ? fallback : *remembered;
+        QStringList chosen;
+        if (!m_services.chooser->Choose(this, request, &chosen) || chosen.isEmpty())
+            return false;
+        m_ctrlNotHeld = !m_services.ctrlHeld();
+        result.append(chosen);
+        if (mode == FileSelectionMode::Images && ThePresentation().Count() + chosen.size() > MaxImages) {
+            ShowMessage(177);
+            // Ask again in the folder just used.
+            LastImageFolder = FolderOf(chosen.first());
+            result.clear();
+            continue;
+        }
+        *remembered = FolderOf(chosen.first());
+        return true;
+    }
+}
+
+void MainDialog::RunCommand(int command)
+{
+    switch (command) {
+    case CommandId::Convert: OnConvert(); break;
+    case CommandId::Clear: OnClear(); break;
+    case CommandId::Open: OnOpen(); break;
+    case CommandId::Save: OnSave(); break;
+    case CommandId::SaveAs: OnSaveAs(); break;
+    case CommandId::Exit: OnExit(); break;
+    case CommandId::Undo: OnUndo(); break;
+    case CommandId::AddImages: OnAddImages(); break;
+    case CommandId::Delete: OnDelete(); break;
+    case CommandId::MoveEarlier: OnMoveEarlier(); break;
+    case CommandId::MoveLater: OnMoveLater(); break;
+    case CommandId::PresentationSettings: OnPresentationSettings(); break;
+    case CommandId::Options: OnOptions(); break;
+    case CommandId::Help: OnHelp(); break;
+    case CommandId::Version: OnVersion(); break;
+    default: break;
+    }
+}
+
+void MainDialog::OnListEvent(const QString& text1, const QString& text2)
+{
+    if (text1.isNull() || text2.isNull())
+        return;
+    UpdateCounter();
+    CommandState(TheAppState());
+}
+
+void MainDialog::OnFilesDropped(const QStringList& paths, bool ctrlHeld)
+{
+    // Dropped decks and images: the handler comes with the adding-images command.
+    Q_UNUSED(paths);
+    Q_UNUSED(ctrlHeld);
+}
+
+void MainDialog::OnConvert()
+{
+    // Converting a slide deck: comes with the conversion command.
+}
+
+void MainDialog::OnClear()
+{
+    // Clearing the presentation: comes with the editing commands.
+}
+
+void MainDialog::OnOpen()
+{
+    // Opening a stored presentation: comes with the open command.
+}
+
+void MainDialog::OnSave()
+{
+    // Overwrite save: comes with the save commands.
+}
+
+void MainDialog::OnSaveAs()
+{
+    // Save under a new name: comes with the save commands.
+}
+
+void MainDialog::OnExit()
+{
+    // Closing goes through the same path as the window's close button, after this returns.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainDialog::OnUndo()
+{
+    // Undo: comes with the editing commands.
+}
+
+void MainDialog::OnAddImages()
+{
+    // Adding images: comes with the adding-images command.
+}
+
+void MainDialog::OnDelete()
+{
+    // Deleting the selected image: comes with the editing commands.
+}
+
+void MainDialog::OnMoveEarlier()
+{
+    // Moving the selected image: comes with the editing commands.
+}
+
+void MainDialog::OnMoveLater()
+{
+    // Moving the selected image: comes with the editing commands.
+}
+
+void MainDialog::OnPresentationSettings()
+{
+    // The slide-show settings dialog comes with its own issue.
+}
+
+void MainDialog::OnOptions()
+{
+    // The options dialog comes with its own issue.
+}
+
+void MainDialog::OnHelp()
+{
+    // There is no help file; the item stays disabled in every state.
+}
+
+void MainDialog::OnVersion()
+{
+    // The version dialog comes with its own issue.
+}
+
+bool MainDialog::OfferToSaveOnClose()
+{
+    // Until the save commands exist there is nothing to offer: empty the strip and close.
+    if (TheAppState() != AppState::Empty)
+        m_thumbnails->ClearThumbnails();
+    return true;
+}
+
+void MainDialog::accept()
+{
+    // Enter does nothing in this window.
+}
+
+void MainDialog::reject()
+{
+    // Escape ends the window only inside the close path.
+    if (m_mainWindowActive == 0)
+        QDialog::reject();
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_mainWindowActive != 0) {
+        if (!OfferToSaveOnClose()) {
+            event->ignore();
+            return;
+        }
+        m_mainWindowActive = 0;
+    }
+    event->accept();
+    QDialog::reject();
+}

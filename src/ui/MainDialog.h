@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CIkThumb;
+class DropErea;
+class FileChooser;
+class QAction;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class ThumbnailOperations;
+
+// Which files the file-open dialog asks for.
+enum class FileSelectionMode { Presentation, Images, PowerPoint };
+
+// What the window needs from outside; tests put their own in.
+struct MainDialogServices {
+    FileChooser* chooser = nullptr;              // the system's file dialog when null
+    std::function<QString()> workingFolder;      // where the presentation's images live
+    std::function<bool()> ctrlHeld;              // the Ctrl key right now; the keyboard when null
+};
+
+// The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
+// the position counter, the picture of the empty window and the save button. Every command
+// arrives here and is handled on the GUI thread.
+class MainDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    using Services = MainDialogServices;
+
+    explicit MainDialog(Services services = {}, QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Operations the commands share.
+    void CommandState(AppState state);
+    void UpdateTitle(const QString& path);
+    void UpdateCounter();
+    void ThumbnailFocus();
+    bool FileSelection(FileSelectionMode mode, QStringList& result);
+    static void SortByName(QStringList& list);
+    ThumbnailOperations& Thumbnails() { return *m_thumbnails; }
+
+    // Runs a command as its menu item, button or key would.
+    void RunCommand(int command);
+
+    QString LastPresentationFolder;
+    QString LastImageFolder;
+    QString LastPowerPointFolder;
+    bool CtrlNotHeld() const { return m_ctrlNotHeld; }
+    void SetCtrlNotHeld(bool notHeld) { m_ctrlNotHeld = notHeld; }
+    bool MainWindowActive() const { return m_mainWindowActive != 0; }
+
+    // The window's parts, for the commands and the tests.
+    QAction* MenuAction(int command) const { return m_menuActions.value(command); }
+    QAction* ToolbarAction(int command) const { return m_toolActions.value(command); }
+    QList<QAction*> MenuBarActions() const;
+    QToolBar* ToolBar() const { return m_toolBar; }
+    QPushButton* SaveButton() const { return m_saveButton; }
+    QLabel* Counter() const { return m_counter; }
+    QLabel* EmptyPicture() const { return m_picture; }
+    CIkThumb* ThumbnailList() const { return m_list; }
+    DropErea* DropTarget() const { return m_drop; }
+
+public Q_SLOTS:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateToolBar();
+    void LayOut();
+    void OnListEvent(const QString& text1, const QString& text2);
+    void OnFilesDropped(const QStringList& paths, bool ctrlHeld);
+    bool OfferToSaveOnClose();
+
+    // Command handlers.
+    void OnConvert();
+    void OnClear();
+    void OnOpen();
+    void OnSave();
+    void OnSaveAs();
+    void OnExit();
+    void OnUndo();
+    void OnAddImages();
+    void OnDelete();
+    void OnMoveEarlier();
+    void OnMoveLater();
+    void OnPresentationSettings();
+    void OnOptions();
+    void OnHelp();
+    void OnVersion();
+
+    Services m_services;
+    std::unique_ptr<FileChooser> m_ownChooser;
+    std::uint8_t m_mainWindowActive = 0;
+    bool m_ctrlNotHeld = true;
+    QHash<int, QAction*> m_menuActions;
+    QHash<int, QAction*> m_toolActions;
+    QWidget* m_menuBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_counter = nullptr;
+    DropErea* m_drop = nullptr;
+    CIkThumb* m_list = nullptr;
+    QLabel* m_picture = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QWidget* m_listWindow = nullptr;   // the strip's focus window, asked once
+    std::unique_ptr<ThumbnailOperations> m_thumbnails;
+};

@@ -1,0 +1,79 @@
+#include "QtMessageSink.h"
+
+#include "app/Messages.h"
+#include "app/StringTable.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+QMessageBox::Icon IconFor(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::Warning;
+}
+
+QMessageBox::StandardButtons ButtonsFor(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return QMessageBox::Ok;
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+int AnswerFor(int standardButton)
+{
+    switch (standardButton) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+QWidget* OwnerWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+int QtMessageSink::ShowOnGuiThread(const QString& caption, const QString& text, MessageStyle style)
+{
+    QMessageBox box(IconFor(style.icon), caption, text, ButtonsFor(style.buttons), OwnerWindow());
+    // The program's own texts for the two buttons it has them for.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !LoadText(225).isEmpty())
+        ok->setText(LoadText(225));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && !LoadText(226).isEmpty())
+        cancel->setText(LoadText(226));
+    if (style.buttons == MessageButtons::YesNoCancel || style.buttons == MessageButtons::OkCancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    return AnswerFor(box.exec());
+}
+
+int QtMessageSink::Show(const QString& caption, const QString& text, MessageStyle style, int)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !qobject_cast<QApplication*>(app))
+        return StderrMessageSink().Show(caption, text, style, 0);
+    if (QThread::currentThread() == app->thread())
+        return ShowOnGuiThread(caption, text, style);
+    int answer = IDCANCEL;
+    QMetaObject::invokeMethod(app, [&] { answer = ShowOnGuiThread(caption, text, style); },
+                              Qt::BlockingQueuedConnection);
+    return answer;
+}

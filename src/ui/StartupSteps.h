@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The steps of start-up and shutdown that belong to other parts of the program, in the order
+// ConverterApp runs them. Every one may be left empty (it is then skipped, or succeeds).
+struct StartupSteps {
+    std::function<void()> loadLanguageLibrary;     // never fails
+    std::function<bool()> loadSettings;            // false (message shown): end start-up
+    std::function<bool()> createWorkingFolder;     // false (message shown): end start-up
+    std::function<void()> checkOfficeAvailable;    // sets PowerPointAvailable; never ends start-up
+    std::function<QString()> workingFolder;        // the folder created above
+    std::function<void()> saveSettings;
+    std::function<void()> unloadLanguageLibrary;
+    std::function<void()> removeWorkingFolder;
+};

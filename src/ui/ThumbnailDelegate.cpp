@@ -1,0 +1,70 @@
+#include "ThumbnailDelegate.h"
+
+#include "ThumbnailModel.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPalette& palette = option.palette;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+
+    const QRectF cell = QRectF(option.rect).adjusted(6, 6, -6, -6);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    if (selected) {
+        QColor fill = highlight;
+        fill.setAlpha(focused ? 70 : 45);
+        painter->setPen(QPen(highlight, 2));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(cell.adjusted(1, 1, -1, -1), 6, 6);
+    }
+
+    const QRectF box(cell.center().x() - ImageBox.width() / 2.0, cell.top() + 8, ImageBox.width(),
+                     ImageBox.height());
+    const auto state = ThumbnailModel::State(index.data(ThumbnailModel::StateRole).toInt());
+    const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
+    if (state == ThumbnailModel::State::Ready && !pixmap.isNull()) {
+        const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+        const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                            size.width(), size.height());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, 40));
+        painter->drawRect(target.translated(2, 2));
+        painter->drawPixmap(target.topLeft(), pixmap);
+        painter->setPen(QPen(QColor(0, 0, 0, 70), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(target.adjusted(-0.5, -0.5, 0.5, 0.5));
+    } else {
+        // Still being made, or the file cannot be read: an empty frame of the same size.
+        painter->setPen(QPen(palette.color(QPalette::Mid), 1, Qt::DashLine));
+        painter->setBrush(palette.color(QPalette::AlternateBase));
+        painter->drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (state == ThumbnailModel::State::Unreadable) {
+            painter->setPen(QPen(palette.color(QPalette::Mid), 2));
+            const QPointF c = box.center();
+            painter->drawLine(c + QPointF(-14, -14), c + QPointF(14, 14));
+            painter->drawLine(c + QPointF(-14, 14), c + QPointF(14, -14));
+        }
+    }
+
+    const QRectF label(cell.left(), box.bottom() + 6, cell.width(), cell.bottom() - box.bottom() - 8);
+    QFont font = option.font;
+    font.setBold(selected);
+    painter->setFont(font);
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    if (selected)
+        painter->setPen(highlight.darker(130));
+    painter->drawText(label, Qt::AlignHCenter | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return CellSize;
+}

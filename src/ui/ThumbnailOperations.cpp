@@ -1,0 +1,98 @@
+#include "ThumbnailOperations.h"
+
+#include "CIkThumb.h"
+#include "document/Presentation.h"
+
+ThumbnailOperations::ThumbnailOperations(CIkThumb& list, const Presentation& presentation,
+                                         std::function<QString()> workingFolder)
+    : m_list(list)
+    , m_presentation(presentation)
+    , m_workingFolder(std::move(workingFolder))
+{
+}
+
+QString ThumbnailOperations::FileList() const
+{
+    QString list;
+    for (const ImageEntry& entry : m_presentation.Entries())
+        list += entry.FileName + QLatin1Char(';');
+    return list;
+}
+
+QString ThumbnailOperations::CachePath() const
+{
+    const QString folder = m_workingFolder ? m_workingFolder() : QString();
+    if (folder.isEmpty())
+        return {};
+    return folder + QStringLiteral("/thumbnail.dat");
+}
+
+bool ThumbnailOperations::ReloadThumbnails(int firstVisible)
+{
+    m_list.SetListOption(true);
+    m_list.SetCacheFile(QString());
+    if (!m_list.CacheFile().isEmpty())
+        m_list.ClearList();
+    m_list.SetFolder(m_workingFolder ? m_workingFolder() : QString());
+    m_list.SetCacheFile(CachePath());
+    m_list.SetFileList(FileList());
+    if (!m_list.BuildList())
+        (void)m_list.ListStatus();
+    m_list.ShowList();
+    m_list.SetTopIndex(firstVisible);
+    return true;
+}
+
+bool ThumbnailOperations::RefreshThumbnails(int firstVisible)
+{
+    m_list.SetFileList(FileList());
+    if (!m_list.BuildList())
+        (void)m_list.ListStatus();
+    m_list.SetTopIndex(firstVisible);
+    return true;
+}
+
+bool ThumbnailOperations::ClearThumbnails()
+{
+    if (!m_list.CacheFile().isEmpty())
+        m_list.ClearList();
+    return true;
+}
+
+bool ThumbnailOperations::SelectThumbnail(int position)
+{
+    const bool result = m_list.SelectItem(position + 1);
+    m_list.Redraw();
+    return result;
+}
+
+int ThumbnailOperations::FirstSelectedThumbnail() const
+{
+    const int n = m_presentation.Count();
+    for (int k = 1; k <= n; ++k) {
+        if (m_list.IsSelected(k))
+            return k - 1;
+    }
+    return -1;
+}
+
+int ThumbnailOperations::BringIntoViewTarget(int count, int position)
+{
+    if (count - position < 3)
+        return count - 3;
+    if (position < 3)
+        return 0;
+    return position;
+}
+
+bool ThumbnailOperations::BringIntoView(int position)
+{
+    (void)m_list.TopIndex();
+    m_list.SetTopIndex(BringIntoViewTarget(m_presentation.Count(), position));
+    return true;
+}
+
+int ThumbnailOperations::FirstVisibleThumbnail() const
+{
+    return m_list.TopIndex();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CIkThumb;
+class Presentation;
+
+// The operations the commands use on the strip, applied to the one presentation: load, refresh,
+// empty, select and scroll. Positions are 0-based entry indices.
+class ThumbnailOperations {
+public:
+    ThumbnailOperations(CIkThumb& list, const Presentation& presentation,
+                        std::function<QString()> workingFolder);
+
+    bool ReloadThumbnails(int firstVisible);
+    bool RefreshThumbnails(int firstVisible);
+    bool ClearThumbnails();
+    bool SelectThumbnail(int position);
+    int FirstSelectedThumbnail() const;
+    bool BringIntoView(int position);
+    int FirstVisibleThumbnail() const;
+
+    // The first visible position that shows the given one: the last three when it is among
+    // them, else the start when it is among the first three, else the position itself.
+    // Negative with fewer than three images; the strip then shows from its start.
+    static int BringIntoViewTarget(int count, int position);
+
+    QString FileList() const;
+    QString CachePath() const;
+
+private:
+    CIkThumb& m_list;
+    const Presentation& m_presentation;
+    std::function<QString()> m_workingFolder;
+};
