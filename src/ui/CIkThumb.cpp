@@ -57,7 +57,7 @@ CIkThumb::CIkThumb(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalScrollBar()->setSingleStep(ThumbnailDelegate::CellSize.width() / 4);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     // Dropped files belong to the window's drop target behind the strip.

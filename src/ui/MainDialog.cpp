@@ -59,7 +59,7 @@ int TooltipMessage(int command)
 }
 
 const QSize ListSize(610, 225);
-const QSize PictureSize(600, 215);
+const QSize PictureSize = ListSize;
 
 // A path's folder: everything before its last "/" ("/" itself for a file at the root).
 QString FolderOf(const QString& path)

@@ -35,8 +35,13 @@ QList<MenuTemplate> ParseMenuTemplate(const QString& text)
     return menus;
 }
 
+// The window's resources sit in a static library: register them before the first lookup.
+static void InitUiResources() { Q_INIT_RESOURCE(ui); }
+
 QList<MenuTemplate> LoadMainMenu()
 {
+    static const bool registered = (InitUiResources(), true);
+    Q_UNUSED(registered);
     const QString name = QStringLiteral("/menu131.tsv");
     QFile file(CurrentResourceRoot() + name);
     if (!file.open(QIODevice::ReadOnly)) {
