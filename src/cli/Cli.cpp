@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "CliCommand.h"
+#include "ConvertCommand.h"
 #include "InfoCommand.h"
 #include "StreamMessageSink.h"
 #include "app/Messages.h"
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     // Subcommands are listed here in the order "kvpx --help" shows them.
+    commands.push_back(std::make_unique<ConvertCommand>());
     commands.push_back(std::make_unique<InfoCommand>());
     return commands;
 }

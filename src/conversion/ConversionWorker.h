@@ -9,14 +9,18 @@ class OfficeEngine;
 class Presentation;
 struct AppSettings;
 
-// The JPEG qualities of a conversion: the embedded thumbnail and the slide image.
-struct ConversionQualities {
-    int thumbnail = 75;
-    int slide = 92;
+#include "imaging/ImageLimits.h"
+
+// The values a conversion works with: the JPEG qualities of the embedded thumbnail and of the
+// slide image, and the file size from which a slide image is refused.
+struct ConversionSettings {
+    int thumbnailQuality = 75;
+    int slideQuality = 92;
+    qint64 maxImageFileSize = MaxImageFileSize;
 };
 
 // High quality (CONV_DEFAULT_FORMAT 1): thumbnail 100 and QUALITY_H; otherwise 75 and QUALITY_M.
-ConversionQualities QualitiesFor(const AppSettings& settings);
+ConversionSettings ConversionSettingsFor(const AppSettings& settings);
 
 // What a conversion did, for callers that report it (the command-line tool).
 struct ConversionResult {
@@ -31,6 +35,6 @@ struct ConversionResult {
 // Returns false, after its message, only when the deck could not be opened at all (103, 117,
 // 188); every other ending keeps the slides done so far and returns true.
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
-                      Presentation& presentation, const ConversionQualities& qualities,
+                      Presentation& presentation, const ConversionSettings& settings,
                       const JobReport& report, const WorkerStatusFlag& status,
                       ConversionResult* result = nullptr);

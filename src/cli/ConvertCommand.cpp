@@ -1,0 +1,129 @@
+#include "ConvertCommand.h"
+
+#include "app/AppSettings.h"
+#include "conversion/ConversionSource.h"
+#include "conversion/ConversionWorker.h"
+#include "conversion/OfficeEngineFactory.h"
+#include "document/Presentation.h"
+#include "document/PresentationFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString JsonArray(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+QString ConvertCommand::Name() const
+{
+    return QStringLiteral("convert");
+}
+
+QString ConvertCommand::Summary() const
+{
+    return QStringLiteral("convert a slide deck (.ppt, .pptx, .odp, .pdf) into slide images and a .plf");
+}
+
+QString ConvertCommand::Usage() const
+{
+    return QStringLiteral(
+        "Usage: kvpx convert [--quality high|standard] [--json] -o DIR DECK\n"
+        "Converts every slide of DECK (.ppt, .pptx, .odp or .pdf) into DIR as PPTConvD-001.jpg onward,\n"
+        "each fitted to 1024 x 768 (768 x 1024 for portrait slides) with its Exif header and thumbnail,\n"
+        "and writes DIR/<deck's base name>.plf listing them. At most 500 slides are converted.\n"
+        "A .pdf deck is read directly; the other formats need the office suite.\n\n"
+        "  -o DIR      the folder for the images and the .plf (created when missing)\n"
+        "  --quality   high: slide JPEG quality QUALITY_H, thumbnail 100;\n"
+        "              standard (default): QUALITY_M, thumbnail 75\n"
+        "  --json      print one JSON object: {\"slides\": n, \"images\": [file names],\n"
+        "              \"skipped\": [slide numbers]}\n\n"
+        "Progress goes to stderr. Exit status: 0 converted, 1 the deck was refused, 2 usage error.\n");
+}
+
+int ConvertCommand::Run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    bool json = false;
+    QString quality = QStringLiteral("standard");
+    QString folder;
+    QString deck;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--json")) {
+            json = true;
+        } else if ((arg == QLatin1String("-o") || arg == QLatin1String("--output")) && i + 1 < args.size()) {
+            folder = args.at(++i);
+        } else if (arg == QLatin1String("--quality") && i + 1 < args.size()) {
+            quality = args.at(++i);
+        } else if (arg.startsWith(QLatin1Char('-')) || !deck.isEmpty()) {
+            err << "kvpx convert: unexpected argument \"" << arg << "\"\n" << Usage();
+            return ExitUsage;
+        } else {
+            deck = arg;
+        }
+    }
+    if (deck.isEmpty() || folder.isEmpty()
+        || (quality != QLatin1String("high") && quality != QLatin1String("standard"))) {
+        err << Usage();
+        return ExitUsage;
+    }
+    if (!QDir().mkpath(folder)) {
+        err << "kvpx convert: cannot create the folder \"" << folder << "\"\n";
+        return ExitRefused;
+    }
+
+    AppSettings settings = TheAppSettings();
+    settings.CONV_DEFAULT_FORMAT = quality == QLatin1String("high") ? 1 : 2;
+    const auto engine = MakeOfficeEngine();
+    Presentation presentation;
+    presentation.Reset();
+
+    int total = 0;
+    int done = 0;
+    JobReport report;
+    report.total = [&](int n) {
+        total = n;
+        err << "kvpx convert: " << n << (n == 1 ? " slide\n" : " slides\n");
+        err.flush();
+    };
+    report.step = [&] {
+        ++done;
+        err << "\rkvpx convert: " << done << '/' << total;
+        if (done == total)
+            err << '\n';
+        err.flush();
+    };
+    WorkerStatusFlag status(WorkerStatus::Running);
+    ConversionResult result;
+    const bool converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine, presentation,
+                                            ConversionSettingsFor(settings), report, status, &result);
+    if (done > 0 && done < total)
+        err << '\n';
+    if (!converted)
+        return ExitRefused;
+
+    const QString name = QFileInfo(PresentationPathForDeck(QFileInfo(deck).fileName())).completeBaseName();
+    if (!WritePresentationFile(presentation, folder, name))
+        return ExitRefused;
+
+    if (json) {
+        QJsonArray images;
+        for (const ImageEntry& entry : presentation.Entries())
+            images.append(entry.FileName);
+        QJsonArray skipped;
+        for (int number : result.skipped)
+            skipped.append(number);
+        out << "{\"slides\": " << result.slideCount << ", \"images\": " << JsonArray(images)
+            << ", \"skipped\": " << JsonArray(skipped) << "}\n";
+    } else {
+        out << QDir(folder).filePath(name + QStringLiteral(".plf")) << ": " << presentation.Count()
+            << " of " << result.slideCount << " slides\n";
+    }
+    return ExitOk;
+}

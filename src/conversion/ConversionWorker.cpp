@@ -1,0 +1,238 @@
+#include "ConversionWorker.h"
+
+#include "ConversionSource.h"
+#include "OfficeEngine.h"
+#include "app/AppSettings.h"
+#include "app/Messages.h"
+#include "app/StringTable.h"
+#include "document/Presentation.h"
+#include "imaging/ExifHeaderWriter.h"
+#include "imaging/FitToBox.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImageResampler.h"
+#include "imaging/JpegEncoder.h"
+#include "imaging/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int HighQualityFormat = 1;
+
+// The sizes one slide is drawn at: the slide image and its thumbnail, in pixels.
+struct SlidePlan {
+    QSize image;
+    QSize thumbnail;
+};
+
+// A slide made ready off the worker's thread; the worker commits them in slide order, so the
+// messages, the files and the presentation come out exactly as if done one after the other.
+struct PreparedSlide {
+    enum class Failure { None, Export, Convert, ThumbnailSave, SlideSave, Header };
+    Failure failure = Failure::None;
+    QByteArray file;
+};
+
+PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const SlidePlan& plan,
+                           const ConversionSettings& settings)
+{
+    PreparedSlide prepared;
+    using Failure = PreparedSlide::Failure;
+    try {
+        const QImage rendered = engine.ExportSlide(number, plan.image);
+        if (rendered.isNull() || rendered.size() != plan.image) {
+            prepared.failure = Failure::Export;
+            return prepared;
+        }
+        const QImage image = ToSrgb24Bits(rendered);
+        if (image.isNull()) {
+            prepared.failure = Failure::Convert;
+            return prepared;
+        }
+        const QByteArray thumbnail = EncodeJpeg(ResampleImage(image, plan.thumbnail), settings.thumbnailQuality);
+        if (thumbnail.isEmpty()) {
+            prepared.failure = Failure::ThumbnailSave;
+            return prepared;
+        }
+        const QByteArray slide = EncodeJpeg(image, settings.slideQuality);
+        if (slide.isEmpty()) {
+            prepared.failure = Failure::SlideSave;
+            return prepared;
+        }
+        bool ok = false;
+        prepared.file = BuildExifJpeg(slide, thumbnail, plan.image.width(), plan.image.height(), 1, &ok);
+        if (!ok)
+            prepared.failure = Failure::Header;
+    } catch (...) {
+        // Out of memory while drawing a huge slide: the slide cannot be exported.
+        prepared = PreparedSlide{PreparedSlide::Failure::Export, QByteArray()};
+    }
+    return prepared;
+}
+
+// Slide sizes are computed again only when a slide's size differs from the one before; the
+// thumbnail is fitted from the unrounded slide image size.
+QList<SlidePlan> PlanSlides(const OfficeEngine& engine, int count)
+{
+    QList<SlidePlan> plans;
+    plans.reserve(count);
+    float rememberedWidth = -1.0f;
+    float rememberedHeight = -1.0f;
+    SlidePlan plan;
+    for (int number = 1; number <= count; ++number) {
+        const QSizeF points = engine.SlideSize(number);
+        const float w = float(points.width());
+        const float h = float(points.height());
+        if (w != rememberedWidth || h != rememberedHeight) {
+            rememberedWidth = w;
+            rememberedHeight = h;
+            float width = w;
+            float height = h;
+            if (width > 0.0f && height > 0.0f) {
+                FitToBox(width, height, FitMode::Image);
+                float thumbnailWidth = width;
+                float thumbnailHeight = height;
+                FitToBox(thumbnailWidth, thumbnailHeight, FitMode::Thumbnail);
+                plan = {QSize(int(width), int(height)), QSize(int(thumbnailWidth), int(thumbnailHeight))};
+            } else {
+                plan = {};   // drawing it fails, which ends the slides like a failed export
+            }
+        }
+        plans.append(plan);
+    }
+    return plans;
+}
+
+QString Text182(int number)
+{
+    return LoadText(182).replace(QStringLiteral("%d"), QString::number(number));
+}
+
+} // namespace
+
+ConversionSettings ConversionSettingsFor(const AppSettings& settings)
+{
+    if (settings.CONV_DEFAULT_FORMAT == HighQualityFormat)
+        return {100, settings.QUALITY_H, MaxImageFileSize};
+    return {75, settings.QUALITY_M, MaxImageFileSize};
+}
+
+bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
+                      Presentation& presentation, const ConversionSettings& settings,
+                      const JobReport& report, const WorkerStatusFlag& status,
+                      ConversionResult* result)
+{
+    ConversionResult local;
+    ConversionResult& outcome = result ? *result : local;
+    outcome = ConversionResult();
+
+    switch (engine.Open(sourcePath, status)) {
+    case OfficeStatus::NotInstalled:
+        ShowMessage(103);
+        return false;
+    case OfficeStatus::CannotStart:
+        ShowMessage(117);
+        return false;
+    case OfficeStatus::Refused:
+        ShowMessage(188);
+        return false;
+    case OfficeStatus::Cancelled:
+        // Cancelled while the office was still reading the deck: nothing was done, and that
+        // is what a cancelled job keeps.
+        report.Total(0);
+        outcome.cancelled = true;
+        engine.Close();
+        return true;
+    case OfficeStatus::Ok:
+        break;
+    }
+
+    const int count = engine.SlideCount();
+    outcome.slideCount = count;
+    report.Total(count);
+    const int convertible = std::min(count, MaxImages);
+    const QList<SlidePlan> plans = PlanSlides(engine, convertible);
+
+    // Drawing and encoding run ahead on the other cores, a few slides at most.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    const int window = pool.maxThreadCount();
+    std::map<int, QFuture<PreparedSlide>> pending;
+    int submitted = 0;
+    auto submitUpTo = [&](int last) {
+        while (submitted < std::min(last, convertible)) {
+            const int number = ++submitted;
+            const SlidePlan plan = plans.at(number - 1);
+            pending[number] = QtConcurrent::run(&pool, [&engine, number, plan, settings] {
+                return PrepareSlide(engine, number, plan, settings);
+            });
+        }
+    };
+
+    const QDir output(folder);
+    for (int number = 1; number <= count; ++number) {
+        if (number == MaxImages + 1) {
+            ShowMessage(170);
+            break;
+        }
+        submitUpTo(number + window - 1);
+        PreparedSlide prepared = pending.at(number).result();
+        pending.erase(number);
+
+        using Failure = PreparedSlide::Failure;
+        bool endLoop = false;
+        bool skip = false;
+        switch (prepared.failure) {
+        case Failure::Export:
+        case Failure::ThumbnailSave:
+        case Failure::SlideSave:
+            ShowMessage(169);
+            endLoop = true;
+            break;
+        case Failure::Convert:
+        case Failure::Header:
+            ShowMessage(169);
+            skip = true;
+            break;
+        case Failure::None:
+            break;
+        }
+        if (endLoop)
+            break;
+        if (!skip && prepared.file.size() >= settings.maxImageFileSize) {
+            ShowText(Text182(number), MessageStyles::WarningOk);
+            skip = true;
+        }
+        if (!skip) {
+            const QString name = SlideImageName(number);
+            if (!WriteFileSafely(output.filePath(name), prepared.file)) {
+                ShowMessage(169);
+                break;
+            }
+            if (!presentation.AppendPlain(name, 0, 0)) {
+                QFile::remove(output.filePath(name));
+                skip = true;
+            }
+        }
+        if (skip)
+            outcome.skipped.append(number);
+        report.Step();
+        if (CancelRequested(status)) {
+            outcome.cancelled = true;
+            break;
+        }
+    }
+    // Slides drawn ahead of a stop are thrown away.
+    pending.clear();
+    pool.waitForDone();
+    engine.Close();
+    return true;
+}

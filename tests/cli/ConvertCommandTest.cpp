@@ -1,0 +1,128 @@
+#include "TestEnvironment.h"
+#include "TestPdf.h"
+#include "cli/Cli.h"
+#include "document/PresentationFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A PDF deck needs no office, so the command's whole path runs here in a blink; the office's
+// decks are converted for real in the slow tests.
+class ConvertCommandTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void usageErrors_data();
+    void usageErrors();
+    void convertsIntoTheFolder();
+    void jsonReport();
+    void refusedDeck();
+
+private:
+    int Run(const QStringList& args);
+    QString WriteFile(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_dir;
+    QString m_out;
+    QString m_err;
+};
+
+void ConvertCommandTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+int ConvertCommandTest::Run(const QStringList& args)
+{
+    m_out.clear();
+    m_err.clear();
+    QTextStream out(&m_out), err(&m_err);
+    const int status = RunCli(QStringList{QStringLiteral("convert")} + args, out, err);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+QString ConvertCommandTest::WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+void ConvertCommandTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no output folder") << QStringList{QStringLiteral("deck.pdf")};
+    QTest::newRow("no deck") << QStringList{QStringLiteral("-o"), QStringLiteral("out")};
+    QTest::newRow("two decks") << QStringList{QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("a.ppt"),
+                                              QStringLiteral("b.ppt")};
+    QTest::newRow("unknown quality") << QStringList{QStringLiteral("--quality"), QStringLiteral("low"),
+                                                    QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("a.ppt")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--fast"), QStringLiteral("-o"),
+                                                   QStringLiteral("out"), QStringLiteral("a.ppt")};
+}
+
+void ConvertCommandTest::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QCOMPARE(Run(args), 2);
+    QVERIFY(m_err.contains(QStringLiteral("Usage: kvpx convert")));
+}
+
+void ConvertCommandTest::convertsIntoTheFolder()
+{
+    const QString deck = WriteFile(QStringLiteral("q3.review.pdf"),
+                                   MakeTestPdf({{720, 540}, {793.7008, 446.4567}, {540, 720}}, "Impress"));
+    const QString folder = m_dir.filePath(QStringLiteral("stick/show"));
+    QCOMPARE(Run({QStringLiteral("--quality"), QStringLiteral("high"), QStringLiteral("-o"), folder, deck}), 0);
+    QVERIFY2(m_err.contains(QStringLiteral("3/3")), qPrintable(m_err));
+
+    QStringList names;
+    QVERIFY(ReadEntryNames(QDir(folder).filePath(QStringLiteral("q3.review.plf")), names));
+    QCOMPARE(names, (QStringList{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg"),
+                                 QStringLiteral("PPTConvD-003.jpg")}));
+    const QList<QSize> sizes{{1024, 768}, {1024, 576}, {768, 1024}};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QImageReader(QDir(folder).filePath(names.at(i))).size(), sizes.at(i));
+}
+
+void ConvertCommandTest::jsonReport()
+{
+    const QString deck = WriteFile(QStringLiteral("two.pdf"), MakeTestPdf({{720, 540}, {720, 540}}, "x"));
+    const QString folder = m_dir.filePath(QStringLiteral("json"));
+    QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), folder, deck}), 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(m_out.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject object = document.object();
+    QCOMPARE(object.value(QStringLiteral("slides")).toInt(), 2);
+    QCOMPARE(object.value(QStringLiteral("images")).toArray(),
+             QJsonArray({QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg")}));
+    QCOMPARE(object.value(QStringLiteral("skipped")).toArray(), QJsonArray());
+    QCOMPARE(m_out.count(QLatin1Char('\n')), 1);
+}
+
+void ConvertCommandTest::refusedDeck()
+{
+    const QString deck = WriteFile(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4\ntruncated"));
+    const QString folder = m_dir.filePath(QStringLiteral("refused"));
+    QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), folder, deck}), 1);
+    QVERIFY2(m_err.contains(QStringLiteral("選択されたPowerPointファイルの読込みに失敗しました。")), qPrintable(m_err));
+    QVERIFY(m_out.isEmpty());
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+KV_TEST_MAIN(ConvertCommandTest, QGuiApplication)
+#include "ConvertCommandTest.moc"

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "conversion/OfficeEngine.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <atomic>
+
+// An office that does exactly what the test says: for the paths a real office cannot be made to
+// take on demand. Slides are drawn as flat colours; "noisy" slides as random pixels, which
+// make large JPEG files. ExportSlide may run on several threads at once, like the real one.
+class ScriptedOfficeEngine final : public OfficeEngine {
+public:
+    bool installed = true;
+    QString version = QStringLiteral("7.4.7.2");
+    OfficeStatus openStatus = OfficeStatus::Ok;
+    int slideCount = 3;
+    QSizeF slideSize = QSizeF(720, 540);
+    QSet<int> failingExports;          // these slides cannot be drawn
+    QSet<int> noisySlides;
+
+    mutable std::atomic<int> exports{0};
+    std::atomic<int> opens{0};
+    std::atomic<int> closes{0};
+    QString openedPath;
+
+    bool IsInstalled() override { return installed; }
+    QString VersionText() override { return version; }
+
+    OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag&) override
+    {
+        ++opens;
+        openedPath = deckPath;
+        m_open = openStatus == OfficeStatus::Ok;
+        return openStatus;
+    }
+    int SlideCount() const override { return m_open ? slideCount : 0; }
+    QSizeF SlideSize(int number) const override
+    {
+        return m_open && number >= 1 && number <= slideCount ? slideSize : QSizeF();
+    }
+    QImage ExportSlide(int number, const QSize& size) const override
+    {
+        ++exports;
+        if (!m_open || failingExports.contains(number))
+            return QImage();
+        return Draw(number, size, noisySlides.contains(number));
+    }
+    void Close() override
+    {
+        ++closes;
+        m_open = false;
+    }
+
+    // What slide number looks like at size: what the files are compared against.
+    static QImage Draw(int number, const QSize& size, bool noisy)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        if (noisy) {
+            QRandomGenerator random{quint32(number)};
+            for (int y = 0; y < size.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < size.width(); ++x)
+                    line[x] = random.generate() | 0xFF000000u;
+            }
+        } else {
+            image.fill(QColor::fromHsv((number * 37) % 360, 200, 220));
+        }
+        return image;
+    }
+
+private:
+    bool m_open = false;
+};

@@ -1,0 +1,356 @@
+#include "ScriptedOfficeEngine.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/AppSettings.h"
+#include "app/Messages.h"
+#include "conversion/ConversionSource.h"
+#include "conversion/ConversionWorker.h"
+#include "document/Presentation.h"
+#include "imaging/JpegEncoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+quint32 Le32(const QByteArray& data, int offset)
+{
+    return quint8(data[offset]) | quint8(data[offset + 1]) << 8 | quint8(data[offset + 2]) << 16
+        | quint32(quint8(data[offset + 3])) << 24;
+}
+
+// The first quantisation table segment of a JPEG: it depends on the quality only.
+QByteArray FirstQuantisationTable(const QByteArray& jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    if (at < 0 || at + 4 > jpeg.size())
+        return QByteArray();
+    const int length = quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]);
+    return jpeg.mid(at, 2 + length);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ConversionWorkerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void deckThatCannotBeOpened_data();
+    void deckThatCannotBeOpened();
+    void slideImagesAndTheirHeader_data();
+    void slideImagesAndTheirHeader();
+    void qualitiesFollowTheFormat_data();
+    void qualitiesFollowTheFormat();
+    void failingExportEndsTheSlides();
+    void failingWriteEndsTheSlides();
+    void stopsAtTheImageLimit();
+    void cancelKeepsTheCurrentSlide();
+    void cancelWhileTheOfficeReads();
+    void tooLargeSlideIsLeftOut();
+    void deckWithoutSlides();
+    void presentationPathForDeck_data();
+    void presentationPathForDeck();
+
+private:
+    struct Run {
+        bool ok = false;
+        int total = -1;
+        int steps = 0;
+        ConversionResult result;
+    };
+    Run Convert(ScriptedOfficeEngine& engine, const ConversionSettings& settings = ConversionSettings(),
+                int cancelDuringSlide = 0);
+    QStringList FilesInFolder() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Presentation m_presentation;
+};
+
+void ConversionWorkerTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_presentation.Reset();
+}
+
+ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& engine,
+                                                        const ConversionSettings& settings, int cancelDuringSlide)
+{
+    Run run;
+    WorkerStatusFlag status(WorkerStatus::Running);
+    JobReport report;
+    report.total = [&run](int n) { run.total = n; };
+    report.step = [&run, &status, cancelDuringSlide] {
+        // The worker reads the status right after each step, so a Cancel pressed while slide N
+        // was being made is first seen here, at step N.
+        if (++run.steps == cancelDuringSlide)
+            status = WorkerStatus::CancelRequested;
+    };
+    run.ok = ConversionWorker(QStringLiteral("/decks/talk.ppt"), m_dir->path(), engine, m_presentation,
+                              settings, report, status, &run.result);
+    return run;
+}
+
+QStringList ConversionWorkerTest::FilesInFolder() const
+{
+    return QDir(m_dir->path()).entryList(QDir::Files, QDir::Name);
+}
+
+void ConversionWorkerTest::deckThatCannotBeOpened_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("message");
+    QTest::newRow("no office") << int(OfficeStatus::NotInstalled) << 103;
+    QTest::newRow("office does not start") << int(OfficeStatus::CannotStart) << 117;
+    QTest::newRow("deck refused") << int(OfficeStatus::Refused) << 188;
+}
+
+void ConversionWorkerTest::deckThatCannotBeOpened()
+{
+    QFETCH(int, status);
+    QFETCH(int, message);
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.openStatus = OfficeStatus(status);
+    const Run run = Convert(engine);
+    QVERIFY(!run.ok);
+    QCOMPARE(sink.numbers(), QList<int>{message});
+    QCOMPARE(run.total, -1);
+    QCOMPARE(engine.exports.load(), 0);
+    QCOMPARE(m_presentation.Count(), 0);
+    QVERIFY(FilesInFolder().isEmpty());
+    QCOMPARE(engine.openedPath, QStringLiteral("/decks/talk.ppt"));
+}
+
+void ConversionWorkerTest::slideImagesAndTheirHeader_data()
+{
+    QTest::addColumn<QSizeF>("slide");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::newRow("4:3") << QSizeF(720, 540) << QSize(1024, 768) << QSize(160, 120);
+    QTest::newRow("portrait") << QSizeF(540, 720) << QSize(768, 1024) << QSize(120, 160);
+    QTest::newRow("16:9") << QSizeF(960, 540) << QSize(1024, 576) << QSize(160, 90);
+    QTest::newRow("16:9 of the office") << QSizeF(793.7008, 446.4567) << QSize(1024, 576) << QSize(160, 90);
+    QTest::newRow("square") << QSizeF(720, 720) << QSize(768, 768) << QSize(160, 160);
+}
+
+void ConversionWorkerTest::slideImagesAndTheirHeader()
+{
+    QFETCH(QSizeF, slide);
+    QFETCH(QSize, image);
+    QFETCH(QSize, thumbnail);
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideSize = slide;
+    const Run run = Convert(engine);
+    QVERIFY(run.ok);
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(run.total, 3);
+    QCOMPARE(run.steps, 3);
+    QCOMPARE(engine.closes.load(), 1);
+    const QStringList names{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg"),
+                            QStringLiteral("PPTConvD-003.jpg")};
+    QCOMPARE(FilesInFolder(), names);
+    QCOMPARE(m_presentation.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(m_presentation.Entry(i), (ImageEntry{names.at(i), 0, 0}));
+        const QByteArray file = ReadFile(QDir(m_dir->path()).filePath(names.at(i)));
+        QCOMPARE(file.left(4), QByteArray("\xFF\xD8\xFF\xE1", 4));
+        QCOMPARE(file.mid(6, 6), QByteArray("Exif\0\0", 6));
+        QCOMPARE(Le32(file, 290), quint32(image.width()));    // PixelXDimension
+        QCOMPARE(Le32(file, 302), quint32(image.height()));   // PixelYDimension
+        const quint32 thumbnailSize = Le32(file, 392);
+        QCOMPARE(QImage::fromData(file.mid(416, thumbnailSize), "JPEG").size(), thumbnail);
+        const QImage decoded = QImage::fromData(file, "JPEG");
+        QCOMPARE(decoded.size(), image);
+        // The slide's own colour, not a blank page.
+        const QColor expected = ScriptedOfficeEngine::Draw(i + 1, QSize(1, 1), false).pixelColor(0, 0);
+        const QColor centre = decoded.pixelColor(image.width() / 2, image.height() / 2);
+        QVERIFY(qAbs(centre.red() - expected.red()) < 8 && qAbs(centre.blue() - expected.blue()) < 8);
+    }
+}
+
+void ConversionWorkerTest::qualitiesFollowTheFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("thumbnailQuality");
+    QTest::addColumn<int>("slideQuality");
+    QTest::newRow("high quality") << 1 << 100 << 97;
+    QTest::newRow("standard") << 2 << 75 << 81;
+}
+
+void ConversionWorkerTest::qualitiesFollowTheFormat()
+{
+    QFETCH(int, format);
+    QFETCH(int, thumbnailQuality);
+    QFETCH(int, slideQuality);
+    AppSettings settings;
+    settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
+    settings.QUALITY_H = 97;
+    settings.QUALITY_M = 81;
+    const ConversionSettings chosen = ConversionSettingsFor(settings);
+    QCOMPARE(chosen.thumbnailQuality, thumbnailQuality);
+    QCOMPARE(chosen.slideQuality, slideQuality);
+
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 1;
+    engine.noisySlides = {1};
+    QVERIFY(Convert(engine, chosen).ok);
+    const QByteArray file = ReadFile(QDir(m_dir->path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
+    const quint32 thumbnailSize = Le32(file, 392);
+    const QImage probe = ScriptedOfficeEngine::Draw(1, QSize(16, 16), true);
+    QCOMPARE(FirstQuantisationTable(file.mid(416, thumbnailSize)),
+             FirstQuantisationTable(EncodeJpeg(probe, thumbnailQuality)));
+    QCOMPARE(FirstQuantisationTable(file.mid(416 + thumbnailSize)),
+             FirstQuantisationTable(EncodeJpeg(probe, slideQuality)));
+}
+
+void ConversionWorkerTest::failingExportEndsTheSlides()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 5;
+    engine.failingExports = {3};
+    const Run run = Convert(engine);
+    QVERIFY(run.ok);
+    QCOMPARE(sink.numbers(), QList<int>{169});
+    QCOMPARE(sink.shown().at(0).style, MessageStyles::ErrorOk);
+    QCOMPARE(run.total, 5);
+    QCOMPARE(run.steps, 2);
+    QCOMPARE(m_presentation.Count(), 2);
+    QCOMPARE(FilesInFolder(), (QStringList{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg")}));
+    QCOMPARE(engine.closes.load(), 1);
+}
+
+void ConversionWorkerTest::failingWriteEndsTheSlides()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    WorkerStatusFlag status(WorkerStatus::Running);
+    // The folder vanished (a medium pulled out): the first write fails and the slides end there.
+    QVERIFY(ConversionWorker(QStringLiteral("talk.ppt"), m_dir->filePath(QStringLiteral("gone")), engine,
+                             m_presentation, ConversionSettings(), JobReport(), status));
+    QCOMPARE(sink.numbers(), QList<int>{169});
+    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(engine.closes.load(), 1);
+}
+
+void ConversionWorkerTest::stopsAtTheImageLimit()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 600;
+    engine.slideSize = QSizeF(720, 540);
+    const Run run = Convert(engine);
+    QVERIFY(run.ok);
+    QCOMPARE(sink.numbers(), QList<int>{170});
+    QCOMPARE(run.total, 600);
+    QCOMPARE(run.steps, 500);
+    QCOMPARE(m_presentation.Count(), 500);
+    QCOMPARE(m_presentation.Entry(499).FileName, QStringLiteral("PPTConvD-500.jpg"));
+    QVERIFY(engine.exports.load() <= 500);
+    QCOMPARE(FilesInFolder().size(), 500);
+}
+
+void ConversionWorkerTest::cancelKeepsTheCurrentSlide()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 8;
+    const Run run = Convert(engine, ConversionSettings(), 3);
+    QVERIFY(run.ok);
+    QVERIFY(run.result.cancelled);
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(run.steps, 3);
+    QCOMPARE(m_presentation.Count(), 3);
+    // Slides drawn ahead of the stop leave no file behind.
+    QCOMPARE(FilesInFolder().size(), 3);
+    QCOMPARE(engine.closes.load(), 1);
+}
+
+void ConversionWorkerTest::cancelWhileTheOfficeReads()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.openStatus = OfficeStatus::Cancelled;
+    const Run run = Convert(engine);
+    QVERIFY(run.ok);
+    QVERIFY(run.result.cancelled);
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(run.total, 0);
+    QCOMPARE(run.steps, 0);
+    QCOMPARE(m_presentation.Count(), 0);
+}
+
+void ConversionWorkerTest::tooLargeSlideIsLeftOut()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 4;
+    engine.noisySlides = {2};
+    ConversionSettings settings;
+    settings.slideQuality = 100;
+    // Random pixels make a file far above this; a flat slide stays far below.
+    settings.maxImageFileSize = 300 * 1024;
+    const Run run = Convert(engine, settings);
+    QVERIFY(run.ok);
+    QCOMPARE(sink.shown().size(), 1);
+    QCOMPARE(sink.shown().at(0).text, QStringLiteral("2ページ目は変換できませんでした。"));
+    QCOMPARE(sink.shown().at(0).style, MessageStyles::WarningOk);
+    QCOMPARE(sink.shown().at(0).helpContext, 0);
+    QCOMPARE(run.steps, 4);
+    QCOMPARE(run.result.skipped, QList<int>{2});
+    // Numbers are not compacted: the slide after the gap keeps its own.
+    const QStringList names{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-003.jpg"),
+                            QStringLiteral("PPTConvD-004.jpg")};
+    QCOMPARE(FilesInFolder(), names);
+    QCOMPARE(m_presentation.Count(), 3);
+    QCOMPARE(m_presentation.Entry(1).FileName, names.at(1));
+}
+
+void ConversionWorkerTest::deckWithoutSlides()
+{
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 0;
+    const Run run = Convert(engine);
+    QVERIFY(run.ok);
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(run.total, 0);
+    QCOMPARE(run.steps, 0);
+    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(engine.closes.load(), 1);
+}
+
+void ConversionWorkerTest::presentationPathForDeck_data()
+{
+    QTest::addColumn<QString>("deck");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringLiteral("/talks/demo.ppt") << QStringLiteral("/talks/demo.plf");
+    QTest::newRow("upper-case extension") << QStringLiteral("/x/talk.PPT") << QStringLiteral("/x/talk.plf");
+    QTest::newRow("two dots") << QStringLiteral("/x/talk.final.ppt") << QStringLiteral("/x/talk.final.plf");
+    QTest::newRow("dot only in a folder") << QStringLiteral("/x/v1.2/talk") << QStringLiteral("/x/v1.2/talk.plf");
+}
+
+void ConversionWorkerTest::presentationPathForDeck()
+{
+    QFETCH(QString, deck);
+    QFETCH(QString, expected);
+    QCOMPARE(PresentationPathForDeck(deck), expected);
+}
+
+KV_TEST_MAIN(ConversionWorkerTest, QGuiApplication)
+#include "ConversionWorkerTest.moc"
