@@ -62,7 +62,7 @@ inline QByteArray FlatPresentation(double widthCm, double heightCm, const QList<
         for (int i = 0; i < slide.texts.size(); ++i) {
             pages += "<draw:frame svg:x=\"" + QByteArray::number(2 + 6 * i) + "cm\" svg:y=\"2cm\" "
                      "svg:width=\"5cm\" svg:height=\"5cm\"><draw:text-box><text:p text:style-name=\"Big\">"
-                     + slide.texts.at(i).toUtf8().toHtmlEscaped() + "</text:p></draw:text-box></draw:frame>";
+                     + slide.texts.at(i).toHtmlEscaped().toUtf8() + "</text:p></draw:text-box></draw:frame>";
         }
         if (slide.picture) {
             pages += "<draw:frame svg:x=\"" + QByteArray::number(widthCm / 2 + 1, 'f', 2) + "cm\" svg:y=\"1cm\" "
