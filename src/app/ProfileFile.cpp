@@ -100,14 +100,15 @@ ProfileFile::Line ProfileFile::ParseLine(const QByteArray& raw)
         }
         return line;
     }
+    // A line without '=' is a key without a value: it still hides a later key of its name.
     const qsizetype equals = text.indexOf(u'=');
-    if (equals <= 0)
-        return line;
-    line.key = TrimBlanks(text.left(equals));
+    line.key = TrimBlanks(equals < 0 ? text : text.left(equals));
     if (line.key.isEmpty())
         return line;
     line.isKey = true;
-    line.value = Unquote(TrimBlanks(text.mid(equals + 1)));
+    line.hasValue = equals >= 0;
+    if (line.hasValue)
+        line.value = Unquote(TrimBlanks(text.mid(equals + 1)));
     return line;
 }
 
@@ -139,7 +140,7 @@ QString ProfileFile::ReadString(const QString& section, const QString& key,
 {
     const qsizetype sectionLine = FindSection(section);
     const qsizetype keyLine = sectionLine < 0 ? -1 : FindKey(sectionLine, key);
-    if (keyLine < 0)
+    if (keyLine < 0 || !m_lines.at(keyLine).hasValue)
         return LimitToBuffer(TrimBlanks(defaultText), bufferSize);
     return LimitToBuffer(m_lines.at(keyLine).value, bufferSize);
 }

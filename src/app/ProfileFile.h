@@ -7,8 +7,8 @@
 // A small INI file with the semantics of classic profile strings: "[section]" headers and
 // "key=value" lines, section and key names compared without regard to case and surrounding
 // blanks, the first match wins, values trimmed and stripped of one pair of enclosing quotes.
-// Reading never fails: garbage, binary bytes, NULs, endless lines and lines without '=' are
-// simply not keys. Writing replaces a key's line in place (or adds it) and keeps every other
+// Reading never fails on garbage, binary bytes, NULs or endless lines. A line without '=' is a
+// key without a value, which reads as the default. Writing replaces a key's line in place (or adds it) and keeps every other
 // byte of the file as it was. The text is UTF-8.
 class ProfileFile {
 public:
@@ -47,6 +47,7 @@ private:
         QString value;       // key lines: the value, trimmed and unquoted
         bool isSection = false;
         bool isKey = false;
+        bool hasValue = false;   // key lines: false for a line without '='
     };
 
     static Line ParseLine(const QByteArray& raw);

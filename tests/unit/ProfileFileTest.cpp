@@ -44,11 +44,13 @@ void ProfileFileTest::read_data()
     QTest::newRow("unbalanced quote kept") << QByteArray("[S]\nK=\"v\n") << QStringLiteral("\"v");
     QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << QString();
     QTest::newRow("value with '='") << QByteArray("[S]\nK=a=b\n") << QStringLiteral("a=b");
-    QTest::newRow("line without '='") << QByteArray("[S]\nK\nK=v\n") << QStringLiteral("v");
+    QTest::newRow("line without '=' hides the key") << QByteArray("[S]\nK\nK=v\n") << QStringLiteral("def");
+    QTest::newRow("line without '=' of another key") << QByteArray("[S]\nX\nK=v\n") << QStringLiteral("v");
     QTest::newRow("comment") << QByteArray("[S]\n;K=x\nK=v\n") << QStringLiteral("v");
     QTest::newRow("header without ']'") << QByteArray("[S]\n[T\nK=v\n") << QStringLiteral("v");
     QTest::newRow("text stops at NUL") << QByteArray("[S]\nK=ab\0cd\n", 12) << QStringLiteral("ab");
-    QTest::newRow("NUL in the key") << QByteArray("[S]\nK\0=x\nK=v\n", 13) << QStringLiteral("v");
+    QTest::newRow("NUL in the key") << QByteArray("[S]\nK\0=x\nK=v\n", 13) << QStringLiteral("def");
+    QTest::newRow("NUL before the key") << QByteArray("[S]\n\0K=x\nK=v\n", 13) << QStringLiteral("v");
     QTest::newRow("bad UTF-8") << QByteArray("[S]\n\xff\xfe=x\nK=\xe6\x97\xa5\n") << QStringLiteral("日");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("def");
 }
