@@ -6,6 +6,7 @@
 #include "CommandTable.h"
 #include "DropErea.h"
 #include "MenuTemplate.h"
+#include "KVCATDlg.h"
 #include "MessageFormat.h"
 #include "QtFileChooser.h"
 #include "ThumbnailDelegate.h"
@@ -14,6 +15,8 @@
 #include "app/Messages.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
+#include "conversion/ConversionJob.h"
+#include "conversion/ConversionSource.h"
 #include "document/Presentation.h"
 
 #include <QAction>
@@ -371,7 +374,32 @@ void MainDialog::OnFilesDropped(const QStringList& paths, bool ctrlHeld)
 
 void MainDialog::OnConvert()
 {
-    // Converting a slide deck: comes with the conversion command.
+    QStringList chosen;
+    if (!FileSelection(FileSelectionMode::PowerPoint, chosen) || chosen.isEmpty())
+        return;
+    ConversionSourcePath().clear();
+    ConversionSourcePath() = chosen.first();
+    TheAppState() = AppState::Converting;
+    CommandState(AppState::Converting);
+
+    KVCATDlg progress(&ConversionJob);
+    if (progress.exec() != IDOK) {
+        // The deck could not be opened at all; its message has been shown.
+        TheAppState() = AppState::Empty;
+        OnExit();
+        return;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    repaint();
+    TheAppState() = AppState::Unsaved;
+    CommandState(AppState::Unsaved);
+    PresentationPath() = PresentationPathForDeck(ConversionSourcePath());
+    UpdateTitle(PresentationPath());
+    m_thumbnails->ReloadThumbnails(0);
+    m_thumbnails->SelectThumbnail(0);
+    UpdateCounter();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void MainDialog::OnClear()

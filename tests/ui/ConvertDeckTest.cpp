@@ -1,0 +1,177 @@
+#include "ScriptedOfficeEngine.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/AppState.h"
+#include "app/WorkingFolder.h"
+#include "conversion/ConversionSource.h"
+#include "conversion/OfficeEngineFactory.h"
+#include "conversion/OfficeVersionCheck.h"
+#include "document/Presentation.h"
+#include "ui/CIkThumb.h"
+#include "ui/CommandIds.h"
+#include "ui/FileChooser.h"
+#include "ui/MainDialog.h"
+#include "ui/ThumbnailOperations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Answers the file dialog with one prepared path (or a cancel), and remembers what it was asked.
+class OneFileChooser final : public FileChooser {
+public:
+    QString answer;
+    FileChooserRequest asked;
+    bool Choose(QWidget*, const FileChooserRequest& request, QStringList* files) override
+    {
+        asked = request;
+        if (answer.isEmpty())
+            return false;
+        *files = {answer};
+        return true;
+    }
+};
+
+} // namespace
+
+// The convert command from the menu to the filled strip, with a scripted office.
+class ConvertDeckTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void convertsIntoANewPresentation();
+    void cancelledChoiceChangesNothing();
+    void refusedDeckEndsTheProgram();
+    void noOfficeMeansNoConvertCommand_data();
+    void noOfficeMeansNoConvertCommand();
+
+private:
+    std::unique_ptr<MainDialog> MakeWindow();
+
+    QTemporaryDir m_dir;
+    OneFileChooser m_chooser;
+    ScriptedOfficeEngine* m_engine = nullptr;
+    OfficeStatus m_openStatus = OfficeStatus::Ok;
+};
+
+void ConvertDeckTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback"))));
+    SetOfficeEngineMaker([this] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->openStatus = m_openStatus;
+        engine->slideCount = 3;
+        m_engine = engine.get();
+        return engine;
+    });
+}
+
+void ConvertDeckTest::init()
+{
+    m_openStatus = OfficeStatus::Ok;
+    m_chooser.answer = m_dir.filePath(QStringLiteral("talks/quarterly.review.ppt"));
+    PowerPointAvailable() = true;
+    PresentationPath().clear();
+}
+
+void ConvertDeckTest::cleanup()
+{
+    RemoveWorkingFolder(WorkingFolder());
+    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback"))));
+}
+
+std::unique_ptr<MainDialog> ConvertDeckTest::MakeWindow()
+{
+    auto window = std::make_unique<MainDialog>(
+        MainDialog::Services{&m_chooser, [] { return WorkingFolder(); }, [] { return false; }});
+    window->show();
+    return window;
+}
+
+void ConvertDeckTest::convertsIntoANewPresentation()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow();
+    QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
+    window->RunCommand(CommandId::Convert);
+
+    QCOMPARE(m_chooser.asked.filter, QStringLiteral("PowerPointファイル（*.ppt）|*.ppt||"));
+    QCOMPARE(m_chooser.asked.title, QStringLiteral("PowerPointファイルを選択"));
+    QCOMPARE(ConversionSourcePath(), m_chooser.answer);
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(TheAppState(), AppState::Unsaved);
+    QCOMPARE(PresentationPath(), m_dir.filePath(QStringLiteral("talks/quarterly.review.plf")));
+    QCOMPARE(ThePresentation().Count(), 3);
+    QCOMPARE(ThePresentation().Entry(2).FileName, QStringLiteral("PPTConvD-003.jpg"));
+    QVERIFY(QFile::exists(WorkingFolder() + QStringLiteral("/PPTConvD-003.jpg")));
+    QCOMPARE(window->ThumbnailList()->Count(), 3);
+    QCOMPARE(window->Thumbnails().FirstSelectedThumbnail(), 0);
+    QCOMPARE(window->Counter()->text(), QStringLiteral("( 1 / 3 )"));
+    QVERIFY(window->windowTitle().contains(QStringLiteral("quarterly.review")));
+    QVERIFY(!window->MenuAction(CommandId::Convert)->isEnabled());
+    QVERIFY(window->isVisible());
+}
+
+void ConvertDeckTest::cancelledChoiceChangesNothing()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow();
+    m_chooser.answer.clear();
+    m_engine = nullptr;
+    window->RunCommand(CommandId::Convert);
+    QCOMPARE(TheAppState(), AppState::Empty);
+    QVERIFY(m_engine == nullptr);
+    QCOMPARE(ThePresentation().Count(), 0);
+    QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
+}
+
+void ConvertDeckTest::refusedDeckEndsTheProgram()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow();
+    m_openStatus = OfficeStatus::Refused;
+    window->RunCommand(CommandId::Convert);
+    QCOMPARE(sink.numbers(), QList<int>{188});
+    QCOMPARE(TheAppState(), AppState::Empty);
+    QTRY_VERIFY(!window->isVisible());
+}
+
+void ConvertDeckTest::noOfficeMeansNoConvertCommand_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("not installed") << false << QString() << QList<int>{103} << false;
+    QTest::newRow("too old") << true << QStringLiteral("6.4.7.2") << QList<int>{104} << false;
+    QTest::newRow("accepted") << true << QStringLiteral("7.4.7.2") << QList<int>{} << true;
+}
+
+void ConvertDeckTest::noOfficeMeansNoConvertCommand()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, version);
+    QFETCH(QList<int>, messages);
+    QFETCH(bool, enabled);
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.installed = installed;
+    engine.version = version;
+    CheckOfficeAvailable(engine);
+    QCOMPARE(sink.numbers(), messages);
+    auto window = MakeWindow();
+    QCOMPARE(window->MenuAction(CommandId::Convert)->isEnabled(), enabled);
+    QCOMPARE(window->ToolbarAction(CommandId::Convert)->isEnabled(), enabled);
+}
+
+KV_TEST_MAIN(ConvertDeckTest, QApplication)
+#include "ConvertDeckTest.moc"
