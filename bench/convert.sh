@@ -68,6 +68,7 @@ profile=$HOME/.cache/kvpx/office-profile
 filter='pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}}'
 
 now() { date +%s.%N; }
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 ours=(); scripted=(); pdfstep=()
 for r in $(seq 1 "$rounds"); do
   out=$work/ours-$r
@@ -93,7 +94,7 @@ done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 m_ours=$(median "${ours[@]}"); m_scripted=$(median "${scripted[@]}"); m_pdf=$(median "${pdfstep[@]}")
-echo "deck: 50 slides, $(stat -c %s "$deck") bytes; $rounds rounds, alternating; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "deck: 50 slides, $(stat -c %s "$deck") bytes; $rounds rounds, alternating; load before: $load_before"
 printf 'kvpx convert (median)                          %6.2f s\n' "$m_ours"
 printf 'soffice fresh profile + pdftoppm (median)      %6.2f s\n' "$m_scripted"
 printf 'office PDF step alone, prepared profile (med.) %6.2f s\n' "$m_pdf"

@@ -17,7 +17,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
+
+#include <thread>
 
 namespace {
 
@@ -106,6 +109,7 @@ private Q_SLOTS:
     void commandWritesThePresentationFile();
     void badDecks_data();
     void badDecks();
+    void cancelEndsTheRealOffice();
 
 private:
     struct Converted {
@@ -297,6 +301,22 @@ void ConversionSlowTest::badDecks()
     QCOMPARE(converted.messages, QList<int>{188});
     QVERIFY(converted.names.isEmpty());
     QCOMPARE(QDir(converted.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(OfficesRunning(), QStringList());
+    QCOMPARE(JobFoldersLeft(), QStringList());
+}
+
+void ConversionSlowTest::cancelEndsTheRealOffice()
+{
+    LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    // Well inside the office's start: the real office process is up, the PDF not yet made.
+    std::thread cancel([&status] {
+        QThread::msleep(700);
+        status = WorkerStatus::CancelRequested;
+    });
+    const OfficeStatus opened = engine.Open(m_decks.value(0), status);
+    cancel.join();
+    QCOMPARE(opened, OfficeStatus::Cancelled);
     QCOMPARE(OfficesRunning(), QStringList());
     QCOMPARE(JobFoldersLeft(), QStringList());
 }

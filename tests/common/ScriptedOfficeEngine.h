@@ -3,6 +3,8 @@
 #include "conversion/OfficeEngine.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSet>
@@ -21,6 +23,7 @@ public:
     QSizeF slideSize = QSizeF(720, 540);
     QSet<int> failingExports;          // these slides cannot be drawn
     QSet<int> noisySlides;
+    bool openWaitsForCancel = false;   // Open works until the user cancels, like a slow office
 
     mutable std::atomic<int> exports{0};
     std::atomic<int> opens{0};
@@ -30,10 +33,16 @@ public:
     bool IsInstalled() override { return installed; }
     QString VersionText() override { return version; }
 
-    OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag&) override
+    OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) override
     {
         ++opens;
         openedPath = deckPath;
+        if (openWaitsForCancel) {
+            QDeadlineTimer limit(20000);
+            while (!CancelRequested(status) && !limit.hasExpired())
+                QThread::msleep(10);
+            return CancelRequested(status) ? OfficeStatus::Cancelled : OfficeStatus::CannotStart;
+        }
         m_open = openStatus == OfficeStatus::Ok;
         return openStatus;
     }

@@ -10,6 +10,7 @@
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/FileChooser.h"
+#include "ui/KVCATDlg.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
 
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void convertsIntoANewPresentation();
     void cancelledChoiceChangesNothing();
     void refusedDeckEndsTheProgram();
+    void cancelWhileTheOfficeWorks();
     void noOfficeMeansNoConvertCommand_data();
     void noOfficeMeansNoConvertCommand();
 
@@ -60,6 +64,7 @@ private:
     OneFileChooser m_chooser;
     ScriptedOfficeEngine* m_engine = nullptr;
     OfficeStatus m_openStatus = OfficeStatus::Ok;
+    bool m_openWaitsForCancel = false;
 };
 
 void ConvertDeckTest::initTestCase()
@@ -70,6 +75,7 @@ void ConvertDeckTest::initTestCase()
         auto engine = std::make_unique<ScriptedOfficeEngine>();
         engine->openStatus = m_openStatus;
         engine->slideCount = 3;
+        engine->openWaitsForCancel = m_openWaitsForCancel;
         m_engine = engine.get();
         return engine;
     });
@@ -78,6 +84,7 @@ void ConvertDeckTest::initTestCase()
 void ConvertDeckTest::init()
 {
     m_openStatus = OfficeStatus::Ok;
+    m_openWaitsForCancel = false;
     m_chooser.answer = m_dir.filePath(QStringLiteral("talks/quarterly.review.ppt"));
     PowerPointAvailable() = true;
     PresentationPath().clear();
@@ -143,6 +150,28 @@ void ConvertDeckTest::refusedDeckEndsTheProgram()
     QCOMPARE(sink.numbers(), QList<int>{188});
     QCOMPARE(TheAppState(), AppState::Empty);
     QTRY_VERIFY(!window->isVisible());
+}
+
+void ConvertDeckTest::cancelWhileTheOfficeWorks()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow();
+    m_openWaitsForCancel = true;
+    // The user presses the progress dialog's Cancel while the office is still reading the deck.
+    bool pressed = false;
+    QTimer::singleShot(300, this, [&pressed] {
+        if (auto* progress = qobject_cast<KVCATDlg*>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            pressed = true;
+        }
+    });
+    window->RunCommand(CommandId::Convert);
+    QVERIFY(pressed);
+    QVERIFY(sink.numbers().isEmpty());
+    // A cancelled conversion keeps what was done: here nothing, in a new unsaved presentation.
+    QCOMPARE(TheAppState(), AppState::Unsaved);
+    QCOMPARE(ThePresentation().Count(), 0);
+    QVERIFY(window->isVisible());
 }
 
 void ConvertDeckTest::noOfficeMeansNoConvertCommand_data()
