@@ -135,16 +135,25 @@ void ConversionSlowTest::initTestCase()
     using TestDecks::Slide;
     const double wideWidth = 28.0, wideHeight = 15.75;   // the office's own 16:9
     QString error;
-    m_decks = TestDecks::MakeDecks(
+    // The 4:3 deck as the .ppt the desktop program asks for; the other two in the formats only
+    // the command-line tool takes: 16:9 as .pptx, portrait as .odp.
+    const QStringList ppt = TestDecks::MakeDecks(
         {{QStringLiteral("four-three"),
           TestDecks::FlatPresentation(25.4, 19.05,
                                       {Slide{{QStringLiteral("A")}, false, true},
                                        Slide{{QStringLiteral("日"), QStringLiteral("本")}, false, false},
-                                       Slide{{QStringLiteral("Hidden")}, true, false}})},
-         {QStringLiteral("wide"), TestDecks::FlatPresentation(wideWidth, wideHeight, {Slide{{QStringLiteral("W")}}})},
-         {QStringLiteral("portrait"), TestDecks::FlatPresentation(19.05, 25.4, {Slide{{QStringLiteral("P")}}})}},
+                                       Slide{{QStringLiteral("Hidden")}, true, false}})}},
         QStringLiteral("ppt"), &error);
-    QVERIFY2(m_decks.size() == 3, qPrintable(error));
+    QVERIFY2(ppt.size() == 1, qPrintable(error));
+    const QStringList pptx = TestDecks::MakeDecks(
+        {{QStringLiteral("wide"), TestDecks::FlatPresentation(wideWidth, wideHeight, {Slide{{QStringLiteral("W")}}})}},
+        QStringLiteral("pptx"), &error);
+    QVERIFY2(pptx.size() == 1, qPrintable(error));
+    const QStringList odp = TestDecks::MakeDecks(
+        {{QStringLiteral("portrait"), TestDecks::FlatPresentation(19.05, 25.4, {Slide{{QStringLiteral("P")}}})}},
+        QStringLiteral("odp"), &error);
+    QVERIFY2(odp.size() == 1, qPrintable(error));
+    m_decks = ppt + pptx + odp;
 
     m_converted.insert(QStringLiteral("4:3"), ConvertWithWorker(m_decks.at(0), QStringLiteral("four-three")));
     m_converted.insert(QStringLiteral("portrait"), ConvertWithWorker(m_decks.at(2), QStringLiteral("portrait")));
