@@ -330,14 +330,15 @@ void OfficeEngineTest::cancelEndsTheWholeGroup()
     LibreOfficeEngine engine(m_program, m_profile);
     engine.SetKillGraceMs(300);
     WorkerStatusFlag status(WorkerStatus::Running);
-    std::thread cancel([&status] {
-        QThread::msleep(400);
-        status = WorkerStatus::CancelRequested;
-    });
+    // The office runs from a plain worker thread, as under the progress dialog; Cancel comes
+    // from the GUI thread.
+    OfficeStatus opened = OfficeStatus::Ok;
     QElapsedTimer timer;
     timer.start();
-    const OfficeStatus opened = engine.Open(deck, status);
-    cancel.join();
+    std::thread worker([&] { opened = engine.Open(deck, status); });
+    QThread::msleep(400);
+    status = WorkerStatus::CancelRequested;
+    worker.join();
     QCOMPARE(opened, OfficeStatus::Cancelled);
     QVERIFY(timer.elapsed() < 10000);
     QFile pids(m_dir.filePath(QStringLiteral("pids")));
