@@ -206,6 +206,15 @@ void OfficeEngineTest::versionReadFromTheInstallation()
     QVERIFY(LogLines().isEmpty());
     QFile::remove(registry);
 
+    // This machine's office, found through the start program's link, without starting it.
+    if (!LibreOfficeEngine::FindProgram().isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString installed = LibreOfficeEngine::ReadInstalledVersion(LibreOfficeEngine::FindProgram());
+        QVERIFY2(LeadingVersionNumber(installed) >= MinimumOfficeVersion, qPrintable(installed));
+        QVERIFY(timer.elapsed() < 2000);
+    }
+
     LibreOfficeEngine missing(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
     QVERIFY(!missing.IsInstalled());
     QVERIFY(missing.VersionText().isEmpty());
