@@ -1,0 +1,266 @@
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/AppState.h"
+#include "app/Messages.h"
+#include "ui/KVCATDlg.h"
+#include "ui/QtMessageSink.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+// A worker the test steers: it announces a total, reports steps, then waits for the test to
+// let it finish (or for a cancel request, when it honours them) and returns the given result.
+struct ScriptedWorker {
+    int total = 3;
+    int steps = 3;
+    bool result = true;
+    bool honoursCancel = true;
+    QSemaphore release;
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> finished{false};
+
+    WorkerFunction Function()
+    {
+        return [this](const JobReport& report, const WorkerStatusFlag& status) {
+            report.Total(total);
+            for (int i = 0; i < steps; ++i)
+                report.Step();
+            for (;;) {
+                if (release.tryAcquire(1, 5))
+                    break;
+                if (honoursCancel && CancelRequested(status)) {
+                    sawCancel = true;
+                    break;
+                }
+            }
+            finished = true;
+            return result;
+        };
+    }
+};
+
+class KVCATDlgTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void captions_data();
+    void captions();
+    void progressAndSuccess();
+    void totalZero();
+    void cancelTwiceRequestsOnce();
+    void enterWhileRunningCancels();
+    void failureEndsWithCancel();
+    void lateCancelAfterFailure();
+    void savingCannotBeCancelled_data();
+    void savingCannotBeCancelled();
+    void workerMessageShownOnGuiThread();
+};
+
+void KVCATDlgTest::captions_data()
+{
+    QTest::addColumn<AppState>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("hasCancel");
+    QTest::newRow("converting") << AppState::Converting << QStringLiteral("PowerPointファイルを変換中...") << true;
+    QTest::newRow("adding") << AppState::AddingImages << QStringLiteral("画像ファイルを追加中...") << true;
+    QTest::newRow("saving") << AppState::Saving << QStringLiteral("プレゼンテーションファイルを保存中...") << false;
+    QTest::newRow("saving as") << AppState::SavingAs << QStringLiteral("プレゼンテーションファイルを保存中...")
+                               << false;
+}
+
+void KVCATDlgTest::captions()
+{
+    QFETCH(AppState, mode);
+    QFETCH(QString, caption);
+    QFETCH(bool, hasCancel);
+    TheAppState() = mode;
+    KVCATDlg dialog([](const JobReport&, const WorkerStatusFlag&) { return true; });
+    QCOMPARE(dialog.windowTitle(), caption);
+    QCOMPARE(dialog.CancelButton() != nullptr, hasCancel);
+    if (hasCancel)
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("キャンセル"));
+    QCOMPARE(dialog.PercentText(), QStringLiteral("0"));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+void KVCATDlgTest::progressAndSuccess()
+{
+    TheAppState() = AppState::AddingImages;
+    ScriptedWorker worker;
+    worker.total = 3;
+    worker.steps = 3;
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(dialog.Counter(), 4);
+    QCOMPARE(dialog.PercentText(), QStringLiteral("100"));
+    QCOMPARE(dialog.ProgressBar()->value(), 3);
+    QCOMPARE(dialog.ProgressBar()->maximum(), 3);
+    QVERIFY(dialog.isVisible());   // ends only when the worker has returned
+    worker.release.release();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+    QCOMPARE(dialog.Status(), WorkerStatus::Succeeded);
+}
+
+void KVCATDlgTest::totalZero()
+{
+    TheAppState() = AppState::Converting;
+    ScriptedWorker worker;
+    worker.total = 0;
+    worker.steps = 1;   // a stray step must not divide by the zero total
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(dialog.Counter(), 1);
+    QTest::qWait(20);
+    worker.release.release();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+    QCOMPARE(dialog.PercentText(), QStringLiteral("0"));
+    QCOMPARE(dialog.ProgressBar()->value(), 0);
+}
+
+void KVCATDlgTest::cancelTwiceRequestsOnce()
+{
+    TheAppState() = AppState::Converting;
+    ScriptedWorker worker;
+    worker.honoursCancel = false;   // still running when the second press arrives
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(dialog.Counter(), 4);
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    QCOMPARE(dialog.Status(), WorkerStatus::CancelRequested);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.Status(), WorkerStatus::CancelRequested);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(finished.size(), 0);
+    // A cancelled job keeps what it did and ends like a success.
+    worker.release.release();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+}
+
+void KVCATDlgTest::enterWhileRunningCancels()
+{
+    TheAppState() = AppState::AddingImages;
+    ScriptedWorker worker;
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(dialog.Counter(), 4);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QTRY_VERIFY(worker.sawCancel.load());
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+    QCOMPARE(dialog.Status(), WorkerStatus::Succeeded);
+}
+
+void KVCATDlgTest::failureEndsWithCancel()
+{
+    TheAppState() = AppState::Converting;
+    ScriptedWorker worker;
+    worker.result = false;
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    worker.release.release();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDCANCEL));
+    QCOMPARE(dialog.Status(), WorkerStatus::Failed);
+}
+
+void KVCATDlgTest::lateCancelAfterFailure()
+{
+    TheAppState() = AppState::AddingImages;
+    ScriptedWorker worker;
+    worker.result = false;
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    worker.release.release();
+    // Wait for the failure without handling events, so the completion is still queued.
+    while (dialog.Status() != WorkerStatus::Failed)
+        QThread::msleep(2);
+    dialog.OnCancel();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDCANCEL));
+    QTest::qWait(30);   // the late completion arrives and changes nothing
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(dialog.result(), int(IDCANCEL));
+}
+
+void KVCATDlgTest::savingCannotBeCancelled_data()
+{
+    QTest::addColumn<bool>("result");
+    QTest::newRow("save succeeds") << true;
+    QTest::newRow("save fails, dialog still ends with OK") << false;
+}
+
+void KVCATDlgTest::savingCannotBeCancelled()
+{
+    QFETCH(bool, result);
+    TheAppState() = AppState::Saving;
+    ScriptedWorker worker;
+    worker.honoursCancel = false;   // the save worker never looks
+    worker.result = result;
+    KVCATDlg dialog(worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QVERIFY(!dialog.CancelButton());
+    QTRY_COMPARE(dialog.Counter(), 4);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.Status(), WorkerStatus::CancelRequested);
+    QVERIFY(dialog.isVisible());
+    worker.release.release();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+    QCOMPARE(dialog.Status(), result ? WorkerStatus::Succeeded : WorkerStatus::Failed);
+}
+
+void KVCATDlgTest::workerMessageShownOnGuiThread()
+{
+    QtMessageSink sink;
+    SetMessageSink(&sink);
+    TheAppState() = AppState::Converting;
+    std::atomic<int> answer{0};
+    QThread* boxThread = nullptr;
+    KVCATDlg dialog([&](const JobReport&, const WorkerStatusFlag&) {
+        answer = ShowMessage(169);
+        return true;
+    });
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    // Answer the box once it is up: it must be a modal box of the GUI thread.
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxThread = box->thread();
+        QCOMPARE(box->text(), QStringLiteral("ファイルの変換に失敗しました。"));
+        box->button(QMessageBox::Ok)->click();
+        poll.stop();
+    });
+    poll.start();
+    dialog.open();
+    QTRY_COMPARE(finished.size(), 1);
+    SetMessageSink(nullptr);
+    QCOMPARE(answer.load(), int(IDOK));
+    QCOMPARE(boxThread, QCoreApplication::instance()->thread());
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+}
+
+KV_TEST_MAIN(KVCATDlgTest, QApplication)
+#include "KVCATDlgTest.moc"

@@ -1,0 +1,381 @@
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "UiFixtures.h"
+#include "app/AppSettings.h"
+#include "app/AppState.h"
+#include "document/Presentation.h"
+#include "ui/CIkThumb.h"
+#include "ui/CommandIds.h"
+#include "ui/FileChooser.h"
+#include "ui/MainDialog.h"
+#include "ui/ThumbnailOperations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+// Answers the file dialog from a script and records what it was asked.
+class ScriptedChooser final : public FileChooser {
+public:
+    QList<FileChooserRequest> requests;
+    QList<QStringList> answers;   // an empty list is a Cancel
+
+    bool Choose(QWidget*, const FileChooserRequest& request, QStringList* files) override
+    {
+        requests.append(request);
+        if (answers.isEmpty())
+            return false;
+        const QStringList answer = answers.takeFirst();
+        if (answer.isEmpty())
+            return false;
+        *files = answer;
+        return true;
+    }
+};
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void menuItems();
+    void toolbar();
+    void title_data();
+    void title();
+    void counter();
+    void closeRequestEndsWindow();
+    void exitClosesAfterReturning();
+    void enterAndEscapeDoNothing();
+    void fileSelection_data();
+    void fileSelection();
+    void fileSelectionRemembersFolder();
+    void fileSelectionCancelled();
+    void imageLimitAsksAgain();
+    void ctrlNotHeld();
+    void sortByName_data();
+    void sortByName();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void MainDialogTest::init()
+{
+    TheAppSettings() = AppSettings{};
+    ThePresentation().Reset();
+}
+
+void MainDialogTest::menuItems()
+{
+    MainDialog window;
+    const QList<QAction*> menus = window.MenuBarActions();
+    QStringList titles;
+    for (QAction* menu : menus)
+        titles << menu->text();
+    QCOMPARE(titles, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),
+                                  QStringLiteral("ツール(&T)"), QStringLiteral("ヘルプ(&H)")}));
+
+    // Each menu's items in order: command id and text; 0 is a separator.
+    QList<QList<QPair<int, QString>>> expected = {
+        {{32802, QStringLiteral("PowerPointファイルの変換(&I)...")}, {0, {}},
+         {32775, QStringLiteral("プレゼンテーションファイルのクリア(&N)")},
+         {32776, QStringLiteral("プレゼンテーションファイルを開く(&O)...")},
+         {32777, QStringLiteral("プレゼンテーションファイルを上書き保存(&S)...")},
+         {32803, QStringLiteral("プレゼンテーションファイルを保存(&T)...")}, {0, {}},
+         {32814, QStringLiteral("終了(&X)")}},
+        {{32805, QStringLiteral("元に戻す(&U)\tCtrl+Z")},
+         {32778, QStringLiteral("プレゼンテーションファイルに画像を追加(&T)...")},
+         {32779, QStringLiteral("プレゼンテーションファイルから画像を削除(&D)\tDelete")},
+         {32780, QStringLiteral("画像を一つ前に移動(&L)")}, {32781, QStringLiteral("画像を一つ後ろに移動(&R)")}},
+        {{32783, QStringLiteral("プレゼンテーションファイル設定(&N)...")}, {32800, QStringLiteral("オプション(&O)...")}},
+        {{9, QStringLiteral("ヘルプを開く(&H)")}, {32801, QStringLiteral("バージョン情報(&V)")}},
+    };
+    for (int m = 0; m < menus.size(); ++m) {
+        const QList<QAction*> items = menus.at(m)->menu()->actions();
+        QCOMPARE(items.size(), expected.at(m).size());
+        for (int i = 0; i < items.size(); ++i) {
+            const auto& [command, text] = expected.at(m).at(i);
+            if (command == 0) {
+                QVERIFY(items.at(i)->isSeparator());
+                continue;
+            }
+            QCOMPARE(items.at(i), window.MenuAction(command));
+            QCOMPARE(items.at(i)->text(), text);
+        }
+    }
+    QCOMPARE(window.MenuAction(CommandId::Undo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window.MenuAction(CommandId::Delete)->shortcut(), QKeySequence(Qt::Key_Delete));
+}
+
+void MainDialogTest::toolbar()
+{
+    MainDialog window;
+    const QList<QAction*> actions = window.ToolBar()->actions();
+    const QList<QPair<int, QString>> expected = {
+        {32775, QStringLiteral("新規作成")}, {32776, QStringLiteral("開く")}, {32777, QStringLiteral("上書き保存")},
+        {0, {}}, {32778, QStringLiteral("追加")}, {32779, QStringLiteral("削除")}, {0, {}},
+        {32780, QStringLiteral("１つ前へ")}, {32781, QStringLiteral("１つ後ろへ")}, {0, {}},
+        {32802, QStringLiteral("PowerPointの変換")}, {0, {}}, {32783, QStringLiteral("設定")},
+    };
+    QCOMPARE(actions.size(), expected.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        const auto& [command, tooltip] = expected.at(i);
+        if (command == 0) {
+            QVERIFY(actions.at(i)->isSeparator());
+            continue;
+        }
+        QCOMPARE(actions.at(i), window.ToolbarAction(command));
+        QCOMPARE(actions.at(i)->toolTip(), tooltip);
+        QCOMPARE(actions.at(i)->icon().actualSize(QSize(24, 24)), QSize(24, 24));
+    }
+    QCOMPARE(window.ToolBar()->iconSize(), QSize(24, 24));
+    QCOMPARE(window.SaveButton()->text(), QStringLiteral("保存"));
+}
+
+void MainDialogTest::title_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no presentation") << QString() << QStringLiteral("Korvantaplex trial");
+    QTest::newRow("name and extension") << QStringLiteral("/media/stick/Demo/Demo.plf")
+                                        << QStringLiteral("Korvantaplex trial  -  [ Demo.plf ]");
+    QTest::newRow("extension from the last dot") << QStringLiteral("/x/Show.v2.plf")
+                                                 << QStringLiteral("Korvantaplex trial  -  [ Show.v2.plf ]");
+    QTest::newRow("no extension") << QStringLiteral("/x/Show") << QStringLiteral("Korvantaplex trial  -  [ Show ]");
+    QTest::newRow("percent signs stay") << QStringLiteral("/x/100%s.plf")
+                                        << QStringLiteral("Korvantaplex trial  -  [ 100%s.plf ]");
+    QTest::newRow("limited to 599 characters")
+        << (QStringLiteral("/x/") + QString(700, QLatin1Char('a')) + QStringLiteral(".plf"))
+        << (QStringLiteral("Korvantaplex trial  -  [ ") + QString(700, QLatin1Char('a'))).left(599);
+}
+
+void MainDialogTest::title()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    MainDialog window;
+    window.UpdateTitle(QStringLiteral("/other/Other.plf"));
+    window.UpdateTitle(path);
+    QCOMPARE(window.windowTitle(), title);
+}
+
+void MainDialogTest::counter()
+{
+    MainDialog window({nullptr, [&] { return m_folder.path(); }, nullptr});
+    window.UpdateCounter();
+    QCOMPARE(window.Counter()->text(), QString());
+
+    UiFixtures::FillPresentation(ThePresentation(), m_folder.path(), 5);
+    window.Thumbnails().ReloadThumbnails(0);
+    window.UpdateCounter();
+    QCOMPARE(window.Counter()->text(), QStringLiteral("( 0 / 5 )"));   // nothing selected
+    window.Thumbnails().SelectThumbnail(2);
+    window.UpdateCounter();
+    QCOMPARE(window.Counter()->text(), QStringLiteral("( 3 / 5 )"));
+
+    ThePresentation().Reset();
+    window.UpdateCounter();
+    QCOMPARE(window.Counter()->text(), QString());
+}
+
+void MainDialogTest::closeRequestEndsWindow()
+{
+    MainDialog window;
+    window.show();
+    QVERIFY(window.MainWindowActive());
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.MainWindowActive());
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+}
+
+void MainDialogTest::exitClosesAfterReturning()
+{
+    MainDialog window;
+    window.show();
+    window.RunCommand(CommandId::Exit);
+    // The close request is posted: the command returns with the window still open.
+    QVERIFY(window.isVisible());
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!window.MainWindowActive());
+}
+
+void MainDialogTest::enterAndEscapeDoNothing()
+{
+    MainDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&window, key);
+        QTest::keyClick(window.ThumbnailList(), key);
+        QTest::keyClick(window.SaveButton(), key);
+    }
+    QVERIFY(window.isVisible());
+    QVERIFY(window.MainWindowActive());
+}
+
+void MainDialogTest::fileSelection_data()
+{
+    QTest::addColumn<FileSelectionMode>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("multiple");
+    QTest::addColumn<QString>("startFolder");
+    QTest::newRow("presentation") << FileSelectionMode::Presentation << QStringLiteral("開く")
+                                  << QStringLiteral("プレゼンテーションファイル（*.plf）|*.plf||") << false
+                                  << QStringLiteral("/hold");
+    QTest::newRow("images") << FileSelectionMode::Images << QStringLiteral("追加画像を選択")
+                            << QStringLiteral("画像ファイル（*.jpg;*.jpeg;*.bmp）|*.jpg;*.jpeg;*.bmp||") << true
+                            << QStringLiteral("/pptf");
+    QTest::newRow("deck") << FileSelectionMode::PowerPoint << QStringLiteral("PowerPointファイルを選択")
+                          << QStringLiteral("PowerPointファイル（*.ppt）|*.ppt||") << false << QStringLiteral("/pptf");
+}
+
+void MainDialogTest::fileSelection()
+{
+    QFETCH(FileSelectionMode, mode);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(bool, multiple);
+    QFETCH(QString, startFolder);
+    TheAppSettings().HOLD_DEFAULT_FOLDER = QStringLiteral("/hold");
+    TheAppSettings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
+    ScriptedChooser chooser;
+    chooser.answers = {{QStringLiteral("/data/a/one.x"), QStringLiteral("/data/b/two.x")}};
+    MainDialog window({&chooser, nullptr, [] { return false; }});
+
+    QStringList result{QStringLiteral("/kept")};
+    QVERIFY(window.FileSelection(mode, result));
+    QCOMPARE(result, (QStringList{QStringLiteral("/kept"), QStringLiteral("/data/a/one.x"),
+                                  QStringLiteral("/data/b/two.x")}));
+    QCOMPARE(chooser.requests.size(), 1);
+    QCOMPARE(chooser.requests.first().title, title);
+    QCOMPARE(chooser.requests.first().filter, filter);
+    QCOMPARE(chooser.requests.first().multiple, multiple);
+    QCOMPARE(chooser.requests.first().startFolder, startFolder);
+}
+
+void MainDialogTest::fileSelectionRemembersFolder()
+{
+    TheAppSettings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
+    ScriptedChooser chooser;
+    chooser.answers = {{QStringLiteral("/decks/talk.ppt")}, {QStringLiteral("/top.ppt")},
+                       {QStringLiteral("/photos/x.jpg")}, {QStringLiteral("/decks/next.ppt")}};
+    MainDialog window({&chooser, nullptr, [] { return false; }});
+    QStringList result;
+    QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
+    QCOMPARE(window.LastPowerPointFolder, QStringLiteral("/decks"));
+    QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
+    QCOMPARE(window.LastPowerPointFolder, QStringLiteral("/"));
+    // Each mode remembers its own folder.
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
+    QCOMPARE(window.LastImageFolder, QStringLiteral("/photos"));
+    QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
+    QCOMPARE(chooser.requests.at(1).startFolder, QStringLiteral("/decks"));
+    QCOMPARE(chooser.requests.at(2).startFolder, QStringLiteral("/pptf"));
+    QCOMPARE(chooser.requests.at(3).startFolder, QStringLiteral("/"));
+    QCOMPARE(window.LastPresentationFolder, QString());
+}
+
+void MainDialogTest::fileSelectionCancelled()
+{
+    ScriptedChooser chooser;
+    chooser.answers = {{}};
+    MainDialog window({&chooser, nullptr, [] { return false; }});
+    QStringList result;
+    QVERIFY(!window.FileSelection(FileSelectionMode::Presentation, result));
+    QVERIFY(result.isEmpty());
+    QCOMPARE(window.LastPresentationFolder, QString());
+}
+
+void MainDialogTest::imageLimitAsksAgain()
+{
+    TestMessageSink sink;
+    ScriptedChooser chooser;
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("/shots/%1.jpg").arg(i);
+    QStringList five = ten.mid(0, 5);
+    for (QString& path : five)
+        path.replace(QStringLiteral("/shots/"), QStringLiteral("/few/"));
+    chooser.answers = {ten, five};
+    MainDialog window({&chooser, nullptr, [] { return false; }});
+    for (int i = 0; i < 495; ++i)
+        ThePresentation().AppendPlain(QStringLiteral("x%1.jpg").arg(i), 0, 0);
+
+    QStringList result;
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
+    QCOMPARE(sink.numbers(), QList<int>{177});
+    QCOMPARE(chooser.requests.size(), 2);
+    QCOMPARE(chooser.requests.at(1).startFolder, QStringLiteral("/shots"));   // the folder just used
+    QCOMPARE(result, five);   // the refused choice is gone
+    QCOMPARE(window.LastImageFolder, QStringLiteral("/few"));
+
+    // Exactly 500 is allowed; cancelling after the message returns false.
+    sink.clear();
+    chooser.answers = {ten, {}};
+    result.clear();
+    QVERIFY(!window.FileSelection(FileSelectionMode::Images, result));
+    QCOMPARE(sink.numbers(), QList<int>{177});
+    QVERIFY(result.isEmpty());
+    sink.clear();
+    chooser.answers = {five};
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
+    QVERIFY(sink.numbers().isEmpty());
+}
+
+void MainDialogTest::ctrlNotHeld()
+{
+    ScriptedChooser chooser;
+    bool ctrl = true;
+    chooser.answers = {{QStringLiteral("/a/1.jpg")}, {QStringLiteral("/a/2.jpg")}};
+    MainDialog window({&chooser, nullptr, [&] { return ctrl; }});
+    QStringList result;
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
+    QVERIFY(!window.CtrlNotHeld());
+    ctrl = false;
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
+    QVERIFY(window.CtrlNotHeld());
+}
+
+void MainDialogTest::sortByName_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("empty") << QStringList() << QStringList();
+    QTest::newRow("one") << QStringList{QStringLiteral("b")} << QStringList{QStringLiteral("b")};
+    QTest::newRow("display order, not code order")
+        << QStringList{QStringLiteral("/p/b.jpg"), QStringLiteral("/p/B.jpg"), QStringLiteral("/p/a.jpg"),
+                       QStringLiteral("/p/A.jpg")}
+        << QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/A.jpg"), QStringLiteral("/p/b.jpg"),
+                       QStringLiteral("/p/B.jpg")};
+    QTest::newRow("digits are characters") << QStringList{QStringLiteral("10.jpg"), QStringLiteral("9.jpg"),
+                                                          QStringLiteral("1.jpg")}
+                                           << QStringList{QStringLiteral("1.jpg"), QStringLiteral("10.jpg"),
+                                                          QStringLiteral("9.jpg")};
+    // Canonically equal spellings compare equal: they keep the order they came in.
+    const QString composed = QStringLiteral("\u00e9.jpg"), decomposed = QStringLiteral("e\u0301.jpg");
+    QTest::newRow("equal keep order") << QStringList{decomposed, QStringLiteral("a.jpg"), composed}
+                                      << QStringList{QStringLiteral("a.jpg"), decomposed, composed};
+    QTest::newRow("equal keep order, reversed") << QStringList{composed, decomposed} << QStringList{composed, decomposed};
+    QTest::newRow("already sorted") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}
+                                    << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+}
+
+void MainDialogTest::sortByName()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, sorted);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    MainDialog::SortByName(input);
+    QCOMPARE(input, sorted);
+}
+
+KV_TEST_MAIN(MainDialogTest, QApplication)
+#include "MainDialogTest.moc"
