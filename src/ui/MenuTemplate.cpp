@@ -1,6 +1,6 @@
 #include "MenuTemplate.h"
 
-#include "app/StringTable.h"
+#include "app/LanguageResources.h"
 
 #include <QFile>
 
@@ -42,10 +42,11 @@ QList<MenuTemplate> LoadMainMenu()
 {
     static const bool registered = (InitUiResources(), true);
     Q_UNUSED(registered);
-    const QString name = QStringLiteral("/menu131.tsv");
-    QFile file(CurrentResourceRoot() + name);
+    // A language pack without a menu would leave the window without commands: take ours then.
+    const QString name = QStringLiteral("menu131.tsv");
+    QFile file(ResourcePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
-        file.setFileName(QStringLiteral(":/kv") + name);
+        file.setFileName(ProgramResourcePath(name));
         if (!file.open(QIODevice::ReadOnly))
             return {};
     }
