@@ -1,5 +1,7 @@
 #include "JpegErrorManager.h"
 
+#include <jerror.h>
+
 namespace {
 
 [[noreturn]] void ExitByJump(j_common_ptr info)
@@ -11,8 +13,12 @@ namespace {
 void CountWarning(j_common_ptr info, int level)
 {
     // Level -1 is a warning about damaged data; libjpeg goes on and fills what is missing.
-    if (level < 0)
-        ++reinterpret_cast<JpegErrorManager*>(info->err)->warnings;
+    if (level >= 0)
+        return;
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    ++manager->warnings;
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        manager->endOfData = true;
 }
 
 void Silent(j_common_ptr) {}

@@ -1,0 +1,46 @@
+// Arbitrary bytes as an image file read through the file component, the way normalisation
+// reads one: header, type check, decoding (shrunk for the slide size or at full size).
+#include "imaging/CIkCommon.h"
+#include "imaging/CIkFile.h"
+#include "imaging/FitToBox.h"
+#include "imaging/ImageHeader.h"
+#include "imaging/ImageRegistry.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool shrink = data[0] & 1;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    CIkFile file;
+    file.SetFileData(QStringLiteral("fuzz"), bytes);
+    if (!file.ReadHeader())
+        return 0;
+    if (file.ImageWidth() <= 0 || file.ImageHeight() <= 0)
+        std::abort();
+    if (file.FileType() == ImageFileType::Other)
+        return 0;   // never decoded by the program
+    if (shrink)
+        file.SetDecodeSize(FitToBox(QSize(file.ImageWidth(), file.ImageHeight()), FitMode::Image) * 2);
+    if (file.LoadImage(0)) {
+        const QImage image = ImageRegistry::Instance().Image(quint32(file.ImageHandle()));
+        if (image.isNull())
+            std::abort();
+        // A JPEG comes out at its header's size or shrunk, never larger.
+        if (image.width() > file.ImageWidth() || image.height() > file.ImageHeight())
+            std::abort();
+        CIkCommon common;
+        common.SetTargetImage(file.ImageHandle());
+        if (!common.ReleaseImage() || common.ReleaseImage())
+            std::abort();
+    }
+    if (ImageRegistry::Instance().Count() != 0)
+        std::abort();
+    return 0;
+}

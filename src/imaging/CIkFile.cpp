@@ -1,0 +1,118 @@
+#include "CIkFile.h"
+
+#include "ImageRegistry.h"
+#include "ImageHeader.h"
+#include "JpegDecoder.h"
+#include "JpegEncoder.h"
+#include "SafeFileWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <new>
+
+void CIkFile::SetFilePath(const QString& path)
+{
+    // A path set anew is read anew: the file may have been rewritten since.
+    m_data.clear();
+    m_haveData = false;
+    m_path = path;
+}
+
+void CIkFile::SetFileData(const QString& path, const QByteArray& data)
+{
+    m_path = path;
+    m_data = data;
+    m_haveData = true;
+}
+
+bool CIkFile::EnsureData()
+{
+    if (m_haveData)
+        return true;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+        return false;
+    try {
+        m_data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        m_data.clear();
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    m_haveData = true;
+    return true;
+}
+
+bool CIkFile::ReadHeader()
+{
+    m_fileType = 0;
+    m_width = 0;
+    m_height = 0;
+    if (!EnsureData())
+        return false;
+    const ImageHeader header = ReadImageHeader(m_data);
+    if (!header.valid)
+        return false;
+    m_fileType = header.fileType;
+    m_width = header.width;
+    m_height = header.height;
+    return true;
+}
+
+bool CIkFile::LoadImage(qint32)
+{
+    if (!EnsureData())
+        return false;
+    const ImageHeader header = ReadImageHeader(m_data);
+    if (!header.valid)
+        return false;
+    QImage image;
+    try {
+        if (header.isJpeg) {
+            image = DecodeJpeg(m_data, m_decodeSize);
+        } else {
+            QBuffer buffer(&m_data);
+            buffer.open(QIODevice::ReadOnly);
+            // Only the format the header named: no guessing among all of Qt's readers.
+            QImageReader reader(&buffer, header.fileType == ImageFileType::Other ? QByteArray() : QByteArray("bmp"));
+            reader.setAutoTransform(false);   // orientation is the caller's business
+            image = reader.read();
+        }
+    } catch (const std::bad_alloc&) {
+        image = QImage();
+    }
+    if (image.isNull())
+        return false;
+    if (m_handle)
+        ImageRegistry::Instance().Release(quint32(m_handle));
+    m_handle = qint32(ImageRegistry::Instance().Add(std::move(image)));
+    return m_handle != 0;
+}
+
+bool CIkFile::SaveImage(qint32 format)
+{
+    m_lastError = 0;
+    const QImage image = ImageRegistry::Instance().Image(quint32(m_handle));
+    if (image.isNull())
+        return false;
+    QByteArray bytes;
+    if (format == SaveJpeg) {
+        bytes = EncodeJpeg(image, m_quality);
+    } else if (format == SaveBmp) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "bmp");
+        if (!writer.write(image))
+            bytes.clear();
+    }
+    if (bytes.isEmpty())
+        return false;
+    // What was read before describes the old content of the path.
+    m_data.clear();
+    m_haveData = false;
+    return WriteFileSafely(m_path, bytes, &m_lastError);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+// The file component: reads an image file's header, decodes it into the image registry and
+// saves the held image as BMP or JPEG.
+//
+// FileType codes after ReadHeader:
+//   1  Windows bitmap with the OS/2 core header (12 or 64 bytes)
+//   2  Windows bitmap with the Windows 3 info header (40 bytes)
+//   3  Windows bitmap with a version 4 or 5 header (52, 56, 108 or 124 bytes)
+//   4  JPEG, sequential (baseline or extended)
+//   5  JPEG, progressive
+//   23 JPEG of either kind with an Exif APP1 segment before its frame header
+//   99 another format that can be read (PNG, GIF, ...); callers refuse it
+class CIkFile {
+public:
+    enum SaveFormat : qint32 { SaveBmp = 0, SaveJpeg = 2 };
+
+    // Larger files are not read at all.
+    static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
+
+    void SetFilePath(const QString& path);
+    QString FilePath() const { return m_path; }
+
+    // Uses bytes already in memory as the content of FilePath, so a file is read only once.
+    void SetFileData(const QString& path, const QByteArray& data);
+
+    // True when FilePath is an image we can read; FileType, ImageWidth and ImageHeight then
+    // describe it. Reads only what the header needs for JPEG and BMP.
+    bool ReadHeader();
+    qint32 FileType() const { return m_fileType; }
+    qint32 ImageWidth() const { return m_width; }
+    qint32 ImageHeight() const { return m_height; }
+
+    // LoadImage may let the JPEG decoder shrink the image, but never below this size (for a
+    // result that is resized to that size anyway). An empty size decodes at full size.
+    void SetDecodeSize(QSize atLeast) { m_decodeSize = atLeast; }
+
+    // Decodes FilePath; ImageHandle then holds it (any image held before is released first).
+    bool LoadImage(qint32 reserved = 0);
+
+    qint32 ImageHandle() const { return m_handle; }
+    void SetImageHandle(qint32 handle) { m_handle = handle; }   // ownership passes with it
+
+    void SetJpegQuality(qint16 quality) { m_quality = quality; }
+    void SetSaveOption(qint32 option) { m_saveOption = option; }
+    void SetSaveOptionText(const QString& text) { m_saveOptionText = text; }
+
+    // Writes ImageHandle to FilePath (safely: the file is complete or unchanged). On failure
+    // LastError() holds the errno (0 when the image itself could not be encoded).
+    bool SaveImage(qint32 format);
+    int LastError() const { return m_lastError; }
+
+private:
+    bool EnsureData();
+
+    QString m_path;
+    QByteArray m_data;
+    bool m_haveData = false;
+    qint32 m_fileType = 0;
+    qint32 m_width = 0;
+    qint32 m_height = 0;
+    QSize m_decodeSize;
+    qint32 m_handle = 0;
+    qint16 m_quality = 75;
+    qint32 m_saveOption = 0;
+    QString m_saveOptionText;
+    int m_lastError = 0;
+};

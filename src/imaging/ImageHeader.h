@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+// What the header of an image file in memory says: its kind (the FileType codes of CIkFile)
+// and its size. Walks JPEG segments and BMP headers itself, bounds-checked; other formats are
+// asked of Qt's readers.
+struct ImageHeader {
+    bool valid = false;
+    bool isJpeg = false;
+    qint32 fileType = 0;
+    qint32 width = 0;
+    qint32 height = 0;
+};
+
+ImageHeader ReadImageHeader(const QByteArray& data);
+
+namespace ImageFileType {
+inline constexpr qint32 BitmapOs2 = 1;
+inline constexpr qint32 BitmapWindows3 = 2;
+inline constexpr qint32 BitmapWindows5 = 3;
+inline constexpr qint32 JpegSequential = 4;
+inline constexpr qint32 JpegProgressive = 5;
+inline constexpr qint32 JpegExif = 23;
+inline constexpr qint32 Other = 99;
+} // namespace ImageFileType

@@ -1,0 +1,144 @@
+#include "ImageNormaliser.h"
+
+#include "ExifHeaderWriter.h"
+#include "FitToBox.h"
+#include "ImageComponents.h"
+#include "ImageHeader.h"
+#include "ImageRegistry.h"
+#include "JpegEncoder.h"
+#include "JpegSegments.h"
+#include "SafeFileWriter.h"
+#include "TempName.h"
+#include "Thumbnail.h"
+#include "app/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace {
+
+constexpr int MessageConversionFailed = 169;
+constexpr int MessageOutOfMemory = 105;
+
+// The decoder may shrink a large JPEG, but only to about twice the final size: the last step
+// is then a real filter over enough pixels, as sharp as resizing from the full image.
+constexpr int DecodeMargin = 2;
+
+NormaliseResult Finish(NormaliseOutcome outcome, int message, int error = 0)
+{
+    if (message)
+        ShowMessage(message);
+    NormaliseResult r;
+    r.outcome = outcome;
+    r.error = error;
+    return r;
+}
+
+bool ReadSource(const QString& path, QByteArray* data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CIkFile::MaxFileSize)
+        return false;
+    *data = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool IsAcceptedType(qint32 type)
+{
+    switch (type) {
+    case ImageFileType::BitmapOs2:
+    case ImageFileType::BitmapWindows3:
+    case ImageFileType::BitmapWindows5:
+    case ImageFileType::JpegSequential:
+    case ImageFileType::JpegProgressive:
+    case ImageFileType::JpegExif:
+        return true;
+    default:
+        return false;
+    }
+}
+
+NormaliseResult Normalise(ImageComponents& c, const QString& source, const QString& workingFolder,
+                          int quality)
+{
+    // Claim a working name; the finished file takes it with the extension ".jpg".
+    const QString temporary = MakeTempName(workingFolder);
+    QByteArray data;
+    if (temporary.isEmpty() || !ReadSource(source, &data))
+        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
+    const QFileInfo info(temporary);
+    const QString finished = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
+
+    CIkFile& file = c.File();
+    file.SetFileData(source, data);
+    if (!file.ReadHeader() || !IsAcceptedType(file.FileType()))
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+
+    int orientation = 1;
+    if (file.FileType() == ImageFileType::JpegExif) {
+        const ExifOrientation exif = ReadExifOrientation(data);
+        if (exif.status == ExifOrientation::Status::Unreadable)
+            return Finish(NormaliseOutcome::Dropped, exif.reportFailure ? MessageConversionFailed : 0);
+        if (exif.status == ExifOrientation::Status::Found && exif.value >= 1 && exif.value <= 8)
+            orientation = exif.value;
+    }
+
+    const QSize original(file.ImageWidth(), file.ImageHeight());
+    const QSize fitted = FitToBox(original, FitMode::Image);
+    file.SetDecodeSize(fitted * DecodeMargin);
+    if (!file.LoadImage(0) || !c.ConvertTo24Bits())
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+    data = QByteArray();   // the source's bytes are no longer needed
+    file.SetFileData(QString(), QByteArray());
+
+    // Decoded smaller than the header's size means it still has to be brought to the box.
+    const QImage decoded = ImageRegistry::Instance().Image(quint32(file.ImageHandle()));
+    if (fitted != original || decoded.size() != fitted)
+        c.ResizeImage(fitted.width(), fitted.height());
+    if (orientation != 1)
+        c.TurnUpright(orientation);
+
+    const QImage image = ImageRegistry::Instance().Image(quint32(file.ImageHandle()));
+    c.ReleaseHeldImage();
+    const QByteArray jpeg = EncodeJpeg(image, quality);
+    if (jpeg.isEmpty())   // a failed save drops the image instead of going on with no file
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+    const QByteArray thumbnail = MakeThumbnailJpeg(image);
+    if (thumbnail.isEmpty())
+        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
+
+    bool built = false;
+    const QByteArray result = BuildExifJpeg(jpeg, thumbnail, image.width(), image.height(), 1, &built);
+    if (!built)
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+    int error = 0;
+    if (!WriteFileSafely(finished, result, &error))
+        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed, error);
+
+    NormaliseResult r;
+    r.outcome = NormaliseOutcome::Done;
+    r.path = finished;
+    r.width = image.width();
+    r.height = image.height();
+    return r;
+}
+
+} // namespace
+
+NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
+                               const QString& workingFolder, int quality)
+{
+    try {
+        NormaliseResult r = Normalise(components, source, workingFolder, quality);
+        if (r.outcome != NormaliseOutcome::Done)
+            components.ReleaseHeldImage();
+        return r;
+    } catch (const std::bad_alloc&) {
+        components.ReleaseHeldImage();
+        ShowMessage(MessageOutOfMemory);
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+    }
+}

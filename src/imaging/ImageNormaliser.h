@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class ImageComponents;
+
+// What became of one image brought into a presentation.
+enum class NormaliseOutcome {
+    Done,      // path, width and height describe the finished file
+    Dropped,   // this image is passed over (message 169 was shown, unless the file said nothing)
+    Stopped,   // the program's own files failed (a full or vanished working folder): end the job
+};
+
+struct NormaliseResult {
+    NormaliseOutcome outcome = NormaliseOutcome::Dropped;
+    QString path;
+    int width = 0;
+    int height = 0;
+    int error = 0;   // errno of the failed write when Stopped by the file system, else 0
+};
+
+// Brings the user's JPEG or BMP file to what the projector plays: decoded, 24-bit sRGB, fitted
+// to 1024 x 768 (768 x 1024 when taller than wide), turned upright by its Exif orientation,
+// encoded at quality, with our Exif header and a 160-pixel thumbnail at quality 100. The result
+// is a new file "C43<hex>.jpg" in workingFolder; the source is only read.
+//
+// The file is read once and worked on in memory: the thumbnail is made from the finished image
+// before it is written, and a large JPEG is decoded already shrunk (to no less than twice the
+// size it ends at, so the final resampling keeps it sharp). No working file is left behind for
+// an image that is dropped or stopped.
+NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
+                               const QString& workingFolder, int quality);

@@ -1,0 +1,142 @@
+#include "JpegDecoder.h"
+
+#include "JpegErrorManager.h"
+
+#include <QColorSpace>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr long MaxDecoderMemory = 512L * 1024 * 1024;
+
+struct Decompressor {
+    jpeg_decompress_struct info{};
+    JpegErrorManager errors;
+    bool created = false;
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    QImage image;                  // here rather than in Decode(): a longjmp skips destructors
+    std::vector<JSAMPLE> cmykRow;
+
+    ~Decompressor()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+        std::free(icc);
+    }
+};
+
+// The smallest n/8 (n = 1..8) at which the decoder's output still covers minimumSize.
+unsigned int ScaleEighths(JDIMENSION width, JDIMENSION height, QSize minimumSize)
+{
+    if (!minimumSize.isValid() || minimumSize.isEmpty())
+        return 8;
+    for (unsigned int n = 1; n < 8; ++n) {
+        const qint64 w = (qint64(width) * n + 7) / 8;
+        const qint64 h = (qint64(height) * n + 7) / 8;
+        if (w >= minimumSize.width() && h >= minimumSize.height())
+            return n;
+    }
+    return 8;
+}
+
+inline uchar Mul255(int a, int b)
+{
+    const int t = a * b + 128;
+    return uchar((t + (t >> 8)) >> 8);
+}
+
+// Everything that libjpeg may jump out of lives in Decompressor or in plain locals that are not
+// changed after setjmp.
+bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
+{
+    if (setjmp(d.errors.jump))
+        return false;
+    d.info.err = InitJpegErrorManager(d.errors);
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    d.info.mem->max_memory_to_use = MaxDecoderMemory;
+    jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (qint64(d.info.image_width) * d.info.image_height > MaxJpegSourcePixels)
+        return false;
+
+    QImage::Format format = QImage::Format_RGB888;
+    bool cmyk = false;
+    switch (d.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        d.info.out_color_space = JCS_GRAYSCALE;
+        format = QImage::Format_Grayscale8;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        d.info.out_color_space = JCS_CMYK;
+        cmyk = true;
+        break;
+    default:
+        d.info.out_color_space = JCS_EXT_RGB;
+        break;
+    }
+    d.info.scale_num = ScaleEighths(d.info.image_width, d.info.image_height, minimumSize);
+    d.info.scale_denom = 8;
+    d.info.dct_method = JDCT_ISLOW;
+    jpeg_read_icc_profile(&d.info, &d.icc, &d.iccSize);
+
+    jpeg_start_decompress(&d.info);
+    d.image = QImage(int(d.info.output_width), int(d.info.output_height), format);
+    if (d.image.isNull())
+        return false;
+    d.cmykRow.resize(cmyk ? size_t(d.info.output_width) * 4 : 0);
+    // Adobe's CMYK JPEGs store the inks inverted (0 is full ink).
+    const bool inverted = cmyk && d.info.saw_Adobe_marker;
+    while (d.info.output_scanline < d.info.output_height) {
+        uchar* line = d.image.scanLine(int(d.info.output_scanline));
+        JSAMPROW row = cmyk ? d.cmykRow.data() : line;
+        if (jpeg_read_scanlines(&d.info, &row, 1) != 1 || d.errors.endOfData)
+            return false;   // stop at once: the rest would only be padding
+        if (cmyk) {
+            for (JDIMENSION x = 0; x < d.info.output_width; ++x) {
+                const JSAMPLE* p = &d.cmykRow[4 * size_t(x)];
+                int c = p[0], m = p[1], y = p[2], k = p[3];
+                if (!inverted) {
+                    c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+                }
+                line[3 * x] = Mul255(c, k);
+                line[3 * x + 1] = Mul255(m, k);
+                line[3 * x + 2] = Mul255(y, k);
+            }
+        }
+    }
+    // libjpeg pads a truncated file with grey and only warns; a partial photo is not a photo.
+    if (d.errors.endOfData)
+        return false;
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+} // namespace
+
+QImage DecodeJpeg(const QByteArray& data, QSize minimumSize)
+{
+    Decompressor d;
+    if (!Decode(d, data, minimumSize))
+        return {};
+    QImage image = std::move(d.image);
+    if (d.icc && d.iccSize > 0 && image.format() == QImage::Format_RGB888) {
+        const QColorSpace space = QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char*>(d.icc), int(d.iccSize)));
+        if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+            QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+            rgb.setColorSpace(space);
+            rgb.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+            image = rgb.convertToFormat(QImage::Format_RGB888);
+        }
+    }
+    image.setColorSpace(QColorSpace());
+    return image;
+}

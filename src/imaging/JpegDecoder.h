@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// Decodes a JPEG held in memory with libjpeg, shrinking in the decoder (by n/8) to the smallest
+// size that is still at least minimumSize, which is far faster than decoding a camera photo at
+// full size and scaling afterwards. Colour JPEGs come out as RGB888, grey ones as Grayscale8,
+// CMYK and YCCK (also Adobe's inverted form) are turned into RGB888. An embedded ICC profile is
+// applied, so the result is in sRGB.
+//
+// Returns a null image for anything that is not a complete, decodable JPEG: a truncated file, a
+// size over the limits below, or libjpeg's refusal. Memory and time stay bounded for any input.
+QImage DecodeJpeg(const QByteArray& data, QSize minimumSize = QSize());
+
+// Larger images are refused before any pixel is decoded (the coefficient buffers of a
+// progressive JPEG grow with the source size, not the output size).
+inline constexpr qint64 MaxJpegSourcePixels = 120'000'000;

@@ -1,0 +1,431 @@
+#include "ImageTestTools.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "imaging/ImageComponents.h"
+#include "imaging/ImageNormaliser.h"
+#include "imaging/ImageRegistry.h"
+#include "imaging/JpegEncoder.h"
+
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ImageTestTools;
+
+namespace {
+
+QString Tool(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+QStringList Args(std::initializer_list<QString> args)
+{
+    return QStringList(args);
+}
+
+QImage ReadImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+// A little-endian 24-bit BMP written by hand, rows top first (negative height) when topDown.
+QByteArray Bmp24(const QImage& source, bool topDown)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    const int w = image.width();
+    const int h = image.height();
+    const int stride = (w * 3 + 3) & ~3;
+    QByteArray d;
+    const auto u16 = [&](quint32 v) { d.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&](quint32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+    d.append("BM");
+    u32(quint32(54 + stride * h)); u32(0); u32(54);
+    u32(40); u32(quint32(w)); u32(quint32(topDown ? -h : h)); u16(1); u16(24); u32(0);
+    u32(quint32(stride * h)); u32(2835); u32(2835); u32(0); u32(0);
+    for (int i = 0; i < h; ++i) {
+        const int y = topDown ? i : h - 1 - i;
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            d.append(char(line[3 * x + 2])).append(char(line[3 * x + 1])).append(char(line[3 * x]));
+        d.append(QByteArray(stride - w * 3, '\0'));
+    }
+    return d;
+}
+
+// A hand-made APP1 Exif segment (big-endian TIFF) holding only an Orientation entry.
+QByteArray ExifApp1(int orientation)
+{
+    QByteArray tiff = FromHex("4D4D 002A 00000008 0001 0112 0003 00000001");
+    tiff.append(char(0)).append(char(orientation)).append(QByteArray(2, '\0'));
+    tiff.append(QByteArray(4, '\0'));
+    QByteArray segment = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = FromHex("FFE1");
+    app1.append(char((segment.size() + 2) >> 8)).append(char((segment.size() + 2) & 0xFF));
+    return app1 + segment;
+}
+
+} // namespace
+
+class ImageNormaliserTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void orientationsAsViewersShowThem_data();
+    void orientationsAsViewersShowThem();
+    void cameraPhotoIsScaledThenTurned();
+    void sourceFormatsKeepTheirColours_data();
+    void sourceFormatsKeepTheirColours();
+    void colourProfileIsApplied();
+    void exifFoundBeyondTheFirst64KiB();
+    void exifWithoutOrientationKeepsPixels();
+    void hostileFilesAreDropped_data();
+    void hostileFilesAreDropped();
+    void stopsWhenItsOwnFilesFail_data();
+    void stopsWhenItsOwnFilesFail();
+    void thinStripIsNotAFailure();
+
+private:
+    QString Write(const QString& name, const QByteArray& data);
+    QString Make(const QString& name, const QStringList& convertArgs, const QImage& picture);
+    NormaliseResult Run(const QString& source);
+    QStringList WorkingFiles() const;
+
+    QTemporaryDir m_dir;
+    QString m_sources;
+    QString m_working;
+    int m_heldBefore = 0;
+};
+
+void ImageNormaliserTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_sources = m_dir.filePath(QStringLiteral("sources"));
+    QVERIFY(QDir().mkpath(m_sources));
+}
+
+void ImageNormaliserTest::init()
+{
+    m_working = m_dir.filePath(QStringLiteral("work-") + QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(u' ', u'_').replace(u'/', u'_'));
+    QDir(m_working).removeRecursively();
+    QVERIFY(QDir().mkpath(m_working));
+    m_heldBefore = ImageRegistry::Instance().Count();
+}
+
+void ImageNormaliserTest::cleanup()
+{
+    // Every image taken into the registry was released exactly once.
+    QCOMPARE(ImageRegistry::Instance().Count(), m_heldBefore);
+}
+
+QString ImageNormaliserTest::Write(const QString& name, const QByteArray& data)
+{
+    const QString path = QDir(m_sources).filePath(name);
+    return WriteBytes(path, data) ? path : QString();
+}
+
+// A test file made by ImageMagick from a picture of ours.
+QString ImageNormaliserTest::Make(const QString& name, const QStringList& convertArgs,
+                                  const QImage& picture)
+{
+    const QString png = QDir(m_sources).filePath(name + QStringLiteral(".src.png"));
+    if (!picture.save(png))
+        return {};
+    const QString out = QDir(m_sources).filePath(name);
+    // A trailing "BMP3:" style argument names the output's coder.
+    QStringList args = convertArgs;
+    QString target = out;
+    if (!args.isEmpty() && args.last().endsWith(u':'))
+        target = args.takeLast() + out;
+    bool ok = false;
+    RunTool(Tool("convert"), QStringList{png} + args + QStringList{target}, &ok);
+    return ok ? out : QString();
+}
+
+NormaliseResult ImageNormaliserTest::Run(const QString& source)
+{
+    ImageComponents components;
+    return NormaliseImage(components, source, m_working, 92);
+}
+
+QStringList ImageNormaliserTest::WorkingFiles() const
+{
+    return QDir(m_working).entryList(QDir::Files | QDir::Hidden);
+}
+
+void ImageNormaliserTest::orientationsAsViewersShowThem_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int o = 1; o <= 8; ++o)
+        QTest::newRow(qPrintable(QStringLiteral("orientation %1").arg(o))) << o;
+}
+
+void ImageNormaliserTest::orientationsAsViewersShowThem()
+{
+    QFETCH(int, orientation);
+    const QString source = Write(QStringLiteral("o%1.jpg").arg(orientation),
+                                 EncodeJpeg(QuadrantPicture(400, 300), 95));
+    bool ok = false;
+    RunTool(Tool("exiftool"), Args({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                    QStringLiteral("-Orientation#=%1").arg(orientation), source}), &ok);
+    QVERIFY(ok);
+    const QByteArray before = ReadBytes(source);
+    const QString reference = QDir(m_sources).filePath(QStringLiteral("o%1.ref.png").arg(orientation));
+    RunTool(Tool("convert"), Args({source, QStringLiteral("-auto-orient"), reference}), &ok);
+    QVERIFY(ok);
+
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QVERIFY(sink.numbers().isEmpty());
+    const bool turned = orientation >= 5;
+    QCOMPARE(QSize(r.width, r.height), turned ? QSize(768, 1024) : QSize(1024, 768));
+    const QImage ours = ReadImage(r.path);
+    QCOMPARE(ours.size(), QSize(r.width, r.height));
+    const QImage viewer = ReadImage(reference);
+    QCOMPARE(Corners(viewer).size(), 4);
+    QVERIFY(!Corners(viewer).contains(u'?'));
+    QCOMPARE(Corners(ours), Corners(viewer));
+    if (orientation == 1)
+        QCOMPARE(Corners(ours), QStringLiteral("rgyb"));
+    QCOMPARE(ReadBytes(source), before);   // the user's file is only read
+    QCOMPARE(WorkingFiles(), QStringList{QFileInfo(r.path).fileName()});
+}
+
+void ImageNormaliserTest::cameraPhotoIsScaledThenTurned()
+{
+    const QString source = Write(QStringLiteral("camera.jpg"), EncodeJpeg(DetailedPicture(4000, 3000), 90));
+    bool ok = false;
+    RunTool(Tool("exiftool"), Args({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                    QStringLiteral("-Orientation#=6"), QStringLiteral("-Make=Camera"),
+                                    source}), &ok);
+    QVERIFY(ok);
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QCOMPARE(QSize(r.width, r.height), QSize(768, 1024));
+    const QString tags = QString::fromUtf8(RunTool(Tool("exiftool"),
+        Args({QStringLiteral("-s3"), QStringLiteral("-n"), QStringLiteral("-ExifImageWidth"),
+              QStringLiteral("-ExifImageHeight"), QStringLiteral("-Orientation"), QStringLiteral("-Make"),
+              r.path}), &ok));
+    QVERIFY(ok);
+    QCOMPARE(tags, QStringLiteral("768\n1024\n1\nTAVRO COMPUTER CO.,LTD.\n"));
+    const QByteArray pixels = RunTool(Tool("djpeg"), Args({QStringLiteral("-pnm"), r.path}), &ok);
+    QVERIFY(ok);
+    QVERIFY(pixels.startsWith("P6\n768 1024\n"));
+}
+
+void ImageNormaliserTest::sourceFormatsKeepTheirColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("convertArgs");
+    QTest::addColumn<bool>("detailed");   // else the four-colour quadrant picture
+    const auto s = [](const char* a) { return QString::fromLatin1(a); };
+    QTest::newRow("bmp 1 bit") << s("b1.bmp") << QStringList{s("+dither"), s("-monochrome"), s("BMP3:")} << false;
+    QTest::newRow("bmp 4 bit") << s("b4.bmp") << QStringList{s("-type"), s("Palette"), s("BMP3:")} << false;
+    QTest::newRow("bmp 8 bit") << s("b8.bmp")
+                               << QStringList{s("+dither"), s("-colors"), s("200"), s("-type"), s("Palette"), s("-compress"), s("None"), s("BMP3:")} << true;
+    QTest::newRow("bmp 8 bit RLE") << s("b8rle.bmp")
+        << QStringList{s("+dither"), s("-colors"), s("200"), s("-type"), s("Palette"), s("-compress"), s("RLE"), s("BMP3:")} << true;
+    QTest::newRow("bmp 16 bit") << s("b16.bmp") << QStringList{s("-define"), s("bmp:subtype=RGB565"), s("BMP:")} << true;
+    QTest::newRow("bmp 24 bit") << s("b24.bmp") << QStringList{s("-type"), s("TrueColor"), s("BMP3:")} << true;
+    QTest::newRow("bmp 32 bit") << s("b32.bmp") << QStringList{s("-alpha"), s("on"), s("-type"), s("TrueColorAlpha"), s("BMP:")} << true;
+    QTest::newRow("bmp OS/2") << s("bos2.bmp") << QStringList{s("-type"), s("TrueColor"), s("BMP2:")} << true;
+    QTest::newRow("bmp top-down") << s("topdown.bmp") << QStringList() << true;
+    QTest::newRow("jpeg grey") << s("grey.jpg") << QStringList{s("-colorspace"), s("Gray"), s("-quality"), s("95")} << true;
+    QTest::newRow("jpeg CMYK") << s("cmyk.jpg") << QStringList{s("-colorspace"), s("CMYK"), s("-quality"), s("95")} << true;
+    QTest::newRow("jpeg progressive") << s("progressive.jpg") << QStringList{s("-interlace"), s("JPEG"), s("-quality"), s("95")} << true;
+    QTest::newRow("jpeg 4:4:4 large") << s("large.jpg") << QStringList{s("-sampling-factor"), s("1x1"), s("-quality"), s("95")} << true;
+}
+
+void ImageNormaliserTest::sourceFormatsKeepTheirColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, convertArgs);
+    QFETCH(bool, detailed);
+    const QSize size = name == QLatin1String("large.jpg") ? QSize(3000, 2000) : QSize(640, 480);
+    const QImage picture = detailed ? DetailedPicture(size.width(), size.height())
+                                    : QuadrantPicture(size.width(), size.height());
+    const QString source = name == QLatin1String("topdown.bmp") ? Write(name, Bmp24(picture, true))
+                                                                : Make(name, convertArgs, picture);
+    QVERIFY(!source.isEmpty());
+    const QSize fitted = name == QLatin1String("large.jpg") ? QSize(1024, 683) : QSize(1024, 768);
+    // The reference: ImageMagick's own reading of the same file, resized the same way.
+    const QString reference = QDir(m_sources).filePath(name + QStringLiteral(".ref.png"));
+    bool ok = false;
+    RunTool(Tool("convert"), Args({source, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
+                                   QStringLiteral("-resize"),
+                                   QStringLiteral("%1x%2!").arg(fitted.width()).arg(fitted.height()),
+                                   QStringLiteral("-type"), QStringLiteral("TrueColor"), reference}), &ok);
+    QVERIFY(ok);
+
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QVERIFY(r.path.endsWith(QLatin1String(".jpg")));
+    QCOMPARE(QSize(r.width, r.height), fitted);
+    const QImage ours = ReadImage(r.path);
+    const QImage theirs = ReadImage(reference);
+    const double difference = MeanDifference(ours, theirs);
+    QVERIFY2(difference < 4.0, qPrintable(QStringLiteral("mean difference %1").arg(difference)));
+    QCOMPARE(WorkingFiles(), QStringList{QFileInfo(r.path).fileName()});   // no .bmp left
+}
+
+void ImageNormaliserTest::colourProfileIsApplied()
+{
+    QImage picture = QuadrantPicture(320, 240).convertToFormat(QImage::Format_RGB32);
+    const QString icc = QDir(m_sources).filePath(QStringLiteral("adobe.icc"));
+    QVERIFY(WriteBytes(icc, QColorSpace(QColorSpace::AdobeRgb).iccProfile()));
+    // The same numbers, labelled Adobe RGB: viewers show other colours than for plain numbers.
+    const QString source = Make(QStringLiteral("profiled.jpg"),
+                                {QStringLiteral("-profile"), icc, QStringLiteral("-quality"), QStringLiteral("98")},
+                                picture);
+    QVERIFY(!source.isEmpty());
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QImage expected = picture.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    const QImage ours = ReadImage(r.path);
+    const QColor got = ours.pixelColor(200, 150);
+    const QColor want = expected.pixelColor(60, 45);
+    QVERIFY2(std::abs(got.red() - want.red()) < 8 && std::abs(got.green() - want.green()) < 8
+                 && std::abs(got.blue() - want.blue()) < 8,
+             qPrintable(got.name() + QStringLiteral(" vs ") + want.name()));
+    QVERIFY(std::abs(got.red() - 220) > 8 || std::abs(got.green() - 30) > 8);
+}
+
+void ImageNormaliserTest::exifFoundBeyondTheFirst64KiB()
+{
+    const QByteArray jpeg = EncodeJpeg(QuadrantPicture(400, 300), 95);
+    // SOI, a large APP2 and an APP13-free APP3, then the Exif APP1 past byte 65535.
+    QByteArray file = FromHex("FFD8 FFE2 FFFF") + QByteArray(0xFFFD, '\x42');
+    file += FromHex("FFE3 0102") + QByteArray(0x0100, '\x43');
+    file += ExifApp1(6);
+    QVERIFY(file.size() > 65536);
+    file += jpeg.mid(20);   // from our encoder's tables on (after its 18-byte APP0)
+    QVERIFY(file.mid(file.indexOf(FromHex("FFDB")), 2) == FromHex("FFDB"));
+    const QString source = Write(QStringLiteral("far-exif.jpg"), file);
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QCOMPARE(QSize(r.width, r.height), QSize(768, 1024));
+    QCOMPARE(Corners(ReadImage(r.path)), QStringLiteral("brgy"));
+}
+
+void ImageNormaliserTest::exifWithoutOrientationKeepsPixels()
+{
+    const QString source = Write(QStringLiteral("no-orientation.jpg"), EncodeJpeg(QuadrantPicture(400, 300), 95));
+    bool ok = false;
+    RunTool(Tool("exiftool"), Args({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                    QStringLiteral("-Make=Camera"), source}), &ok);
+    QVERIFY(ok);
+    QVERIFY(ReadBytes(source).indexOf("Exif") > 0);
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QCOMPARE(Corners(ReadImage(r.path)), QStringLiteral("rgyb"));
+}
+
+void ImageNormaliserTest::hostileFilesAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("messages");
+    const QByteArray jpeg = EncodeJpeg(DetailedPicture(640, 480), 90);
+    QByteArray huge = jpeg;
+    const qsizetype sof = huge.indexOf(FromHex("FFC0"));
+    huge.replace(sof + 5, 4, FromHex("EA60 EA60"));   // 60000 x 60000
+    QByteArray bmp = Bmp24(DetailedPicture(64, 64), false);
+    QByteArray lyingBmp = bmp;
+    lyingBmp.replace(18, 8, FromHex("30750000 30750000"));   // 30000 x 30000, 12 KiB of data
+    QByteArray shortBmp = bmp.left(bmp.size() / 2);
+    QByteArray random(4096, '\0');
+    quint32 seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    const QList<int> m169{169};
+    QTest::newRow("empty") << QByteArray() << m169;
+    QTest::newRow("random bytes") << random << m169;
+    QTest::newRow("random after a JPEG start") << FromHex("FFD8") + random << m169;
+    QTest::newRow("truncated JPEG") << jpeg.left(jpeg.size() / 2) << m169;
+    QTest::newRow("JPEG claiming 60000 x 60000") << huge << m169;
+    QTest::newRow("BMP claiming 30000 x 30000") << lyingBmp << m169;
+    QTest::newRow("truncated BMP") << shortBmp << m169;
+    QTest::newRow("PNG is not taken") << QByteArray() << m169;   // filled in below
+    QByteArray exifFirstNotApp = FromHex("FFD8") + jpeg.mid(20, 69) + ExifApp1(6) + jpeg.mid(89);
+    QTest::newRow("Exif after a table: dropped without a message") << exifFirstNotApp << QList<int>{};
+    QTest::newRow("Exif IFD0 outside its segment") << FromHex("FFD8 FFE1 0010") + QByteArray("Exif\0\0", 6)
+            + FromHex("4D4D002A FFFFFF00") + jpeg.mid(20) << m169;
+}
+
+void ImageNormaliserTest::hostileFilesAreDropped()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, messages);
+    QString source;
+    if (QByteArray(QTest::currentDataTag()).startsWith("PNG")) {
+        source = QDir(m_sources).filePath(QStringLiteral("picture.png"));
+        QVERIFY(DetailedPicture(64, 64).save(source));
+    } else {
+        source = Write(QStringLiteral("hostile.jpg"), content);
+    }
+    TestMessageSink sink;
+    QElapsedTimer timer;
+    timer.start();
+    const NormaliseResult r = Run(source);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Dropped));
+    QCOMPARE(sink.numbers(), messages);
+    QCOMPARE(WorkingFiles(), QStringList());
+}
+
+void ImageNormaliserTest::stopsWhenItsOwnFilesFail_data()
+{
+    QTest::addColumn<bool>("sourceMissing");
+    QTest::newRow("source vanished") << true;
+    QTest::newRow("working folder vanished") << false;
+}
+
+void ImageNormaliserTest::stopsWhenItsOwnFilesFail()
+{
+    QFETCH(bool, sourceMissing);
+    QString source = Write(QStringLiteral("fine.jpg"), EncodeJpeg(DetailedPicture(64, 48), 90));
+    if (sourceMissing)
+        source += QStringLiteral(".missing");
+    else
+        QVERIFY(QDir(m_working).removeRecursively());
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Stopped));
+    QCOMPARE(sink.numbers(), QList<int>{169});
+}
+
+void ImageNormaliserTest::thinStripIsNotAFailure()
+{
+    const QString source = Write(QStringLiteral("strip.bmp"), Bmp24(DetailedPicture(5000, 10), false));
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QCOMPARE(QSize(r.width, r.height), QSize(1024, 2));
+    bool ok = false;
+    const QByteArray thumbnail = RunTool(Tool("exiftool"), Args({QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), r.path}), &ok);
+    QImage decoded;
+    QVERIFY(decoded.loadFromData(thumbnail, "JPEG"));
+    QCOMPARE(decoded.size(), QSize(160, 1));
+}
+
+KV_TEST_MAIN(ImageNormaliserTest, QCoreApplication)
+#include "ImageNormaliserTest.moc"
