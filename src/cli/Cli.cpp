@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 #include "ConvertCommand.h"
 #include "InfoCommand.h"
+#include "NormaliseCommand.h"
 #include "StreamMessageSink.h"
 #include "app/Messages.h"
 
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands()
     // Subcommands are listed here in the order "kvpx --help" shows them.
     commands.push_back(std::make_unique<ConvertCommand>());
     commands.push_back(std::make_unique<InfoCommand>());
+    commands.push_back(std::make_unique<NormaliseCommand>());
     return commands;
 }
 

@@ -1,0 +1,175 @@
+#include "ImageTestTools.h"
+#include "TestEnvironment.h"
+#include "cli/Cli.h"
+#include "imaging/JpegEncoder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ImageTestTools;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunKvpx(const QStringList& args)
+{
+    CliRun r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.status = RunCli(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+} // namespace
+
+class NormaliseCommandTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void jsonReportsEveryInputInOrder();
+    void plainOutputAndQuality();
+    void stopLeavesTheRestUnbegun();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QString Source(const QString& name, const QByteArray& data);
+    QTemporaryDir m_dir;
+};
+
+void NormaliseCommandTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("in/sub")));
+}
+
+QString NormaliseCommandTest::Source(const QString& name, const QByteArray& data)
+{
+    const QString path = m_dir.filePath(QStringLiteral("in/") + name);
+    return WriteBytes(path, data) ? path : QString();
+}
+
+void NormaliseCommandTest::jsonReportsEveryInputInOrder()
+{
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(DetailedPicture(300, 400).save(&buffer, "BMP"));
+    }
+    const QStringList files{
+        Source(QStringLiteral("a.jpg"), EncodeJpeg(DetailedPicture(1600, 1200), 90)),
+        Source(QStringLiteral("sub/a.bmp"), bmp),
+        Source(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8 not really", 13)),
+        Source(QStringLiteral("a.jpeg"), EncodeJpeg(DetailedPicture(100, 50), 90)),
+        Source(QStringLiteral("wide.jpg"), EncodeJpeg(DetailedPicture(2000, 1000), 90)),
+    };
+    const QString outDir = m_dir.filePath(QStringLiteral("out-json"));
+    const CliRun r = RunKvpx(QStringList{QStringLiteral("normalise"), QStringLiteral("--json"),
+                                         QStringLiteral("-o"), outDir} + files);
+    QCOMPARE(r.status, 1);   // one was dropped
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray a = doc.array();
+    QCOMPARE(a.size(), files.size());
+    const QStringList outcomes{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("dropped"),
+                               QStringLiteral("done"), QStringLiteral("done")};
+    const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a-2.jpg"), QString(),
+                            QStringLiteral("a-3.jpg"), QStringLiteral("wide.jpg")};
+    const QList<QSize> sizes{{1024, 768}, {768, 1024}, {0, 0}, {1024, 512}, {1024, 512}};
+    for (int i = 0; i < a.size(); ++i) {
+        const QJsonObject o = a[i].toObject();
+        QCOMPARE(o.value(QStringLiteral("source")).toString(), files[i]);
+        QCOMPARE(o.value(QStringLiteral("outcome")).toString(), outcomes[i]);
+        QCOMPARE(QSize(o.value(QStringLiteral("width")).toInt(), o.value(QStringLiteral("height")).toInt()), sizes[i]);
+        if (names[i].isEmpty()) {
+            QVERIFY(o.value(QStringLiteral("output")).isNull());
+        } else {
+            const QString output = o.value(QStringLiteral("output")).toString();
+            QCOMPARE(QFileInfo(output).fileName(), names[i]);
+            QImage decoded;
+            QVERIFY(decoded.load(output));
+            QCOMPARE(decoded.size(), sizes[i]);
+        }
+    }
+    // Only the results are left in the folder, and the progress went to stderr.
+    QCOMPARE(QDir(outDir).entryList(QDir::Files),
+             (QStringList{QStringLiteral("a-2.jpg"), QStringLiteral("a-3.jpg"), QStringLiteral("a.jpg"),
+                          QStringLiteral("wide.jpg")}));
+    QVERIFY(r.err.contains(QLatin1String("5/5")));
+    QVERIFY(r.err.contains(QStringLiteral("169")) || r.err.contains(QStringLiteral("ファイルの変換に失敗しました。")));
+}
+
+void NormaliseCommandTest::plainOutputAndQuality()
+{
+    const QString source = Source(QStringLiteral("q.jpg"), EncodeJpeg(DetailedPicture(1024, 768), 95));
+    const QString low = m_dir.filePath(QStringLiteral("out-low"));
+    const QString high = m_dir.filePath(QStringLiteral("out-high"));
+    const CliRun a = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--quality"), QStringLiteral("30"),
+                              QStringLiteral("-o"), low, source});
+    const CliRun b = RunKvpx({QStringLiteral("normalise"), QStringLiteral("-o"), high, source});
+    QCOMPARE(a.status, 0);
+    QCOMPARE(b.status, 0);
+    QCOMPARE(a.out, source + QStringLiteral(" -> ") + low + QStringLiteral("/q.jpg (1024x768)\n"));
+    QVERIFY(a.err.isEmpty());   // no progress lines for a single file
+    QVERIFY(QFileInfo(low + QStringLiteral("/q.jpg")).size() < QFileInfo(high + QStringLiteral("/q.jpg")).size());
+}
+
+void NormaliseCommandTest::stopLeavesTheRestUnbegun()
+{
+    const QString good = Source(QStringLiteral("good.jpg"), EncodeJpeg(DetailedPicture(800, 600), 90));
+    const QString missing = m_dir.filePath(QStringLiteral("in/missing.jpg"));
+    const CliRun r = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--json"), QStringLiteral("-o"),
+                              m_dir.filePath(QStringLiteral("out-stop")), missing, good, good, good});
+    QCOMPARE(r.status, 1);
+    const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(a.size(), 4);
+    QCOMPARE(a[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
+    QCOMPARE(a[3].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
+    QVERIFY(a[3].toObject().value(QStringLiteral("output")).isNull());
+}
+
+void NormaliseCommandTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    const QString f = QStringLiteral("x.jpg");
+    QTest::newRow("no output folder") << QStringList{f} << 2;
+    QTest::newRow("no files") << QStringList{QStringLiteral("-o"), QStringLiteral("d")} << 2;
+    QTest::newRow("quality 0") << QStringList{QStringLiteral("--quality"), QStringLiteral("0"),
+                                              QStringLiteral("-o"), QStringLiteral("d"), f} << 2;
+    QTest::newRow("quality not a number") << QStringList{QStringLiteral("--quality"), QStringLiteral("high"),
+                                                         QStringLiteral("-o"), QStringLiteral("d"), f} << 2;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--fast"), QStringLiteral("-o"),
+                                                   QStringLiteral("d"), f} << 2;
+    QTest::newRow("-o without a value") << QStringList{f, QStringLiteral("-o")} << 2;
+}
+
+void NormaliseCommandTest::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    const CliRun r = RunKvpx(QStringList{QStringLiteral("normalise")} + args);
+    QCOMPARE(r.status, status);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.contains(QLatin1String("kvpx normalise")));
+}
+
+KV_TEST_MAIN(NormaliseCommandTest, QCoreApplication)
+#include "NormaliseCommandTest.moc"
