@@ -85,7 +85,7 @@ ImageHeader ReadBmpHeader(const QByteArray& d)
         h.fileType = ImageFileType::BitmapOs2;
     } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64
                || headerSize == 108 || headerSize == 124) {
-        if (d.size() < 26)
+        if (d.size() < 34)   // up to the compression field
             return h;
         width = qint32(LittleEndian32(d, 18));
         height = qint32(LittleEndian32(d, 22));
@@ -101,7 +101,7 @@ ImageHeader ReadBmpHeader(const QByteArray& d)
         return h;
     // Uncompressed pixels must all be there: the reader would fill a short file with black.
     const quint32 bitsPerPixel = headerSize == 12 ? LittleEndian16(d, 24) : LittleEndian16(d, 28);
-    const quint32 compression = headerSize == 12 || d.size() < 34 ? 0 : LittleEndian32(d, 30);
+    const quint32 compression = headerSize == 12 ? 0 : LittleEndian32(d, 30);
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed) {
         if (bitsPerPixel == 0 || bitsPerPixel > 32)

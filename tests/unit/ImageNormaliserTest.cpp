@@ -364,6 +364,8 @@ void ImageNormaliserTest::hostileFilesAreDropped_data()
     QTest::newRow("JPEG claiming 60000 x 60000") << huge << m169;
     QTest::newRow("BMP claiming 30000 x 30000") << lyingBmp << m169;
     QTest::newRow("truncated BMP") << shortBmp << m169;
+    QTest::newRow("BMP header cut before its bit count")
+        << QByteArray::fromBase64("Qk1oBAAAAAAAADYEAAAoAAAAEAAAABUAAAA=") << m169;
     QTest::newRow("PNG is not taken") << QByteArray() << m169;   // filled in below
     QByteArray exifFirstNotApp = FromHex("FFD8") + jpeg.mid(20, 69) + ExifApp1(6) + jpeg.mid(89);
     QTest::newRow("Exif after a table: dropped without a message") << exifFirstNotApp << QList<int>{};

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Speed and sharpness of "kvpx normalise" against its peers on the same batch of 12-megapixel
+# camera JPEGs (made here, some with Exif orientation 6). Not a test; run it on a quiet machine.
+#   bench/normalise.sh [FILES] [ROUNDS]      (defaults: 8 files, 5 rounds)
+# Prints the median wall time of each tool (all spread over two cores), the ratios, our peak
+# memory, and the SSIM of ours and vipsthumbnail's pixels against a full-resolution Lanczos resize.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+files=${1:-8}
+rounds=${2:-5}
+build=${KV_BUILD_DIR:-build}
+cmake --build "$build" --target kvpx kvcore >/dev/null
+kvpx=$build/src/kvpx
+work=$(mktemp -d /tmp/kvbench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/in"
+
+echo "uptime before: $(uptime)"
+echo "making $files photos of 4000 x 3000 ..."
+for i in $(seq 1 "$files"); do
+  f=$work/in/photo$i.jpg
+  # A fractal landscape with fine noise: detail at every scale, as in a real photo.
+  convert -seed "$i" -size 1000x750 plasma:fractal -resize 4000x3000! \
+    -attenuate 0.4 +noise Gaussian -sampling-factor 2x2 -quality 92 "$f"
+  if (( i % 2 == 0 )); then exiftool -q -overwrite_original -Orientation#=6 -Make=Bench "$f"; fi
+done
+inputs=("$work"/in/*.jpg)
+
+g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvcore.a" \
+  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6) -ljpeg -o "$work/sharpness"
+
+now() { date +%s%N; }
+run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null; }
+run_vips()  { rm -rf "$work/v"; mkdir -p "$work/v"
+              printf '%s\n' "${inputs[@]}" | xargs -n $(( (files + 1) / 2 )) -P 2 \
+                vipsthumbnail --size 1024x768 -o "$work/v/%s.jpg[Q=92]"; }
+run_magick(){ rm -rf "$work/m"; mkdir -p "$work/m"
+              printf '%s\n' "${inputs[@]}" | xargs -P 2 -I{} sh -c \
+                'convert "$1" -auto-orient -resize 1024x768 -quality 92 "$2/$(basename "$1")"' _ {} "$work/m"; }
+run_floor() { rm -rf "$work/f"; mkdir -p "$work/f"
+              printf '%s\n' "${inputs[@]}" | xargs -P 2 -I{} sh -c \
+                'djpeg -scale 1/4 "$1" | cjpeg -quality 92 > "$2/$(basename "$1")"' _ {} "$work/f"; }
+
+declare -A times
+for r in $(seq 1 "$rounds"); do
+  for tool in ours vips magick floor; do
+    t0=$(now); "run_$tool"; t1=$(now)
+    times[$tool]+="$(( (t1 - t0) / 1000000 )) "
+  done
+done
+median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ours=$(median "${times[ours]}"); vips=$(median "${times[vips]}")
+magick=$(median "${times[magick]}"); floor=$(median "${times[floor]}")
+peak=$( { /usr/bin/time -f '%M' "$kvpx" normalise --quality 92 -o "$work/p" "${inputs[@]}" >/dev/null; } 2>&1 | tail -1)
+
+echo
+echo "median wall time for $files photos, $rounds rounds (ms):"
+echo "  kvpx normalise      $ours   ($(( ours / files )) ms a photo)"
+echo "  vipsthumbnail       $vips"
+echo "  ImageMagick convert $magick"
+echo "  floor (djpeg 1/4 + cjpeg) $floor"
+awk -v o="$ours" -v v="$vips" -v m="$magick" -v f="$floor" 'BEGIN {
+  printf "ratios: ours/vips %.2f (target <= 0.50), ours/magick %.3f (target <= 0.10), ours/floor %.2f (target <= 1.50)\n", o/v, o/m, o/f }'
+echo "peak memory of kvpx normalise: $(( peak / 1024 )) MB (target < 100)"
+
+echo "sharpness (SSIM against a full-resolution Lanczos resize, before encoding): ours, vipsthumbnail"
+# Landscape photos only: for the turned ones vipsthumbnail fits 1024 x 768 (576 x 768), not ours.
+for f in "${inputs[@]}"; do
+  b=$(basename "$f" .jpg)
+  [ "$(exiftool -s3 -n -Orientation "$f")" = 6 ] && continue
+  convert "$f" -auto-orient -filter Lanczos -resize 1024x768 "$work/$b.ref.png"
+  vipsthumbnail --size 1024x768 -o "$work/$b.vips.png" "$f"
+  echo "  $b $("$work/sharpness" "$f" "$work/$b.ref.png" "$work/$b.vips.png")"
+done
+echo "uptime after: $(uptime)"

@@ -1,0 +1,96 @@
+// Benchmark helper, not part of the program: how close the resized pixels come to a
+// full-resolution Lanczos reference, before any JPEG encoding. Decodes and resizes a photo the
+// way normalisation does and prints the SSIM (luma, 8 x 8 windows) of ours and of another
+// tool's result against the reference.
+//   sharpness PHOTO.jpg REFERENCE.png OTHER.png
+#include "imaging/FitToBox.h"
+#include "imaging/ImageComponents.h"
+#include "imaging/ImageRegistry.h"
+#include "imaging/JpegSegments.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::vector<double> Luma(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    std::vector<double> y(size_t(rgb.width()) * size_t(rgb.height()));
+    for (int row = 0; row < rgb.height(); ++row) {
+        const uchar* p = rgb.constScanLine(row);
+        for (int x = 0; x < rgb.width(); ++x)
+            y[size_t(row) * size_t(rgb.width()) + size_t(x)] = 0.299 * p[3 * x] + 0.587 * p[3 * x + 1] + 0.114 * p[3 * x + 2];
+    }
+    return y;
+}
+
+double Ssim(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const int w = a.width(), h = a.height();
+    const std::vector<double> x = Luma(a), y = Luma(b);
+    const double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
+    double total = 0;
+    int windows = 0;
+    for (int top = 0; top + 8 <= h; top += 4) {
+        for (int left = 0; left + 8 <= w; left += 4) {
+            double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i) {
+                    const size_t k = size_t(top + j) * size_t(w) + size_t(left + i);
+                    sx += x[k]; sy += y[k]; sxx += x[k] * x[k]; syy += y[k] * y[k]; sxy += x[k] * y[k];
+                }
+            const double n = 64, mx = sx / n, my = sy / n;
+            const double vx = sxx / n - mx * mx, vy = syy / n - my * my, cxy = sxy / n - mx * my;
+            total += ((2 * mx * my + c1) * (2 * cxy + c2)) / ((mx * mx + my * my + c1) * (vx + vy + c2));
+            ++windows;
+        }
+    }
+    return total / windows;
+}
+
+// The pixels normalisation would encode: decoded (shrunk by the decoder), 24 bits, resized,
+// turned upright.
+QImage OurPixels(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    ImageComponents c;
+    c.File().SetFileData(path, data);
+    if (!c.File().ReadHeader())
+        return {};
+    const ExifOrientation exif = ReadExifOrientation(data);
+    const QSize original(c.File().ImageWidth(), c.File().ImageHeight());
+    const QSize fitted = FitToBox(original, FitMode::Image);
+    c.File().SetDecodeSize(fitted * 2);
+    if (!c.File().LoadImage(0) || !c.ConvertTo24Bits())
+        return {};
+    c.ResizeImage(fitted.width(), fitted.height());
+    if (exif.status == ExifOrientation::Status::Found)
+        c.TurnUpright(exif.value);
+    return ImageRegistry::Instance().Image(quint32(c.File().ImageHandle()));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: sharpness PHOTO.jpg REFERENCE.png OTHER.png\n");
+        return 2;
+    }
+    const QImage ours = OurPixels(QString::fromLocal8Bit(argv[1]));
+    const QImage reference(QString::fromLocal8Bit(argv[2]));
+    const QImage other(QString::fromLocal8Bit(argv[3]));
+    std::printf("%.4f %.4f\n", Ssim(ours, reference), Ssim(other, reference));
+    return 0;
+}
