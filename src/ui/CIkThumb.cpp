@@ -50,8 +50,6 @@ CIkThumb::CIkThumb(QWidget* parent)
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(100);
     setGridSize(ThumbnailDelegate::CellSize);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -284,10 +282,15 @@ int CIkThumb::TopIndex() const
 {
     if (Count() == 0)
         return 0;
-    const QModelIndex index = indexAt(QPoint(spacing() + 2, viewport()->height() / 2));
-    if (index.isValid())
-        return index.row();
-    return std::clamp(horizontalScrollBar()->value() / ThumbnailDelegate::CellSize.width(), 0, Count() - 1);
+    // The first thumbnail shown at least half: at the end of the strip the one cut at the left
+    // edge does not count.
+    const QModelIndex index = indexAt(QPoint(2, gridSize().height() / 2));
+    if (!index.isValid())
+        return std::clamp(horizontalScrollBar()->value() / gridSize().width(), 0, Count() - 1);
+    const QRect rect = visualRect(index);
+    if (rect.right() < rect.width() / 2 && index.row() + 1 < Count())
+        return index.row() + 1;
+    return index.row();
 }
 
 void CIkThumb::SetTopIndex(int index)

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
@@ -15,7 +17,11 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
 
-    const QRectF cell = QRectF(option.rect).adjusted(6, 6, -6, -6);
+    // The card (picture, gap, number) sits in the middle of its cell.
+    const qreal cardHeight = 8 + ImageBox.height() + 6 + option.fontMetrics.height() + 10;
+    const QRectF full = QRectF(option.rect).adjusted(6, 0, -6, 0);
+    const QRectF cell(full.left(), full.top() + std::max<qreal>(0, (full.height() - cardHeight) / 2), full.width(),
+                      std::min(cardHeight, full.height()));
     const QColor highlight = palette.color(QPalette::Highlight);
     if (selected) {
         QColor fill = highlight;

@@ -9,7 +9,7 @@ class ThumbnailDelegate final : public QStyledItemDelegate {
 
 public:
     static constexpr QSize ImageBox{160, 120};
-    static constexpr QSize CellSize{184, 178};
+    static constexpr QSize CellSize{184, 204};
 
     using QStyledItemDelegate::QStyledItemDelegate;
 

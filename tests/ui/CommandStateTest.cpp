@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "ui/ThumbnailOperations.h"
-#include "UiFixtures.h"
+#include "ImageFixtures.h"
 #include "app/AppState.h"
 #include "document/Presentation.h"
 
@@ -139,7 +139,7 @@ void CommandStateTest::windowFollowsTable()
     QVERIFY(window.MenuAction(Open)->isEnabled());
     QVERIFY(!window.MenuAction(Help)->isEnabled());
 
-    UiFixtures::FillPresentation(ThePresentation(), folder.path(), 5);
+    ImageFixtures::FillPresentation(ThePresentation(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
     window.Thumbnails().SelectThumbnail(0);
     TheAppState() = AppState::Saved;
@@ -169,7 +169,7 @@ void CommandStateTest::selectionEventUpdatesMoves()
     TestMessageSink sink;
     MainDialog window({nullptr, [&] { return folder.path(); }, [] { return false; }});
     window.show();
-    UiFixtures::FillPresentation(ThePresentation(), folder.path(), 5);
+    ImageFixtures::FillPresentation(ThePresentation(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
     window.Thumbnails().SelectThumbnail(0);
     TheAppState() = AppState::Modified;

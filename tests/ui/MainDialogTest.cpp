@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "UiFixtures.h"
+#include "ImageFixtures.h"
 #include "app/AppSettings.h"
 #include "app/AppState.h"
 #include "document/Presentation.h"
@@ -171,7 +171,7 @@ void MainDialogTest::counter()
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QString());
 
-    UiFixtures::FillPresentation(ThePresentation(), m_folder.path(), 5);
+    ImageFixtures::FillPresentation(ThePresentation(), m_folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QStringLiteral("( 0 / 5 )"));   // nothing selected

@@ -11,7 +11,7 @@
 #include <QtEndian>
 
 // Small image files made at test time, and a presentation that lists them.
-namespace UiFixtures {
+namespace ImageFixtures {
 
 inline QByteArray JpegBytes(QSize size, QColor colour, const QString& label = QString())
 {
@@ -53,11 +53,16 @@ inline QByteArray ExifSegmentWithThumbnail(const QByteArray& thumbnail)
     return segment + body;
 }
 
-inline QByteArray JpegWithThumbnail(QSize size, QColor colour, QColor thumbnailColour)
+// A JPEG whose Exif header carries the given thumbnail right after its start marker.
+inline QByteArray JpegWithThumbnail(QSize size, QColor colour, const QByteArray& thumbnail)
 {
     const QByteArray main = JpegBytes(size, colour);
-    const QByteArray thumbnail = JpegBytes(QSize(160, 120), thumbnailColour);
     return main.left(2) + ExifSegmentWithThumbnail(thumbnail) + main.mid(2);
+}
+
+inline QByteArray JpegWithThumbnail(QSize size, QColor colour, QColor thumbnailColour)
+{
+    return JpegWithThumbnail(size, colour, JpegBytes(QSize(160, 120), thumbnailColour));
 }
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -79,4 +84,4 @@ inline void FillPresentation(Presentation& presentation, const QString& folder, 
     }
 }
 
-} // namespace UiFixtures
+} // namespace ImageFixtures

@@ -1,0 +1,297 @@
+#include "TestEnvironment.h"
+#include "ImageFixtures.h"
+#include "document/Presentation.h"
+#include "imaging/ThumbnailCacheFile.h"
+#include "imaging/ThumbnailImage.h"
+#include "ui/CIkThumb.h"
+#include "ui/ThumbnailOperations.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ThumbnailStripTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bringIntoViewTarget_data();
+    void bringIntoViewTarget();
+    void bringIntoViewScrolls();
+    void selection();
+    void userSelectionReportsListEvent();
+    void embeddedThumbnailPreferred();
+    void unreadableFileKeepsItsPlace();
+    void cacheFileReused();
+    void refreshKeepsUnchangedThumbnails();
+    void fiveHundredImagesDoNotBlock();
+    void grabDozen();
+};
+
+void ThumbnailStripTest::bringIntoViewTarget_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("top");
+    QTest::newRow("10, 8: the last three") << 10 << 8 << 7;
+    QTest::newRow("10, 9: the last three") << 10 << 9 << 7;
+    QTest::newRow("10, 7: itself") << 10 << 7 << 7;
+    QTest::newRow("10, 1: the start") << 10 << 1 << 0;
+    QTest::newRow("10, 5: itself") << 10 << 5 << 5;
+    QTest::newRow("2, 1: negative") << 2 << 1 << -1;
+    QTest::newRow("1, 0: negative") << 1 << 0 << -2;
+}
+
+void ThumbnailStripTest::bringIntoViewTarget()
+{
+    QFETCH(int, count);
+    QFETCH(int, position);
+    QFETCH(int, top);
+    QCOMPARE(ThumbnailOperations::BringIntoViewTarget(count, position), top);
+}
+
+void ThumbnailStripTest::bringIntoViewScrolls()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 10);
+    CIkThumb list;
+    list.resize(610, 225);
+    list.show();
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QCOMPARE(list.Count(), 10);
+    QCOMPARE(ops.FirstVisibleThumbnail(), 0);
+    ops.BringIntoView(5);
+    QCOMPARE(ops.FirstVisibleThumbnail(), 5);
+    ops.BringIntoView(1);
+    QCOMPARE(ops.FirstVisibleThumbnail(), 0);
+    ops.BringIntoView(9);
+    QCOMPARE(ops.FirstVisibleThumbnail(), 7);
+
+    // Fewer than three images: shown from the first thumbnail.
+    Presentation two;
+    ImageFixtures::FillPresentation(two, folder.path(), 2);
+    ThumbnailOperations twoOps(list, two, [&] { return folder.path(); });
+    twoOps.ReloadThumbnails(0);
+    twoOps.BringIntoView(1);
+    QCOMPARE(twoOps.FirstVisibleThumbnail(), 0);
+}
+
+void ThumbnailStripTest::selection()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 6);
+    CIkThumb list;
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QCOMPARE(ops.FirstSelectedThumbnail(), -1);
+    QVERIFY(ops.SelectThumbnail(4));
+    QVERIFY(list.IsSelected(5));   // the fifth thumbnail, 1-based
+    QCOMPARE(ops.FirstSelectedThumbnail(), 4);
+    QVERIFY(!ops.SelectThumbnail(6));   // past the end: refused, selection unchanged
+    QVERIFY(!ops.SelectThumbnail(-1));
+    QCOMPARE(ops.FirstSelectedThumbnail(), 4);
+    // A refresh with fewer images: a position past the new end cannot be selected.
+    presentation.RemoveRange(4, 5);
+    ops.RefreshThumbnails(ops.FirstVisibleThumbnail());
+    QVERIFY(!ops.SelectThumbnail(4));
+    QVERIFY(ops.SelectThumbnail(3));
+    ops.ClearThumbnails();
+    QCOMPARE(list.Count(), 0);
+    Presentation none;
+    ThumbnailOperations noneOps(list, none, [&] { return folder.path(); });
+    QCOMPARE(noneOps.FirstSelectedThumbnail(), -1);
+}
+
+void ThumbnailStripTest::userSelectionReportsListEvent()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 4);
+    CIkThumb list;
+    list.resize(610, 225);
+    list.show();
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QSignalSpy events(&list, &CIkThumb::ListEvent);
+
+    ops.SelectThumbnail(0);   // the program's own selection is not the user's
+    QCOMPARE(events.size(), 0);
+
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Right);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.last().at(0).toString(), QStringLiteral("img-002.jpg"));
+    QCOMPARE(events.last().at(1).toString(), folder.path());
+    QCOMPARE(ops.FirstSelectedThumbnail(), 1);
+
+    // A click on the second thumbnail, then beside the last one: the selection stays.
+    const QRect third = list.visualRect(list.model()->index(2, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(ops.FirstSelectedThumbnail(), 2);
+    const QRect last = list.visualRect(list.model()->index(3, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(last.right() + 40, last.center().y()));
+    QCOMPARE(ops.FirstSelectedThumbnail(), 2);
+    for (const QList<QVariant>& event : events)
+        QVERIFY(!event.at(0).toString().isNull());
+}
+
+void ThumbnailStripTest::embeddedThumbnailPreferred()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("exif.jpg"));
+    QVERIFY(ImageFixtures::WriteFile(path, ImageFixtures::JpegWithThumbnail(QSize(1024, 768), Qt::blue, Qt::red)));
+    const QImage thumbnail = MakeThumbnailImage(path, QSize(160, 120));
+    QCOMPARE(thumbnail.size(), QSize(160, 120));
+    const QColor centre = thumbnail.pixelColor(80, 60);
+    QVERIFY2(centre.red() > 200 && centre.blue() < 60, qPrintable(centre.name()));
+
+    // Without one the image itself is shrunk, keeping its proportions.
+    const QString plain = folder.filePath(QStringLiteral("plain.jpg"));
+    QVERIFY(ImageFixtures::WriteFile(plain, ImageFixtures::JpegBytes(QSize(768, 1024), Qt::blue)));
+    const QImage shrunk = MakeThumbnailImage(plain, QSize(160, 120));
+    QCOMPARE(shrunk.size(), QSize(90, 120));
+    QVERIFY(shrunk.pixelColor(45, 60).blue() > 200);
+
+    // A BMP goes through the same path.
+    const QString bmp = folder.filePath(QStringLiteral("p.bmp"));
+    QImage image(QSize(400, 100), QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 200, 0)});
+    image.fill(0);
+    QVERIFY(image.save(bmp, "BMP"));
+    QCOMPARE(MakeThumbnailImage(bmp, QSize(160, 120)).size(), QSize(160, 40));
+}
+
+void ThumbnailStripTest::unreadableFileKeepsItsPlace()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 3);
+    QFile::remove(folder.filePath(QStringLiteral("img-002.jpg")));
+    ImageFixtures::WriteFile(folder.filePath(QStringLiteral("img-003.jpg")), QByteArray("not a picture"));
+    CIkThumb list;
+    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QVERIFY(ready.wait(5000));
+    QCOMPARE(list.Count(), 3);
+    QVERIFY(ops.SelectThumbnail(2));
+}
+
+void ThumbnailStripTest::cacheFileReused()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 5);
+    const QString cache = folder.filePath(QStringLiteral("thumbnail.dat"));
+    {
+        CIkThumb list;
+        QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
+        ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+        ops.ReloadThumbnails(0);
+        QCOMPARE(list.CacheFile(), cache);
+        QVERIFY(ready.wait(5000));
+    }
+    QFile file(cache);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<CachedThumbnail> entries;
+    QVERIFY(ParseThumbnailCache(file.readAll(), &entries));
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries.first().name, QStringLiteral("img-001.jpg"));
+
+    // A new list takes the thumbnails from the cache, not from the files: an image whose file
+    // changed since is made again from the file.
+    ImageFixtures::WriteFile(folder.filePath(QStringLiteral("img-002.jpg")),
+                          ImageFixtures::JpegBytes(QSize(320, 240), Qt::black));
+    CIkThumb list;
+    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QVERIFY(ready.wait(5000));
+    const QPixmap second = list.model()->index(1, 0).data(Qt::DecorationRole).value<QPixmap>();
+    QVERIFY(!second.isNull());
+    QVERIFY(second.toImage().pixelColor(80, 60).lightness() < 30);
+
+    // A damaged cache file is ignored.
+    ImageFixtures::WriteFile(cache, QByteArray("KVTC\x01\x00\xff\xff\xff\xff", 10));
+    CIkThumb again;
+    QSignalSpy readyAgain(&again, &CIkThumb::ThumbnailsReady);
+    ThumbnailOperations againOps(again, presentation, [&] { return folder.path(); });
+    againOps.ReloadThumbnails(0);
+    QVERIFY(readyAgain.wait(5000));
+    QVERIFY(!again.model()->index(4, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+}
+
+void ThumbnailStripTest::refreshKeepsUnchangedThumbnails()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 4);
+    CIkThumb list;
+    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QVERIFY(ready.wait(5000));
+    presentation.Move(0, 3);
+    ops.RefreshThumbnails(0);
+    // Nothing to make: every thumbnail is there at once, in the new order.
+    QVERIFY(!list.IsLoading());
+    QCOMPARE(list.model()->index(3, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("img-001.jpg"));
+    QVERIFY(!list.model()->index(3, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+}
+
+void ThumbnailStripTest::fiveHundredImagesDoNotBlock()
+{
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 500, QSize(1024, 768));
+    CIkThumb list;
+    list.resize(610, 225);
+    list.show();
+    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    QElapsedTimer timer;
+    timer.start();
+    ops.ReloadThumbnails(0);
+    ops.BringIntoView(499);
+    ops.SelectThumbnail(499);
+    const qint64 blocked = timer.elapsed();
+    QVERIFY2(blocked < 1000, qPrintable(QString::number(blocked)));
+    QCOMPARE(ops.FirstVisibleThumbnail(), 497);
+    // The window keeps answering while the thumbnails are made.
+    int longestGap = 0;
+    QElapsedTimer gap;
+    gap.start();
+    while (ready.isEmpty() && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        longestGap = std::max<int>(longestGap, int(gap.restart()));
+    }
+    QCOMPARE(ready.size(), 1);
+    qInfo("500 thumbnails in %lld ms; longest pause of the GUI thread %d ms", timer.elapsed(), longestGap);
+    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+}
+
+void ThumbnailStripTest::grabDozen()
+{
+    // A picture of the strip to look at: build/tests/thumbnail-strip.png.
+    QTemporaryDir folder;
+    Presentation presentation;
+    ImageFixtures::FillPresentation(presentation, folder.path(), 12, QSize(1024, 768));
+    CIkThumb list;
+    list.resize(610, 225);
+    list.show();
+    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
+    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    ops.ReloadThumbnails(0);
+    QVERIFY(ready.wait(10000));
+    ops.SelectThumbnail(1);
+    const QImage shot = list.grab().toImage();
+    QVERIFY(shot.save(QStringLiteral(KV_TEST_BINARY_DIR "/thumbnail-strip.png")));
+}
+
+KV_TEST_MAIN(ThumbnailStripTest, QApplication)
+#include "ThumbnailStripTest.moc"
