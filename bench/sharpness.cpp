@@ -9,10 +9,12 @@
 #include "imaging/JpegSegments.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -55,9 +57,9 @@ double Ssim(const QImage& a, const QImage& b)
     return total / windows;
 }
 
-// The pixels normalisation would encode: decoded (shrunk by the decoder), 24 bits, resized,
-// turned upright.
-QImage OurPixels(const QString& path)
+// The pixels normalisation would encode: decoded (shrunk by the decoder to no less than the
+// box, margin 1 as normalisation does), 24 bits, resized, turned upright.
+QImage OurPixels(const QString& path, double margin)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -70,7 +72,7 @@ QImage OurPixels(const QString& path)
     const ExifOrientation exif = ReadExifOrientation(data);
     const QSize original(c.File().ImageWidth(), c.File().ImageHeight());
     const QSize fitted = FitToBox(original, FitMode::Image);
-    c.File().SetDecodeSize(fitted * 2);
+    c.File().SetDecodeSize(fitted * margin);
     if (!c.File().LoadImage(0) || !c.ConvertTo24Bits())
         return {};
     c.ResizeImage(fitted.width(), fitted.height());
@@ -83,12 +85,23 @@ QImage OurPixels(const QString& path)
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+    // An optional fifth argument tries another decoding margin and prints the time it took.
+    if (argc == 5) {
+        QElapsedTimer t;
+        t.start();
+        QImage ours;
+        for (int i = 0; i < 5; ++i)
+            ours = OurPixels(QString::fromLocal8Bit(argv[1]), std::atof(argv[4]));
+        const QImage reference(QString::fromLocal8Bit(argv[2]));
+        std::printf("margin %s: %.4f, %.1f ms\n", argv[4], Ssim(ours, reference), t.elapsed() / 5.0);
+        return 0;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: sharpness PHOTO.jpg REFERENCE.png OTHER.png\n");
         return 2;
     }
-    const QImage ours = OurPixels(QString::fromLocal8Bit(argv[1]));
+    const QImage ours = OurPixels(QString::fromLocal8Bit(argv[1]), 1.0);
     const QImage reference(QString::fromLocal8Bit(argv[2]));
     const QImage other(QString::fromLocal8Bit(argv[3]));
     std::printf("%.4f %.4f\n", Ssim(ours, reference), Ssim(other, reference));

@@ -25,8 +25,8 @@ struct NormaliseResult {
 // is a new file "C43<hex>.jpg" in workingFolder; the source is only read.
 //
 // The file is read once and worked on in memory: the thumbnail is made from the finished image
-// before it is written, and a large JPEG is decoded already shrunk (to no less than twice the
-// size it ends at, so the final resampling keeps it sharp). No working file is left behind for
-// an image that is dropped or stopped.
+// before it is written, and a large JPEG is decoded already shrunk (to no less than the size it
+// ends at; a Lanczos filter makes the last step). No working file is left behind for an image
+// that is dropped or stopped.
 NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
                                const QString& workingFolder, int quality);

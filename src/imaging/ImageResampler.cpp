@@ -74,7 +74,8 @@ Taps ComputeTaps(int source, int destination)
 
 inline uchar ToByte(float v)
 {
-    return uchar(std::clamp(int(std::lround(v)), 0, 255));
+    // Lanczos lobes overshoot below 0 and above 255; round half up, which lround() does slower.
+    return v <= 0.0f ? 0 : v >= 255.0f ? 255 : uchar(int(v + 0.5f));
 }
 
 } // namespace
