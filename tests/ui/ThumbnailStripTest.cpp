@@ -13,6 +13,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// A strip on screen, showing count images made for the test, with its list operations.
+struct Strip {
+    explicit Strip(int count, QSize size = QSize(320, 240))
+        : ops(list, presentation, [this] { return folder.path(); })
+    {
+        ImageFixtures::FillPresentation(presentation, folder.path(), count, size);
+        list.resize(610, 225);
+        list.show();
+    }
+
+    QTemporaryDir folder;
+    Presentation presentation;
+    CIkThumb list;
+    ThumbnailOperations ops;
+};
+
 class ThumbnailStripTest : public QObject {
     Q_OBJECT
 
@@ -54,13 +70,9 @@ void ThumbnailStripTest::bringIntoViewTarget()
 
 void ThumbnailStripTest::bringIntoViewScrolls()
 {
-    QTemporaryDir folder;
-    Presentation presentation;
-    ImageFixtures::FillPresentation(presentation, folder.path(), 10);
-    CIkThumb list;
-    list.resize(610, 225);
-    list.show();
-    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    Strip strip(10);
+    CIkThumb& list = strip.list;
+    ThumbnailOperations& ops = strip.ops;
     ops.ReloadThumbnails(0);
     QCOMPARE(list.Count(), 10);
     QCOMPARE(ops.FirstVisibleThumbnail(), 0);
@@ -73,8 +85,8 @@ void ThumbnailStripTest::bringIntoViewScrolls()
 
     // Fewer than three images: shown from the first thumbnail.
     Presentation two;
-    ImageFixtures::FillPresentation(two, folder.path(), 2);
-    ThumbnailOperations twoOps(list, two, [&] { return folder.path(); });
+    ImageFixtures::FillPresentation(two, strip.folder.path(), 2);
+    ThumbnailOperations twoOps(list, two, [&] { return strip.folder.path(); });
     twoOps.ReloadThumbnails(0);
     twoOps.BringIntoView(1);
     QCOMPARE(twoOps.FirstVisibleThumbnail(), 0);
@@ -109,13 +121,9 @@ void ThumbnailStripTest::selection()
 
 void ThumbnailStripTest::userSelectionReportsListEvent()
 {
-    QTemporaryDir folder;
-    Presentation presentation;
-    ImageFixtures::FillPresentation(presentation, folder.path(), 4);
-    CIkThumb list;
-    list.resize(610, 225);
-    list.show();
-    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    Strip strip(4);
+    CIkThumb& list = strip.list;
+    ThumbnailOperations& ops = strip.ops;
     ops.ReloadThumbnails(0);
     QSignalSpy events(&list, &CIkThumb::ListEvent);
 
@@ -126,7 +134,7 @@ void ThumbnailStripTest::userSelectionReportsListEvent()
     QTest::keyClick(&list, Qt::Key_Right);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.last().at(0).toString(), QStringLiteral("img-002.jpg"));
-    QCOMPARE(events.last().at(1).toString(), folder.path());
+    QCOMPARE(events.last().at(1).toString(), strip.folder.path());
     QCOMPARE(ops.FirstSelectedThumbnail(), 1);
 
     // A click on the second thumbnail, then beside the last one: the selection stays.
@@ -246,14 +254,9 @@ void ThumbnailStripTest::refreshKeepsUnchangedThumbnails()
 
 void ThumbnailStripTest::fiveHundredImagesDoNotBlock()
 {
-    QTemporaryDir folder;
-    Presentation presentation;
-    ImageFixtures::FillPresentation(presentation, folder.path(), 500, QSize(1024, 768));
-    CIkThumb list;
-    list.resize(610, 225);
-    list.show();
-    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
-    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    Strip strip(500, QSize(1024, 768));
+    ThumbnailOperations& ops = strip.ops;
+    QSignalSpy ready(&strip.list, &CIkThumb::ThumbnailsReady);
     QElapsedTimer timer;
     timer.start();
     ops.ReloadThumbnails(0);
@@ -278,14 +281,10 @@ void ThumbnailStripTest::fiveHundredImagesDoNotBlock()
 void ThumbnailStripTest::grabDozen()
 {
     // A picture of the strip to look at: build/tests/thumbnail-strip.png.
-    QTemporaryDir folder;
-    Presentation presentation;
-    ImageFixtures::FillPresentation(presentation, folder.path(), 12, QSize(1024, 768));
-    CIkThumb list;
-    list.resize(610, 225);
-    list.show();
-    QSignalSpy ready(&list, &CIkThumb::ThumbnailsReady);
-    ThumbnailOperations ops(list, presentation, [&] { return folder.path(); });
+    Strip strip(12, QSize(1024, 768));
+    CIkThumb& list = strip.list;
+    ThumbnailOperations& ops = strip.ops;
+    QSignalSpy ready(&strip.list, &CIkThumb::ThumbnailsReady);
     ops.ReloadThumbnails(0);
     QVERIFY(ready.wait(10000));
     ops.SelectThumbnail(1);
