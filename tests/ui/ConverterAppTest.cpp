@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <csignal>
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void secondCopyBeforeFirstWindow();
     void workingFolderFailure();
     void settingsFailure();
+    void secondCopyRestoresMinimisedWindow();
 
 private:
     QProcess* StartCopy(const QString& log, const QStringList& options = {});
@@ -136,6 +138,28 @@ void ConverterAppTest::settingsFailure()
     QVERIFY(copy->waitForFinished(10000));
     QCOMPARE(ReadLog(log), (QStringList{QStringLiteral("language"), QStringLiteral("settings"),
                                         QStringLiteral("unload language")}));
+}
+
+void ConverterAppTest::secondCopyRestoresMinimisedWindow()
+{
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    QVERIFY(first.Acquire());
+    QWidget window;
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+
+    // Before the window is published a later copy finds no one to hand over to.
+    SingleInstance early(folder.path());
+    QVERIFY(!early.Acquire());
+    QVERIFY(window.isMinimized());
+
+    first.PublishWindow(&window);
+    // The later copy blocks while it asks, so it runs on a thread of its own here.
+    QFuture<bool> second = QtConcurrent::run([&] { return SingleInstance(folder.path()).Acquire(); });
+    QTRY_VERIFY(second.isFinished());
+    QVERIFY(!second.result());
+    QVERIFY(!window.isMinimized());
 }
 
 // One copy of the program whose outside steps only write their names to a log.
