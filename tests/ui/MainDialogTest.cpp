@@ -6,6 +6,7 @@
 #include "document/Presentation.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
+#include "ui/DropErea.h"
 #include "ui/FileChooser.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void ctrlNotHeld();
     void sortByName_data();
     void sortByName();
+    void dropTargetTakesLocalFiles();
 
 private:
     QTemporaryDir m_folder;
@@ -375,6 +379,34 @@ void MainDialogTest::sortByName()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     MainDialog::SortByName(input);
     QCOMPARE(input, sorted);
+}
+
+void MainDialogTest::dropTargetTakesLocalFiles()
+{
+    MainDialog window;
+    window.show();
+    QSignalSpy dropped(window.DropTarget(), &DropErea::FilesDropped);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/photos/b.jpg")), QUrl(QStringLiteral("https://example.org/x.jpg")),
+                  QUrl::fromLocalFile(QStringLiteral("/photos/a.ppt"))});
+    const QPointF centre = QRectF(window.DropTarget()->rect()).center();
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(window.DropTarget(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(window.DropTarget(), &drop);
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.first().at(0).toStringList(),
+             (QStringList{QStringLiteral("/photos/b.jpg"), QStringLiteral("/photos/a.ppt")}));
+    QCOMPARE(dropped.first().at(1).toBool(), true);
+
+    // Nothing local: the drop is not taken.
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/x.jpg"))});
+    QDragEnterEvent refused(centre.toPoint(), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(window.DropTarget(), &refused);
+    QVERIFY(!refused.isAccepted());
 }
 
 KV_TEST_MAIN(MainDialogTest, QApplication)
