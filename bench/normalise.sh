@@ -30,7 +30,7 @@ g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvcore.a" \
   $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6) -ljpeg -o "$work/sharpness"
 
 now() { date +%s%N; }
-run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null; }
+run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null 2>&1; }
 run_vips()  { rm -rf "$work/v"; mkdir -p "$work/v"
               printf '%s\n' "${inputs[@]}" | xargs -n $(( (files + 1) / 2 )) -P 2 \
                 vipsthumbnail --size 1024x768 -o "$work/v/%s.jpg[Q=92]"; }
@@ -51,7 +51,8 @@ done
 median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ours=$(median "${times[ours]}"); vips=$(median "${times[vips]}")
 magick=$(median "${times[magick]}"); floor=$(median "${times[floor]}")
-peak=$( { /usr/bin/time -f '%M' "$kvpx" normalise --quality 92 -o "$work/p" "${inputs[@]}" >/dev/null; } 2>&1 | tail -1)
+/usr/bin/time -o "$work/peak" -f '%M' "$kvpx" normalise --quality 92 -o "$work/p" "${inputs[@]}" >/dev/null 2>&1
+peak=$(tail -1 "$work/peak")
 
 echo
 echo "median wall time for $files photos, $rounds rounds (ms):"

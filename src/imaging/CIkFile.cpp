@@ -1,5 +1,6 @@
 #include "CIkFile.h"
 
+#include "FileBytes.h"
 #include "ImageRegistry.h"
 #include "ImageHeader.h"
 #include "JpegDecoder.h"
@@ -32,19 +33,8 @@ bool CIkFile::EnsureData()
 {
     if (m_haveData)
         return true;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
-        return false;
-    try {
-        m_data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        m_data.clear();
-        return false;
-    }
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    m_haveData = true;
-    return true;
+    m_haveData = ReadFileBytes(m_path, &m_data, MaxFileSize) == FileRead::Ok;
+    return m_haveData;
 }
 
 bool CIkFile::ReadHeader()

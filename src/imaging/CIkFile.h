@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileBytes.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -20,7 +22,7 @@ public:
     enum SaveFormat : qint32 { SaveBmp = 0, SaveJpeg = 2 };
 
     // Larger files are not read at all.
-    static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = MaxImageFileBytes;
 
     void SetFilePath(const QString& path);
     QString FilePath() const { return m_path; }

@@ -1,5 +1,6 @@
 #include "ExifHeaderWriter.h"
 
+#include "FileBytes.h"
 #include "SafeFileWriter.h"
 #include "app/Messages.h"
 
@@ -120,24 +121,14 @@ void PutLittleEndian32(QByteArray& out, qsizetype pos, quint32 v)
         out[pos + i] = char(uchar(v >> (8 * i)));
 }
 
-bool ReadWholeFile(const QString& path, QByteArray* data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *data = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 // Reads a source file for the writer; messages as the writer's failures require.
 bool ReadSource(const QString& path, QByteArray* data)
 {
-    try {
-        if (ReadWholeFile(path, data))
-            return true;
-    } catch (const std::bad_alloc&) {
+    const FileRead read = ReadFileBytes(path, data);
+    if (read == FileRead::Ok)
+        return true;
+    if (read == FileRead::OutOfMemory)
         ShowMessage(MessageOutOfMemory);
-    }
     ShowMessage(MessageConversionFailed);
     return false;
 }

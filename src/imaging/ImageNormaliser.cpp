@@ -1,6 +1,7 @@
 #include "ImageNormaliser.h"
 
 #include "ExifHeaderWriter.h"
+#include "FileBytes.h"
 #include "FitToBox.h"
 #include "ImageComponents.h"
 #include "ImageHeader.h"
@@ -34,15 +35,6 @@ NormaliseResult Finish(NormaliseOutcome outcome, int message, int error = 0)
     return r;
 }
 
-bool ReadSource(const QString& path, QByteArray* data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CIkFile::MaxFileSize)
-        return false;
-    *data = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 bool IsAcceptedType(qint32 type)
 {
     switch (type) {
@@ -64,7 +56,7 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // Claim a working name; the finished file takes it with the extension ".jpg".
     const QString temporary = MakeTempName(workingFolder);
     QByteArray data;
-    if (temporary.isEmpty() || !ReadSource(source, &data))
+    if (temporary.isEmpty() || ReadFileBytes(source, &data) != FileRead::Ok)
         return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
     const QFileInfo info(temporary);
     const QString finished = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));

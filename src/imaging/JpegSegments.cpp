@@ -1,5 +1,6 @@
 #include "JpegSegments.h"
 
+#include "FileBytes.h"
 #include "SafeFileWriter.h"
 #include "app/Messages.h"
 
@@ -46,17 +47,9 @@ ExifOrientation Unreadable(bool report)
 
 bool ReadFile(const QString& path, QByteArray* data, bool* outOfMemory)
 {
-    *outOfMemory = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    try {
-        *data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        *outOfMemory = true;
-        return false;
-    }
-    return file.error() == QFileDevice::NoError;
+    const FileRead read = ReadFileBytes(path, data);
+    *outOfMemory = read == FileRead::OutOfMemory;
+    return read == FileRead::Ok;
 }
 
 } // namespace

@@ -100,39 +100,35 @@ inline QImage DetailedPicture(int width, int height)
     return image;
 }
 
-// Largest difference of any channel between two images of the same size (256 if sizes differ).
-inline int MaxDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
-    }
-    return worst;
-}
+// Largest and mean difference of the channel values of two images (256 if sizes differ).
+struct Difference {
+    int largest = 256;
+    double mean = 256;
+};
 
-// Mean absolute difference per channel value.
-inline double MeanDifference(const QImage& a, const QImage& b)
+inline Difference Compare(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
-        return 256;
+        return {};
     const QImage x = a.convertToFormat(QImage::Format_RGB888);
     const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    Difference d{0, 0};
     double total = 0;
     for (int row = 0; row < x.height(); ++row) {
         const uchar* p = x.constScanLine(row);
         const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            total += std::abs(int(p[i]) - int(q[i]));
+        for (int i = 0; i < x.width() * 3; ++i) {
+            const int delta = std::abs(int(p[i]) - int(q[i]));
+            d.largest = std::max(d.largest, delta);
+            total += delta;
+        }
     }
-    return total / (double(x.width()) * x.height() * 3);
+    d.mean = total / (double(x.width()) * x.height() * 3);
+    return d;
 }
+
+inline int MaxDifference(const QImage& a, const QImage& b) { return Compare(a, b).largest; }
+inline double MeanDifference(const QImage& a, const QImage& b) { return Compare(a, b).mean; }
 
 inline QByteArray FromHex(const char* hex)
 {
