@@ -12,7 +12,48 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <atomic>
+#include <csignal>
+
 namespace {
+
+// Ctrl-C or SIGTERM while converting: the office runs in a session of its own, so it would not
+// see the signal and would go on without us. Turning the signal into a cancel request ends it
+// (and our job folder) the way the progress dialog's Cancel does.
+std::atomic<WorkerStatusFlag*> g_interruptible{nullptr};
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int)
+{
+    g_interrupted.store(true);
+    if (WorkerStatusFlag* status = g_interruptible.load())
+        status->store(WorkerStatus::CancelRequested);
+}
+
+class InterruptAsCancel {
+public:
+    explicit InterruptAsCancel(WorkerStatusFlag& status)
+    {
+        g_interrupted.store(false);
+        g_interruptible.store(&status);
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_oldInt);
+        ::sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~InterruptAsCancel()
+    {
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        g_interruptible.store(nullptr);
+    }
+    bool Interrupted() const { return g_interrupted.load(); }
+
+private:
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+};
 
 QString JsonArray(const QJsonArray& array)
 {
@@ -44,6 +85,8 @@ QString ConvertCommand::Usage() const
         "              standard (default): QUALITY_M, thumbnail 75\n"
         "  --json      print one JSON object: {\"slides\": n, \"images\": [file names],\n"
         "              \"skipped\": [slide numbers]}\n\n"
+        "Ctrl-C stops after the current slide, or ends the office at once while it reads the deck;\n"
+        "the slides done so far stay in DIR, no .plf is written, and the exit status is 1.\n\n"
         "Progress goes to stderr. Exit status: 0 converted, 1 the deck was refused, 2 usage error.\n");
 }
 
@@ -86,9 +129,12 @@ int ConvertCommand::Run(const QStringList& args, QTextStream& out, QTextStream& 
 
     int total = 0;
     int done = 0;
+    WorkerStatusFlag status(WorkerStatus::Running);
     JobReport report;
     report.total = [&](int n) {
         total = n;
+        if (CancelRequested(status))
+            return;   // interrupted before the deck was read: there is no count to tell
         err << "kvpx convert: " << n << (n == 1 ? " slide\n" : " slides\n");
         err.flush();
     };
@@ -99,14 +145,25 @@ int ConvertCommand::Run(const QStringList& args, QTextStream& out, QTextStream& 
             err << '\n';
         err.flush();
     };
-    WorkerStatusFlag status(WorkerStatus::Running);
     ConversionResult result;
-    const bool converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine, presentation,
-                                            ConversionSettingsFor(settings), report, status, &result);
+    bool converted = false;
+    bool interrupted = false;
+    {
+        InterruptAsCancel interrupt(status);
+        converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine, presentation,
+                                     ConversionSettingsFor(settings), report, status, &result);
+        interrupted = interrupt.Interrupted();
+    }
     if (done > 0 && done < total)
         err << '\n';
     if (!converted)
         return ExitRefused;
+    if (interrupted) {
+        // The slides finished so far stay in the folder; no presentation file claims a whole deck.
+        err << "kvpx convert: interrupted after " << presentation.Count() << " of " << result.slideCount
+            << " slides\n";
+        return ExitRefused;
+    }
 
     const QString name = QFileInfo(PresentationPathForDeck(QFileInfo(deck).fileName())).completeBaseName();
     if (!WritePresentationFile(presentation, folder, name))

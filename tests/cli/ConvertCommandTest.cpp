@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
+#include "ScriptedOfficeEngine.h"
 #include "TestPdf.h"
+#include "conversion/OfficeEngineFactory.h"
 #include "cli/Cli.h"
 #include "document/PresentationFile.h"
 
@@ -12,6 +14,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 // A PDF deck needs no office, so the command's whole path runs here in a blink; the office's
 // decks are converted for real in the slow tests.
@@ -25,6 +32,7 @@ private Q_SLOTS:
     void convertsIntoTheFolder();
     void jsonReport();
     void refusedDeck();
+    void interruptEndsTheOffice();
 
 private:
     int Run(const QStringList& args);
@@ -122,6 +130,34 @@ void ConvertCommandTest::refusedDeck()
     QVERIFY2(m_err.contains(QStringLiteral("選択されたPowerPointファイルの読込みに失敗しました。")), qPrintable(m_err));
     QVERIFY(m_out.isEmpty());
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void ConvertCommandTest::interruptEndsTheOffice()
+{
+    SetOfficeEngineMaker([] {
+        auto made = std::make_unique<ScriptedOfficeEngine>();
+        made->openWaitsForCancel = true;
+        return made;
+    });
+    struct sigaction before = {};
+    ::sigaction(SIGINT, nullptr, &before);
+    // Ctrl-C while the office reads the deck.
+    std::thread interrupt([] {
+        QThread::msleep(300);
+        ::kill(::getpid(), SIGINT);
+    });
+    const QString deck = WriteFile(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
+    const QString folder = m_dir.filePath(QStringLiteral("interrupted"));
+    const int status = Run({QStringLiteral("-o"), folder, deck});
+    interrupt.join();
+    SetOfficeEngineMaker(nullptr);
+    QCOMPARE(status, 1);
+    QVERIFY2(m_err.contains(QStringLiteral("interrupted after 0 of 0 slides")), qPrintable(m_err));
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The handling from before is back: the command changed nothing for the rest of the process.
+    struct sigaction after = {};
+    ::sigaction(SIGINT, nullptr, &after);
+    QVERIFY(after.sa_handler == before.sa_handler);
 }
 
 KV_TEST_MAIN(ConvertCommandTest, QGuiApplication)
