@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "TextPaths.h"
+
 #include "ProfileFile.h"
 
 #include <QDir>
@@ -37,39 +39,7 @@ bool IsExistingFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-QString Join(const QString& folder, const QString& name)
-{
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
 } // namespace
-
-int LeadingInteger(QStringView text)
-{
-    qsizetype i = 0;
-    auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-    };
-    while (i < text.size() && blank(text.at(i)))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    std::int64_t value = 0;
-    bool overflow = false;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        value = value * 10 + (text.at(i).unicode() - u'0');
-        if (value > std::int64_t(INT_MAX) + 1) {
-            overflow = true;
-            break;
-        }
-    }
-    if (negative)
-        return overflow || -value < INT_MIN ? INT_MIN : int(-value);
-    return overflow || value > INT_MAX ? INT_MAX : int(value);
-}
 
 QString SettingsFilePath()
 {
@@ -121,7 +91,7 @@ bool LoadSettings(AppSettings& settings)
     if (!IsExistingFolder(settings.PPTF_DEFAULT_FOLDER))
         settings.PPTF_DEFAULT_FOLDER = documents;
 
-    const QString files = documents.isEmpty() ? QString() : Join(documents, QStringLiteral("Korvantaplex_Files"));
+    const QString files = documents.isEmpty() ? QString() : JoinPath(documents, QStringLiteral("Korvantaplex_Files"));
     settings.HOLD_DEFAULT_FOLDER = ReadFolder(file, "HOLD_DEFAULT_FOLDER", files);
     if (settings.BACKUP_DATA == 1 && !IsExistingFolder(settings.HOLD_DEFAULT_FOLDER)) {
         settings.HOLD_DEFAULT_FOLDER = files;

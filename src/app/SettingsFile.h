@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "TextPaths.h"
 
 #include <QString>
 #include <QStringView>
@@ -28,6 +29,3 @@ void SaveSettings(const AppSettings& settings);
 // Stores the conversion quality chosen in the options: 1 or 2, anything else becomes 2.
 void SetConversionFormat(AppSettings& settings, int value);
 
-// The C library's leading-integer conversion: leading blanks and a sign allowed, digits up to
-// the first non-digit, 0 when there are none, saturated to the range of int on overflow.
-int LeadingInteger(QStringView text);

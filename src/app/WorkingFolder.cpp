@@ -1,5 +1,7 @@
 #include "WorkingFolder.h"
 
+#include "TextPaths.h"
+
 #include "Messages.h"
 
 #include <QCoreApplication>
@@ -145,11 +147,6 @@ bool IsUsableTempFolder(const QString& path)
     return ::statvfs(encoded.constData(), &volume) != 0 || (volume.f_flag & ST_RDONLY) == 0;
 }
 
-QString Join(const QString& folder, const QString& name)
-{
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
 bool CreateFallback(const QString& fallbackFolder)
 {
     QString parent, name;
@@ -178,7 +175,7 @@ bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFol
     } else {
         switch (CreateIn(longPath, WorkingFolderName())) {
         case CreateResult::Created:
-            CurrentFolder() = Join(longPath, WorkingFolderName());
+            CurrentFolder() = JoinPath(longPath, WorkingFolderName());
             created = true;
             break;
         case CreateResult::Refused:

@@ -11,7 +11,7 @@
 #include "imaging/ImageLimits.h"
 #include "imaging/ImageResampler.h"
 #include "imaging/JpegEncoder.h"
-#include "imaging/SafeFileWriter.h"
+#include "app/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>

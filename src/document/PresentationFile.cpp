@@ -1,19 +1,16 @@
 #include "document/PresentationFile.h"
 
 #include "app/Messages.h"
+#include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
+#include "app/TextPaths.h"
 #include "document/Presentation.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,11 +20,6 @@ constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
 // The projector's reader converts values into a buffer of 20 bytes: 19 characters are looked at.
 constexpr int MaxValueChars = 19;
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 void AppendUtf16(QByteArray& bytes, QStringView text)
 {
@@ -61,24 +53,6 @@ QByteArray FileBytes(const Presentation& record)
             bytes.append(2, '\0');
     }
     return bytes;
-}
-
-// Writes all of bytes or reports the errno of the failure; a short write is a failure.
-int WriteAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        done += n;
-    }
-    return 0;
 }
 
 bool FailWrite(int errnoValue, const QString& path)
@@ -123,22 +97,10 @@ bool ReadText(const QString& path, QString& text, bool reportMemory)
     return true;
 }
 
-// Decimal as the C library's atoi reads it: leading white space, a sign, digits up to the first
-// other character; no digits give 0, and values beyond the int range stop at its ends.
+// Values are read as the projector reads them: only the first 19 characters are looked at.
 qint64 ParseNumber(QStringView value)
 {
-    value = value.left(MaxValueChars);
-    qsizetype i = 0;
-    while (i < value.size() && (value[i] == u' ' || (value[i] >= u'\t' && value[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == u'+' || value[i] == u'-'))
-        negative = value[i++] == u'-';
-    qint64 number = 0;
-    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
-        number = std::min<qint64>(number * 10 + (value[i].unicode() - u'0'), qint64(INT_MAX) + 1);
-    number = negative ? -number : number;
-    return std::clamp<qint64>(number, INT_MIN, INT_MAX);
+    return LeadingInteger(value.left(MaxValueChars));
 }
 
 // Walks the text of a .plf file from the front, as the projector does.
@@ -276,31 +238,11 @@ bool WritePresentationFile(const Presentation& record, const QString& folder, co
     const QString path = JoinPath(folder, name + QStringLiteral(".plf"));
     const QByteArray bytes = FileBytes(record);
 
-    // Written beside the target and renamed over it, so that a full or removed medium never
-    // leaves a truncated file where an older good one stood.
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
-        temporary = JoinPath(folder, QLatin1Char('.') + name + QLatin1Char('.') + suffix + QStringLiteral(".tmp"));
-        fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return FailWrite(errno, path);
-    }
-    if (fd < 0)
-        return FailWrite(EEXIST, path);
-
-    int error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(QFile::encodeName(temporary).constData());
+    // Written beside the target and renamed over it, and flushed first: a full or pulled medium
+    // never leaves a truncated file where an older good one stood.
+    int error = 0;
+    if (!WriteFileSafely(path, bytes, &error, QString(), true))
         return FailWrite(error, path);
-    }
     return true;
 }
 

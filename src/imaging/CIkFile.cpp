@@ -5,7 +5,7 @@
 #include "ImageHeader.h"
 #include "JpegDecoder.h"
 #include "JpegEncoder.h"
-#include "SafeFileWriter.h"
+#include "app/SafeFileWriter.h"
 
 #include <QBuffer>
 #include <QFile>

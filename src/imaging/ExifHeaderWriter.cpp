@@ -1,7 +1,7 @@
 #include "ExifHeaderWriter.h"
 
 #include "FileBytes.h"
-#include "SafeFileWriter.h"
+#include "app/SafeFileWriter.h"
 #include "app/Messages.h"
 
 #include <QFile>

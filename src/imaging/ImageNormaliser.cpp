@@ -8,7 +8,7 @@
 #include "ImageRegistry.h"
 #include "JpegEncoder.h"
 #include "JpegSegments.h"
-#include "SafeFileWriter.h"
+#include "app/SafeFileWriter.h"
 #include "TempName.h"
 #include "Thumbnail.h"
 #include "app/Messages.h"

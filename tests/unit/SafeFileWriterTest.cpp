@@ -1,6 +1,6 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
-#include "imaging/SafeFileWriter.h"
+#include "app/SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
