@@ -8,6 +8,7 @@
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -318,9 +319,12 @@ void ConversionSlowTest::cancelEndsTheRealOffice()
 {
     LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
     WorkerStatusFlag status(WorkerStatus::Running);
-    // Well inside the office's start: the real office process is up, the PDF not yet made.
+    // Cancel once the office itself runs beside its start script, well before a PDF exists: a
+    // fixed delay lost the race on a quiet machine, where a small deck is done in under a second.
     std::thread cancel([&status] {
-        QThread::msleep(700);
+        QDeadlineTimer limit(10000);
+        while (OfficesRunning().size() < 2 && !limit.hasExpired())
+            QThread::msleep(5);
         status = WorkerStatus::CancelRequested;
     });
     const OfficeStatus opened = engine.Open(m_decks.value(0), status);
