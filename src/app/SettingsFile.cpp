@@ -39,6 +39,19 @@ bool IsExistingFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.size() > MaxPathLength ? QString() : documents;
+}
+
+// Where stored presentations go when no folder was chosen: "Korvantaplex_Files" in the documents.
+QString DefaultHoldFolder()
+{
+    const QString documents = DocumentsFolder();
+    return documents.isEmpty() ? QString() : JoinPath(documents, QStringLiteral("Korvantaplex_Files"));
+}
+
 } // namespace
 
 QString SettingsFilePath()
@@ -52,17 +65,24 @@ QString SettingsFilePath()
 
 bool LoadSettings(AppSettings& settings)
 {
-    const QString path = SettingsFilePath();
-    if (!path.isEmpty()) {
+    if (!SettingsFilePath().isEmpty()) {
         // One level at a time, errors ignored: a later write may then fail, which is also ignored.
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QDir().mkpath(config);
         QDir().mkdir(config + QStringLiteral("/TAVRO"));
         QDir().mkdir(config + QStringLiteral("/TAVRO/Korvantaplex_trial"));
     }
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.size() > MaxPathLength)
-        documents.clear();
+    ReadSettings(settings);
+    if (settings.BACKUP_DATA == 1 && settings.HOLD_DEFAULT_FOLDER == DefaultHoldFolder()
+        && !settings.HOLD_DEFAULT_FOLDER.isEmpty() && !QFileInfo::exists(settings.HOLD_DEFAULT_FOLDER))
+        QDir().mkdir(settings.HOLD_DEFAULT_FOLDER);
+    return true;
+}
+
+void ReadSettings(AppSettings& settings)
+{
+    const QString path = SettingsFilePath();
+    const QString documents = DocumentsFolder();
 
     ProfileFile file(path);
     file.Load();
@@ -91,14 +111,10 @@ bool LoadSettings(AppSettings& settings)
     if (!IsExistingFolder(settings.PPTF_DEFAULT_FOLDER))
         settings.PPTF_DEFAULT_FOLDER = documents;
 
-    const QString files = documents.isEmpty() ? QString() : JoinPath(documents, QStringLiteral("Korvantaplex_Files"));
+    const QString files = DefaultHoldFolder();
     settings.HOLD_DEFAULT_FOLDER = ReadFolder(file, "HOLD_DEFAULT_FOLDER", files);
-    if (settings.BACKUP_DATA == 1 && !IsExistingFolder(settings.HOLD_DEFAULT_FOLDER)) {
+    if (settings.BACKUP_DATA == 1 && !IsExistingFolder(settings.HOLD_DEFAULT_FOLDER))
         settings.HOLD_DEFAULT_FOLDER = files;
-        if (!files.isEmpty() && !QFileInfo::exists(files))
-            QDir().mkdir(files);
-    }
-    return true;
 }
 
 void SaveSettings(const AppSettings& settings)

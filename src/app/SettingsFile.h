@@ -23,6 +23,10 @@ QString SettingsFilePath();
 // needed. The contents of the file never make it fail.
 bool LoadSettings(AppSettings& settings);
 
+// The same reading and correcting without making anything: no folder is created and the file is
+// only read, for a tool that uses the user's settings but must leave them as they are.
+void ReadSettings(AppSettings& settings);
+
 // Writes all eight keys, in order. Failures are ignored: there is no one left to tell.
 void SaveSettings(const AppSettings& settings);
 

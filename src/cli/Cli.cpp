@@ -30,7 +30,7 @@ void PrintHelp(const std::vector<std::unique_ptr<CliCommand>>& commands, QTextSt
     for (const auto& command : commands)
         out << "  " << command->Name().leftJustified(12) << command->Summary() << '\n';
     out << "\nOptions:\n"
-           "  --help      show this text (or \"kvpx COMMAND --help\" for a command's own)\n"
+           "  -h, --help  show this text (\"kvpx COMMAND --help\" or \"kvpx help COMMAND\" for a command's own)\n"
            "  --version   show the version\n\n"
            "Exit status: 0 success, 1 the input was refused, 2 usage error.\n";
 }
@@ -43,9 +43,13 @@ public:
 
 } // namespace
 
-int RunCli(const QStringList& args, QTextStream& out, QTextStream& err)
+int RunCli(const QStringList& words, QTextStream& out, QTextStream& err)
 {
     const auto commands = MakeCommands();
+    // "kvpx help COMMAND" is "kvpx COMMAND --help".
+    const QStringList args = words.size() == 2 && words.first() == QLatin1String("help")
+        ? QStringList{words.at(1), QStringLiteral("--help")}
+        : words;
     if (args.isEmpty()) {
         PrintHelp(commands, err);
         return ExitUsage;
@@ -62,20 +66,16 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err)
     for (const auto& command : commands) {
         if (command->Name() != first)
             continue;
-        const QStringList rest = args.mid(1);
-        if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
-            out << command->Usage();
-            return ExitOk;
-        }
         if (ApplicationName().isEmpty())
             SetApplicationName(QStringLiteral("kvpx"));
         StreamMessageSink sink(err);
         ScopedMessageSink scoped(&sink);
-        const int status = command->Run(rest, out, err);
+        const int status = command->Execute(args.mid(1), out, err);
         out.flush();
         err.flush();
         return status;
     }
-    err << "kvpx: unknown command \"" << first << "\"; see \"kvpx --help\".\n";
+    err << "kvpx: unknown command \"" << first << "\"\n"
+        << "See \"kvpx --help\".\n";
     return ExitUsage;
 }

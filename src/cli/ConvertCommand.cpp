@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "app/AppSettings.h"
+#include "app/SettingsFile.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/OfficeEngineFactory.h"
@@ -62,67 +63,51 @@ QString JsonArray(const QJsonArray& array)
 
 } // namespace
 
-QString ConvertCommand::Name() const
+ConvertCommand::ConvertCommand()
+    : CliCommand(QStringLiteral("convert"),
+                 QStringLiteral("convert a slide deck (.ppt, .pptx, .odp, .pdf) into slide images and a .plf"),
+                 QStringLiteral("Converts every slide of DECK (.ppt, .pptx, .odp or .pdf) into DIR as PPTConvD-001.jpg onward,\n"
+                                "each fitted to 1024 x 768 (768 x 1024 for portrait slides) with its Exif header and thumbnail,\n"
+                                "and writes DIR/<deck's base name>.plf listing them. At most 500 slides are converted.\n"
+                                "A .pdf deck is read directly; the other formats need the office suite."),
+                 QStringLiteral("converted"), QStringLiteral("the deck was refused or the conversion interrupted"))
 {
-    return QStringLiteral("convert");
+    AddArgument(QStringLiteral("DECK"), QStringLiteral("the slide deck"));
+    AddOutputOption(QStringLiteral("the folder for the images and the .plf (made if missing)"));
+    AddQualityOption(QStringLiteral("high|standard"),
+                     QStringLiteral("high: slide JPEG quality QUALITY_H, thumbnail 100;\n"
+                                    "standard: QUALITY_M, thumbnail 75\n"
+                                    "(default: CONV_DEFAULT_FORMAT of the settings, 1 high, 2 standard)"));
+    AddJsonOption(QStringLiteral("print one JSON object: {\"slides\": n, \"images\": [file names],\n"
+                                 "\"skipped\": [slide numbers]}"));
+    SetNotes(QStringLiteral("Ctrl-C stops after the current slide, or ends the office at once while it reads the deck;\n"
+                            "the slides done so far stay in DIR, no .plf is written, and the exit status is 1.\n"
+                            "Progress goes to stderr."));
 }
 
-QString ConvertCommand::Summary() const
+int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
 {
-    return QStringLiteral("convert a slide deck (.ppt, .pptx, .odp, .pdf) into slide images and a .plf");
-}
+    const bool json = Json(parser);
+    const QString folder = Output(parser);
+    const QString deck = parser.positionalArguments().constFirst();
 
-QString ConvertCommand::Usage() const
-{
-    return QStringLiteral(
-        "Usage: kvpx convert [--quality high|standard] [--json] -o DIR DECK\n"
-        "Converts every slide of DECK (.ppt, .pptx, .odp or .pdf) into DIR as PPTConvD-001.jpg onward,\n"
-        "each fitted to 1024 x 768 (768 x 1024 for portrait slides) with its Exif header and thumbnail,\n"
-        "and writes DIR/<deck's base name>.plf listing them. At most 500 slides are converted.\n"
-        "A .pdf deck is read directly; the other formats need the office suite.\n\n"
-        "  -o DIR      the folder for the images and the .plf (created when missing)\n"
-        "  --quality   high: slide JPEG quality QUALITY_H, thumbnail 100;\n"
-        "              standard (default): QUALITY_M, thumbnail 75\n"
-        "  --json      print one JSON object: {\"slides\": n, \"images\": [file names],\n"
-        "              \"skipped\": [slide numbers]}\n\n"
-        "Ctrl-C stops after the current slide, or ends the office at once while it reads the deck;\n"
-        "the slides done so far stay in DIR, no .plf is written, and the exit status is 1.\n\n"
-        "Progress goes to stderr. Exit status: 0 converted, 1 the deck was refused, 2 usage error.\n");
-}
-
-int ConvertCommand::Run(const QStringList& args, QTextStream& out, QTextStream& err)
-{
-    bool json = false;
-    QString quality = QStringLiteral("standard");
-    QString folder;
-    QString deck;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if ((arg == QLatin1String("-o") || arg == QLatin1String("--output")) && i + 1 < args.size()) {
-            folder = args.at(++i);
-        } else if (arg == QLatin1String("--quality") && i + 1 < args.size()) {
-            quality = args.at(++i);
-        } else if (arg.startsWith(QLatin1Char('-')) || !deck.isEmpty()) {
-            err << "kvpx convert: unexpected argument \"" << arg << "\"\n" << Usage();
-            return ExitUsage;
-        } else {
-            deck = arg;
-        }
-    }
-    if (deck.isEmpty() || folder.isEmpty()
-        || (quality != QLatin1String("high") && quality != QLatin1String("standard"))) {
-        err << Usage();
-        return ExitUsage;
+    // The settings file gives the quality and the JPEG qualities; the command line overrides it.
+    AppSettings settings;
+    ReadSettings(settings);
+    if (HasQuality(parser)) {
+        const QString quality = Quality(parser);
+        if (quality == QLatin1String("high"))
+            settings.CONV_DEFAULT_FORMAT = 1;
+        else if (quality == QLatin1String("standard"))
+            settings.CONV_DEFAULT_FORMAT = 2;
+        else
+            return UsageError(err, QStringLiteral("the quality is high or standard"));
     }
     if (!QDir().mkpath(folder)) {
         err << "kvpx convert: cannot create the folder \"" << folder << "\"\n";
         return ExitRefused;
     }
 
-    AppSettings settings = TheAppSettings();
-    settings.CONV_DEFAULT_FORMAT = quality == QLatin1String("high") ? 1 : 2;
     const auto engine = MakeOfficeEngine();
     Presentation presentation;
     presentation.Reset();

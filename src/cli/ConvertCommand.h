@@ -6,8 +6,8 @@
 // images and a presentation file in DIR, as the convert command does in the working folder.
 class ConvertCommand final : public CliCommand {
 public:
-    QString Name() const override;
-    QString Summary() const override;
-    QString Usage() const override;
-    int Run(const QStringList& args, QTextStream& out, QTextStream& err) override;
+    ConvertCommand();
+
+protected:
+    int Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err) override;
 };

@@ -63,45 +63,23 @@ void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntr
 
 } // namespace
 
-QString InfoCommand::Name() const
+InfoCommand::InfoCommand()
+    : CliCommand(QStringLiteral("info"),
+                 QStringLiteral("show the settings and images of a presentation file (.plf)"),
+                 QStringLiteral("Reads FILE.plf as opening it in the program does and shows its slide-show settings, the\n"
+                                "images it lists that were found beside it, and those that are missing."),
+                 QStringLiteral("read"), QStringLiteral("not readable"))
 {
-    return QStringLiteral("info");
+    AddArgument(QStringLiteral("FILE.plf"), QStringLiteral("the presentation file"));
+    AddJsonOption(QStringLiteral("print one JSON object: {\"readable\": true, \"settings\": {...},\n"
+                                 "\"images\": [...], \"missing\": [...]}, or {\"readable\": false}\n"
+                                 "when the file cannot be read"));
 }
 
-QString InfoCommand::Summary() const
+int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
 {
-    return QStringLiteral("show the settings and images of a presentation file (.plf)");
-}
-
-QString InfoCommand::Usage() const
-{
-    return QStringLiteral(
-        "Usage: kvpx info FILE.plf [--json]\n"
-        "Reads FILE.plf as opening it in the program does and shows its slide-show settings, the\n"
-        "images it lists that were found beside it, and those that are missing.\n\n"
-        "  --json   print one JSON object: {\"readable\": true, \"settings\": {...}, \"images\": [...],\n"
-        "           \"missing\": [...]}, or {\"readable\": false} when the file cannot be read\n\n"
-        "Exit status: 0 read, 1 not readable, 2 usage error.\n");
-}
-
-int InfoCommand::Run(const QStringList& args, QTextStream& out, QTextStream& err)
-{
-    bool json = false;
-    QString path;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if (arg.startsWith(QLatin1Char('-')) || !path.isEmpty()) {
-            err << "kvpx info: unexpected argument \"" << arg << "\"\n" << Usage();
-            return ExitUsage;
-        } else {
-            path = arg;
-        }
-    }
-    if (path.isEmpty()) {
-        err << Usage();
-        return ExitUsage;
-    }
+    const bool json = Json(parser);
+    const QString path = parser.positionalArguments().constFirst();
 
     // The images are copied as opening copies them, into a folder of our own that goes away
     // afterwards, so that the program's working folder is never touched.

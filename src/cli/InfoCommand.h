@@ -6,8 +6,8 @@
 // and images, without touching the program's own working folder.
 class InfoCommand final : public CliCommand {
 public:
-    QString Name() const override;
-    QString Summary() const override;
-    QString Usage() const override;
-    int Run(const QStringList& args, QTextStream& out, QTextStream& err) override;
+    InfoCommand();
+
+protected:
+    int Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err) override;
 };

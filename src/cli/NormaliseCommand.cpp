@@ -1,6 +1,7 @@
 #include "NormaliseCommand.h"
 
 #include "app/AppSettings.h"
+#include "app/SettingsFile.h"
 #include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
 
@@ -26,57 +27,6 @@ namespace {
 // More files than this get a progress line per file on stderr.
 constexpr int QuietBatch = 3;
 constexpr int Workers = 2;
-
-struct Options {
-    int quality = 0;
-    bool json = false;
-    QString outputFolder;
-    QStringList files;
-};
-
-bool ParseOptions(const QStringList& args, Options* o, QString* problem)
-{
-    o->quality = TheAppSettings().QUALITY_L;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--json")) {
-            o->json = true;
-        } else if (a == QLatin1String("--quality") || a == QLatin1String("-o")) {
-            if (i + 1 >= args.size()) {
-                *problem = a + QStringLiteral(" needs a value");
-                return false;
-            }
-            const QString value = args[++i];
-            if (a == QLatin1String("-o")) {
-                o->outputFolder = value;
-            } else {
-                bool ok = false;
-                o->quality = value.toInt(&ok);
-                if (!ok || o->quality < 1 || o->quality > 100) {
-                    *problem = QStringLiteral("the quality is a number from 1 to 100");
-                    return false;
-                }
-            }
-        } else if (a == QLatin1String("--")) {
-            o->files += args.mid(i + 1);
-            break;
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            *problem = QStringLiteral("unknown option ") + a;
-            return false;
-        } else {
-            o->files << a;
-        }
-    }
-    if (o->outputFolder.isEmpty()) {
-        *problem = QStringLiteral("the output folder (-o DIR) is missing");
-        return false;
-    }
-    if (o->files.isEmpty()) {
-        *problem = QStringLiteral("no input file");
-        return false;
-    }
-    return true;
-}
 
 // "<base name>.jpg" for each input; a later input with the same base name gets "-2", "-3"...
 // A name that is one of the inputs themselves is passed over, so no source is overwritten.
@@ -177,54 +127,51 @@ private:
 
 } // namespace
 
-QString NormaliseCommand::Name() const
+NormaliseCommand::NormaliseCommand()
+    : CliCommand(QStringLiteral("normalise"),
+                 QStringLiteral("bring JPEG and BMP files to the projector's form, as adding them does"),
+                 QStringLiteral("Brings each JPEG or BMP file to what the projector plays, exactly as adding it to a\n"
+                                "presentation does: 24-bit colour in sRGB, fitted to 1024 x 768 (768 x 1024 when taller\n"
+                                "than wide), turned upright by its Exif orientation, JPEG at quality Q, with the program's\n"
+                                "Exif header and a 160-pixel thumbnail. Each result is DIR/<base name>.jpg; a second file\n"
+                                "with the same base name gets \"-2\", the next \"-3\". The input files are only read.\n"
+                                "Two files are worked on at a time."),
+                 QStringLiteral("every file was done"), QStringLiteral("some were dropped or stopped"))
 {
-    return QStringLiteral("normalise");
+    AddArgument(QStringLiteral("FILE"), QStringLiteral("a JPEG or BMP file"), true);
+    AddOutputOption(QStringLiteral("the folder for the results (made if missing)"));
+    AddQualityOption(QStringLiteral("Q"), QStringLiteral("JPEG quality 1..100 (default: QUALITY_L of the settings)"));
+    AddJsonOption(QStringLiteral("print one JSON array, one object per input in input order:\n"
+                                 "{\"source\", \"output\" (null unless done), \"width\", \"height\",\n"
+                                 " \"outcome\": \"done\" | \"dropped\" | \"stopped\"}"));
+    SetNotes(QStringLiteral("A file that cannot be read as an image is dropped and the others go on; a failure of\n"
+                            "the output folder (full, removed, read-only) stops the rest."));
 }
 
-QString NormaliseCommand::Summary() const
+int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
 {
-    return QStringLiteral("bring JPEG and BMP files to the projector's form, as adding them does");
-}
-
-QString NormaliseCommand::Usage() const
-{
-    return QStringLiteral(
-        "Usage: kvpx normalise [--quality Q] [--json] -o DIR FILE...\n"
-        "Brings each JPEG or BMP file to what the projector plays, exactly as adding it to a\n"
-        "presentation does: 24-bit colour in sRGB, fitted to 1024 x 768 (768 x 1024 when taller\n"
-        "than wide), turned upright by its Exif orientation, JPEG at quality Q, with the program's\n"
-        "Exif header and a 160-pixel thumbnail. Each result is DIR/<base name>.jpg; a second file\n"
-        "with the same base name gets \"-2\", the next \"-3\". The input files are only read.\n"
-        "Two files are worked on at a time.\n\n"
-        "Options:\n"
-        "  -o DIR        the folder for the results (made if missing)\n"
-        "  --quality Q   JPEG quality 1..100 (default: QUALITY_L of the settings, 92)\n"
-        "  --json        print one JSON array, one object per input in input order:\n"
-        "                {\"source\", \"output\" (null unless done), \"width\", \"height\",\n"
-        "                 \"outcome\": \"done\" | \"dropped\" | \"stopped\"}\n\n"
-        "A file that cannot be read as an image is dropped and the others go on; a failure of\n"
-        "the output folder (full, removed, read-only) stops the rest.\n"
-        "Exit status: 0 every file was done, 1 some were dropped or stopped, 2 usage error.\n");
-}
-
-int NormaliseCommand::Run(const QStringList& args, QTextStream& out, QTextStream& err)
-{
-    Options o;
-    QString problem;
-    if (!ParseOptions(args, &o, &problem)) {
-        err << "kvpx normalise: " << problem << "; see \"kvpx normalise --help\".\n";
-        return ExitUsage;
+    const bool json = Json(parser);
+    const QString outputFolder = Output(parser);
+    const QStringList files = parser.positionalArguments();
+    // The settings file gives the quality; the command line overrides it.
+    AppSettings settings;
+    ReadSettings(settings);
+    int quality = settings.QUALITY_L;
+    if (HasQuality(parser)) {
+        bool ok = false;
+        quality = Quality(parser).toInt(&ok);
+        if (!ok || quality < 1 || quality > 100)
+            return UsageError(err, QStringLiteral("the quality is a number from 1 to 100"));
     }
-    const QDir folder(o.outputFolder);
-    if (!QDir().mkpath(o.outputFolder) || !QFileInfo(o.outputFolder).isDir()) {
-        err << "kvpx normalise: cannot make the folder " << o.outputFolder << '\n';
+    const QDir folder(outputFolder);
+    if (!QDir().mkpath(outputFolder) || !QFileInfo(outputFolder).isDir()) {
+        err << "kvpx normalise: cannot make the folder " << outputFolder << '\n';
         return ExitRefused;
     }
-    const QStringList outputs = OutputPaths(o.files, folder);
-    const int total = int(o.files.size());
+    const QStringList outputs = OutputPaths(files, folder);
+    const int total = int(files.size());
 
-    OrderedBatch batch(o.files, o.outputFolder, o.quality);
+    OrderedBatch batch(files, outputFolder, quality);
     batch.Start();
     QJsonArray results;
     bool allDone = true;
@@ -244,25 +191,25 @@ int NormaliseCommand::Run(const QStringList& args, QTextStream& out, QTextStream
         }
         allDone = allDone && r.outcome == NormaliseOutcome::Done;
         if (total > QuietBatch) {
-            err << "kvpx normalise: " << (i + 1) << '/' << total << ' ' << o.files[i] << ": "
+            err << "kvpx normalise: " << (i + 1) << '/' << total << ' ' << files[i] << ": "
                 << OutcomeName(r.outcome) << '\n';
             err.flush();
         }
-        if (o.json) {
+        if (json) {
             QJsonObject entry;
-            entry.insert(QStringLiteral("source"), o.files[i]);
+            entry.insert(QStringLiteral("source"), files[i]);
             entry.insert(QStringLiteral("output"), output.isEmpty() ? QJsonValue() : QJsonValue(output));
             entry.insert(QStringLiteral("width"), output.isEmpty() ? 0 : r.width);
             entry.insert(QStringLiteral("height"), output.isEmpty() ? 0 : r.height);
             entry.insert(QStringLiteral("outcome"), OutcomeName(r.outcome));
             results.append(entry);
         } else if (!output.isEmpty()) {
-            out << o.files[i] << " -> " << output << " (" << r.width << 'x' << r.height << ")\n";
+            out << files[i] << " -> " << output << " (" << r.width << 'x' << r.height << ")\n";
         } else {
-            out << o.files[i] << ": " << OutcomeName(r.outcome) << '\n';
+            out << files[i] << ": " << OutcomeName(r.outcome) << '\n';
         }
     }
-    if (o.json)
+    if (json)
         out << QJsonDocument(results).toJson(QJsonDocument::Indented);
     return allDone ? ExitOk : ExitRefused;
 }

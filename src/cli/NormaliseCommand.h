@@ -6,8 +6,8 @@
 // presentation does, and writes each as "<base name>.jpg" into a folder.
 class NormaliseCommand final : public CliCommand {
 public:
-    QString Name() const override;
-    QString Summary() const override;
-    QString Usage() const override;
-    int Run(const QStringList& args, QTextStream& out, QTextStream& err) override;
+    NormaliseCommand();
+
+protected:
+    int Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err) override;
 };

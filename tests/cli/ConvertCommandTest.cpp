@@ -1,8 +1,11 @@
+#include "ImageTestTools.h"
+#include "KvpxRun.h"
 #include "TestEnvironment.h"
 #include "ScriptedOfficeEngine.h"
 #include "TestPdf.h"
 #include "conversion/OfficeEngineFactory.h"
 #include "cli/Cli.h"
+#include "imaging/JpegEncoder.h"
 #include "document/PresentationFile.h"
 
 #include <QDir>
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void jsonReport();
     void refusedDeck();
     void interruptEndsTheOffice();
+    void qualityFromTheSettings_data();
+    void qualityFromTheSettings();
 
 private:
     int Run(const QStringList& args);
@@ -158,6 +163,38 @@ void ConvertCommandTest::interruptEndsTheOffice()
     struct sigaction after = {};
     ::sigaction(SIGINT, nullptr, &after);
     QVERIFY(after.sa_handler == before.sa_handler);
+}
+
+void ConvertCommandTest::qualityFromTheSettings_data()
+{
+    QTest::addColumn<int>("format");   // CONV_DEFAULT_FORMAT in the settings file, 0: no file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("quality");
+    const QString quality = QStringLiteral("--quality");
+    QTest::newRow("no settings file: standard") << 0 << QStringList{} << 92;
+    QTest::newRow("high in the settings") << 1 << QStringList{} << 97;
+    QTest::newRow("standard in the settings") << 2 << QStringList{} << 81;
+    QTest::newRow("--quality standard overrides high") << 1 << QStringList{quality, QStringLiteral("standard")} << 81;
+    QTest::newRow("--quality high overrides standard") << 2 << QStringList{quality, QStringLiteral("high")} << 97;
+}
+
+void ConvertCommandTest::qualityFromTheSettings()
+{
+    QFETCH(int, format);
+    QFETCH(QStringList, options);
+    QFETCH(int, quality);
+    const SettingsFileFixture settings(format == 0 ? QByteArray()
+                                                   : "[KVPX INIT DATA]\r\nCONV_DEFAULT_FORMAT=" + QByteArray::number(format)
+                                                         + "\r\nQUALITY_H=97\r\nQUALITY_M=81\r\n");
+    QVERIFY(settings.Placed());
+    const QString deck = WriteFile(QStringLiteral("one.pdf"), MakeTestPdf({{720, 540}}, "x"));
+    const QString folder = m_dir.filePath(QStringLiteral("settings-%1-%2").arg(format).arg(options.size()));
+    QCOMPARE(Run(QStringList{QStringLiteral("-o"), folder, deck} + options), 0);
+    const QByteArray slide = ImageTestTools::ReadBytes(QDir(folder).filePath(QStringLiteral("PPTConvD-001.jpg")));
+    QVERIFY(!ImageTestTools::MainQuantisationTable(slide).isEmpty());
+    QCOMPARE(ImageTestTools::MainQuantisationTable(slide),
+             ImageTestTools::MainQuantisationTable(EncodeJpeg(QImage(8, 8, QImage::Format_RGB888), quality)));
+    QVERIFY(settings.Untouched());
 }
 
 KV_TEST_MAIN(ConvertCommandTest, QGuiApplication)

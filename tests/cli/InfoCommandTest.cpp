@@ -1,6 +1,6 @@
+#include "KvpxRun.h"
 #include "TestEnvironment.h"
 #include "Utf16Bytes.h"
-#include "cli/Cli.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,22 +15,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result Run(const QStringList& args)
-{
-    QString outText, errText;
-    QTextStream out(&outText), err(&errText);
-    const int status = RunCli(args, out, err);
-    out.flush();
-    err.flush();
-    return {status, outText, errText};
 }
 
 } // namespace
@@ -65,7 +49,7 @@ void InfoCommandTest::initTestCase()
 void InfoCommandTest::json()
 {
     const QStringList before = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Result r = Run({QStringLiteral("info"), m_plf, QStringLiteral("--json")});
+    const KvpxRun r = RunKvpx({QStringLiteral("info"), m_plf, QStringLiteral("--json")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QStringLiteral("{\"readable\": true, \"settings\": {\"Interval\": 10, \"Repeat\": 1, \"End\": 0, "
                                    "\"Effect\": 2819, \"Size\": 0}, \"images\": [\"Talk-001.jpg\",\"\\\"写真\\\",1.jpg\"], "
@@ -78,7 +62,7 @@ void InfoCommandTest::json()
 
 void InfoCommandTest::summary()
 {
-    const Result r = Run({QStringLiteral("info"), m_plf});
+    const KvpxRun r = RunKvpx({QStringLiteral("info"), m_plf});
     QCOMPARE(r.status, 0);
     for (const QString& part : {QStringLiteral("10秒"), QStringLiteral("オン"), QStringLiteral("ワイプ\u3000左から右"),
                                 QStringLiteral("Talk-001.jpg"), QStringLiteral("gone.jpg")})
@@ -107,7 +91,7 @@ void InfoCommandTest::unreadable()
     const QString path = folder.filePath(QStringLiteral("bad.plf"));
     if (!bytes.isEmpty())
         WriteBytes(path, bytes);
-    const Result r = Run(QStringList{QStringLiteral("info"), path} + options);
+    const KvpxRun r = RunKvpx(QStringList{QStringLiteral("info"), path} + options);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.contains(QStringLiteral("プレゼンテーションファイルが読み込めませんでした。")), qPrintable(r.err));
@@ -124,7 +108,7 @@ void InfoCommandTest::usage_data()
 void InfoCommandTest::usage()
 {
     QFETCH(QStringList, args);
-    const Result r = Run(args);
+    const KvpxRun r = RunKvpx(args);
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.err.contains(QStringLiteral("Usage: kvpx info")));

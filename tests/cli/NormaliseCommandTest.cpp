@@ -1,6 +1,6 @@
 #include "ImageTestTools.h"
+#include "KvpxRun.h"
 #include "TestEnvironment.h"
-#include "cli/Cli.h"
 #include "imaging/JpegEncoder.h"
 
 #include <QBuffer>
@@ -10,31 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace ImageTestTools;
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunKvpx(const QStringList& args)
-{
-    CliRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.status = RunCli(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
-
-} // namespace
 
 class NormaliseCommandTest : public QObject {
     Q_OBJECT
@@ -46,6 +26,8 @@ private Q_SLOTS:
     void stopLeavesTheRestUnbegun();
     void usageErrors_data();
     void usageErrors();
+    void qualityFromTheSettings_data();
+    void qualityFromTheSettings();
 
 private:
     QString Source(const QString& name, const QByteArray& data);
@@ -80,7 +62,7 @@ void NormaliseCommandTest::jsonReportsEveryInputInOrder()
         Source(QStringLiteral("wide.jpg"), EncodeJpeg(DetailedPicture(2000, 1000), 90)),
     };
     const QString outDir = m_dir.filePath(QStringLiteral("out-json"));
-    const CliRun r = RunKvpx(QStringList{QStringLiteral("normalise"), QStringLiteral("--json"),
+    const KvpxRun r = RunKvpx(QStringList{QStringLiteral("normalise"), QStringLiteral("--json"),
                                          QStringLiteral("-o"), outDir} + files);
     QCOMPARE(r.status, 1);   // one was dropped
     QJsonParseError error;
@@ -121,9 +103,9 @@ void NormaliseCommandTest::plainOutputAndQuality()
     const QString source = Source(QStringLiteral("q.jpg"), EncodeJpeg(DetailedPicture(1024, 768), 95));
     const QString low = m_dir.filePath(QStringLiteral("out-low"));
     const QString high = m_dir.filePath(QStringLiteral("out-high"));
-    const CliRun a = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--quality"), QStringLiteral("30"),
+    const KvpxRun a = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--quality"), QStringLiteral("30"),
                               QStringLiteral("-o"), low, source});
-    const CliRun b = RunKvpx({QStringLiteral("normalise"), QStringLiteral("-o"), high, source});
+    const KvpxRun b = RunKvpx({QStringLiteral("normalise"), QStringLiteral("-o"), high, source});
     QCOMPARE(a.status, 0);
     QCOMPARE(b.status, 0);
     QCOMPARE(a.out, source + QStringLiteral(" -> ") + low + QStringLiteral("/q.jpg (1024x768)\n"));
@@ -135,7 +117,7 @@ void NormaliseCommandTest::stopLeavesTheRestUnbegun()
 {
     const QString good = Source(QStringLiteral("good.jpg"), EncodeJpeg(DetailedPicture(800, 600), 90));
     const QString missing = m_dir.filePath(QStringLiteral("in/missing.jpg"));
-    const CliRun r = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--json"), QStringLiteral("-o"),
+    const KvpxRun r = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--json"), QStringLiteral("-o"),
                               m_dir.filePath(QStringLiteral("out-stop")), missing, good, good, good});
     QCOMPARE(r.status, 1);
     const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
@@ -165,10 +147,42 @@ void NormaliseCommandTest::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(int, status);
-    const CliRun r = RunKvpx(QStringList{QStringLiteral("normalise")} + args);
+    const KvpxRun r = RunKvpx(QStringList{QStringLiteral("normalise")} + args);
     QCOMPARE(r.status, status);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.err.contains(QLatin1String("kvpx normalise")));
+}
+
+void NormaliseCommandTest::qualityFromTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");   // the settings file; empty: there is none
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("quality");
+    const QByteArray low = "[KVPX INIT DATA]\r\nQUALITY_L=30\r\n";
+    QTest::newRow("no settings file") << QByteArray() << QStringList{} << 92;
+    QTest::newRow("QUALITY_L of the settings") << low << QStringList{} << 30;
+    QTest::newRow("the option overrides the settings") << low << QStringList{QStringLiteral("--quality"), QStringLiteral("80")} << 80;
+    QTest::newRow("a value out of range is corrected") << QByteArray("[KVPX INIT DATA]\nQUALITY_L=101\n") << QStringList{} << 92;
+}
+
+void NormaliseCommandTest::qualityFromTheSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, options);
+    QFETCH(int, quality);
+    const SettingsFileFixture fixture(settings);
+    QVERIFY(fixture.Placed());
+    const QString source = Source(QStringLiteral("settings.jpg"), EncodeJpeg(DetailedPicture(640, 480), 95));
+    const QString folder = m_dir.filePath(QStringLiteral("out-settings"));
+    const KvpxRun r = RunKvpx(QStringList{QStringLiteral("normalise"), QStringLiteral("-o"), folder, source} + options);
+    QCOMPARE(r.status, 0);
+    const QByteArray written = ReadBytes(folder + QStringLiteral("/settings.jpg"));
+    QVERIFY(!MainQuantisationTable(written).isEmpty());
+    QCOMPARE(MainQuantisationTable(written), MainQuantisationTable(EncodeJpeg(DetailedPicture(8, 8), quality)));
+    // Nothing is made for the settings either.
+    QVERIFY(fixture.Untouched());
+    QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               + QStringLiteral("/Korvantaplex_Files")));
 }
 
 KV_TEST_MAIN(NormaliseCommandTest, QCoreApplication)

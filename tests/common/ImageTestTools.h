@@ -135,4 +135,19 @@ inline QByteArray FromHex(const char* hex)
     return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
 }
 
+// The first quantisation table of a JPEG's own image, after its leading APP segments (an Exif
+// thumbnail there has tables of its own). It depends on the encoding quality only, so two files
+// with equal tables were written at the same quality. Empty when there is none.
+inline QByteArray MainQuantisationTable(const QByteArray& jpeg)
+{
+    const auto at = [&](qsizetype i) { return i < jpeg.size() ? quint8(jpeg[i]) : 0; };
+    qsizetype pos = 2;
+    while (at(pos) == 0xFF && at(pos + 1) >= 0xE0 && at(pos + 1) <= 0xEF)
+        pos += 2 + (at(pos + 2) << 8 | at(pos + 3));
+    const qsizetype dqt = jpeg.indexOf(QByteArray("\xFF\xDB", 2), pos);
+    if (dqt < 0 || dqt + 4 > jpeg.size())
+        return QByteArray();
+    return jpeg.mid(dqt, 2 + (at(dqt + 2) << 8 | at(dqt + 3)));
+}
+
 } // namespace ImageTestTools
