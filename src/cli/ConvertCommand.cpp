@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include "InterruptAsCancel.h"
 #include "app/AppSettings.h"
 #include "app/SettingsFile.h"
 #include "conversion/ConversionSource.h"
@@ -13,48 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <atomic>
-#include <csignal>
-
 namespace {
-
-// Ctrl-C or SIGTERM while converting: the office runs in a session of its own, so it would not
-// see the signal and would go on without us. Turning the signal into a cancel request ends it
-// (and our job folder) the way the progress dialog's Cancel does.
-std::atomic<WorkerStatusFlag*> g_interruptible{nullptr};
-std::atomic<bool> g_interrupted{false};
-
-void OnInterrupt(int)
-{
-    g_interrupted.store(true);
-    if (WorkerStatusFlag* status = g_interruptible.load())
-        status->store(WorkerStatus::CancelRequested);
-}
-
-class InterruptAsCancel {
-public:
-    explicit InterruptAsCancel(WorkerStatusFlag& status)
-    {
-        g_interrupted.store(false);
-        g_interruptible.store(&status);
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &m_oldInt);
-        ::sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~InterruptAsCancel()
-    {
-        ::sigaction(SIGINT, &m_oldInt, nullptr);
-        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-        g_interruptible.store(nullptr);
-    }
-    bool Interrupted() const { return g_interrupted.load(); }
-
-private:
-    struct sigaction m_oldInt = {};
-    struct sigaction m_oldTerm = {};
-};
 
 QString JsonArray(const QJsonArray& array)
 {
@@ -80,7 +40,8 @@ ConvertCommand::ConvertCommand()
                                     "(default: CONV_DEFAULT_FORMAT of the settings, 1 high, 2 standard)"));
     AddJsonOption(QStringLiteral("print one JSON object: {\"slides\": n, \"images\": [file names],\n"
                                  "\"skipped\": [slide numbers]}"));
-    SetNotes(QStringLiteral("Ctrl-C stops after the current slide, or ends the office at once while it reads the deck;\n"
+    SetNotes(QStringLiteral("Ctrl-C, SIGTERM or a closed terminal stops after the current slide, or ends the office\n"
+                            "at once while it reads the deck;\n"
                             "the slides done so far stay in DIR, no .plf is written, and the exit status is 1.\n"
                             "Progress goes to stderr."));
 }

@@ -1,12 +1,28 @@
 #include "PdfSlides.h"
 
 #include <QImage>   // poppler-qt6.h uses QImage without including it
+#include <QLoggingCategory>
 #include <poppler-qt6.h>
 
 namespace {
 
+// The renderer reports every flaw it works around (the office's own PDFs have some) through
+// qDebug, which lands on the user's terminal. They are no news to the user: they go to a category
+// of their own, shown with QT_LOGGING_RULES="kv.pdf.debug=true".
+Q_LOGGING_CATEGORY(lcRenderer, "kv.pdf", QtWarningMsg)
+
+void LogRendererMessage(const QString& message, const QVariant&)
+{
+    qCDebug(lcRenderer).noquote() << message;
+}
+
 std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& pdf)
 {
+    static const bool routed = [] {
+        Poppler::setDebugErrorFunction(LogRendererMessage, QVariant());
+        return true;
+    }();
+    Q_UNUSED(routed);
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
     if (!document || document->isLocked())
         return nullptr;

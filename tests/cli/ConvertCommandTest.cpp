@@ -8,6 +8,7 @@
 #include "imaging/JpegEncoder.h"
 #include "document/PresentationFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void convertsIntoTheFolder();
     void jsonReport();
     void refusedDeck();
+    void interruptEndsTheOffice_data();
     void interruptEndsTheOffice();
     void qualityFromTheSettings_data();
     void qualityFromTheSettings();
@@ -137,19 +140,33 @@ void ConvertCommandTest::refusedDeck()
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+void ConvertCommandTest::interruptEndsTheOffice_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("terminal closed") << SIGHUP;
+}
+
 void ConvertCommandTest::interruptEndsTheOffice()
 {
-    SetOfficeEngineMaker([] {
+    QFETCH(int, signal);
+    std::atomic<ScriptedOfficeEngine*> engine{nullptr};
+    SetOfficeEngineMaker([&engine] {
         auto made = std::make_unique<ScriptedOfficeEngine>();
         made->openWaitsForCancel = true;
+        engine = made.get();
         return made;
     });
     struct sigaction before = {};
-    ::sigaction(SIGINT, nullptr, &before);
-    // Ctrl-C while the office reads the deck.
-    std::thread interrupt([] {
-        QThread::msleep(300);
-        ::kill(::getpid(), SIGINT);
+    ::sigaction(signal, nullptr, &before);
+    // The signal comes while the office reads the deck: once Open runs, never after a guessed delay
+    // (too early, it would end the test process itself).
+    std::thread interrupt([&engine, signal] {
+        QDeadlineTimer limit(20000);
+        while (!(engine.load() && engine.load()->opens > 0) && !limit.hasExpired())
+            QThread::msleep(5);
+        ::kill(::getpid(), signal);
     });
     const QString deck = WriteFile(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
     const QString folder = m_dir.filePath(QStringLiteral("interrupted"));
@@ -161,7 +178,7 @@ void ConvertCommandTest::interruptEndsTheOffice()
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The handling from before is back: the command changed nothing for the rest of the process.
     struct sigaction after = {};
-    ::sigaction(SIGINT, nullptr, &after);
+    ::sigaction(signal, nullptr, &after);
     QVERIFY(after.sa_handler == before.sa_handler);
 }
 

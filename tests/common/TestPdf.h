@@ -7,7 +7,9 @@
 
 // A small, valid PDF made in memory: one page per size (in points), each page filled with one
 // colour that changes from page to page, and the given Creator in its information dictionary.
-inline QByteArray MakeTestPdf(const QList<QSizeF>& pages, const QByteArray& creator)
+// pageEntries are added to every page's dictionary as they are.
+inline QByteArray MakeTestPdf(const QList<QSizeF>& pages, const QByteArray& creator,
+                              const QByteArray& pageEntries = QByteArray())
 {
     QByteArray pdf("%PDF-1.4\n");
     QList<qsizetype> offsets;
@@ -27,7 +29,7 @@ inline QByteArray MakeTestPdf(const QList<QSizeF>& pages, const QByteArray& crea
         const QByteArray w = QByteArray::number(pages.at(i).width(), 'f', 4);
         const QByteArray h = QByteArray::number(pages.at(i).height(), 'f', 4);
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h + "] /Contents "
-               + QByteArray::number(5 + 2 * i) + " 0 R >>");
+               + QByteArray::number(5 + 2 * i) + " 0 R " + pageEntries + " >>");
         const QByteArray colour = QByteArray::number((i % 3) * 0.4, 'f', 1) + " 0.2 "
             + QByteArray::number(1.0 - (i % 2) * 0.5, 'f', 1);
         const QByteArray stream = colour + " rg 0 0 " + w + " " + h + " re f\n";

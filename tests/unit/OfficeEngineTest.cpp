@@ -8,9 +8,11 @@
 #include "conversion/OfficeVersionCheck.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -37,6 +39,14 @@ case "$KV_FAKE_MODE" in
 esac
 exit 0
 )sh";
+
+// What reached Qt's message handler, as "category: text".
+QStringList g_logged;
+
+void LogToList(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    g_logged.append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
+}
 
 bool ProcessAlive(qint64 pid)
 {
@@ -71,6 +81,7 @@ private Q_SLOTS:
     void cancelEndsTheWholeGroup();
     void timeLimitGrowsWithTheDeck();
     void pdfDeckNeedsNoOffice();
+    void rendererDiagnosticsStayOffTheTerminal();
     void slidesDrawnAtExactlyTheExportSize_data();
     void slidesDrawnAtExactlyTheExportSize();
     void profileIsSeededOnce();
@@ -78,6 +89,7 @@ private Q_SLOTS:
 private:
     QString WriteDeck(const QString& name, const QByteArray& bytes);
     QStringList LogLines() const;
+    QList<qint64> PidsWritten() const;
 
     QTemporaryDir m_dir;
     QString m_program;
@@ -139,6 +151,23 @@ QStringList OfficeEngineTest::LogLines() const
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<qint64> OfficeEngineTest::PidsWritten() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("pids")));
+    QList<qint64> pids;
+    if (!file.open(QIODevice::ReadOnly))
+        return pids;
+    // Only lines that end: the script may be writing the next one right now.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        bool ok = false;
+        const qint64 pid = lines.at(i).toLongLong(&ok);
+        if (ok)
+            pids.append(pid);
+    }
+    return pids;
 }
 
 void OfficeEngineTest::leadingVersionNumber_data()
@@ -319,17 +348,10 @@ void OfficeEngineTest::timeLimitEndsTheWholeGroup()
     QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
     QVERIFY(timer.elapsed() < 10000);
 
-    QFile pids(m_dir.filePath(QStringLiteral("pids")));
-    QVERIFY(pids.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = pids.readAll().split('\n');
-    int checked = 0;
-    for (const QByteArray& line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        QVERIFY2(!ProcessAlive(line.trimmed().toLongLong()), line.constData());
-        ++checked;
-    }
-    QCOMPARE(checked, 2);   // the script and its child that ignored SIGTERM
+    const QList<qint64> pids = PidsWritten();
+    QCOMPARE(pids.size(), 2);   // the script and its child that ignored SIGTERM
+    for (qint64 pid : pids)
+        QVERIFY2(!ProcessAlive(pid), qPrintable(QString::number(pid)));
 }
 
 void OfficeEngineTest::cancelEndsTheWholeGroup()
@@ -345,17 +367,18 @@ void OfficeEngineTest::cancelEndsTheWholeGroup()
     QElapsedTimer timer;
     timer.start();
     std::thread worker([&] { opened = engine.Open(deck, status); });
-    QThread::msleep(400);
+    // Cancel once the office and its stuck helper both run.
+    QDeadlineTimer limit(20000);
+    while (PidsWritten().size() < 2 && !limit.hasExpired())
+        QThread::msleep(5);
     status = WorkerStatus::CancelRequested;
     worker.join();
     QCOMPARE(opened, OfficeStatus::Cancelled);
     QVERIFY(timer.elapsed() < 10000);
-    QFile pids(m_dir.filePath(QStringLiteral("pids")));
-    QVERIFY(pids.open(QIODevice::ReadOnly));
-    for (const QByteArray& line : pids.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            QVERIFY(!ProcessAlive(line.trimmed().toLongLong()));
-    }
+    const QList<qint64> pids = PidsWritten();
+    QCOMPARE(pids.size(), 2);
+    for (qint64 pid : pids)
+        QVERIFY(!ProcessAlive(pid));
     const QStringList log = LogLines();
     const QString input = log.filter(QStringLiteral("/in/input.ppt")).value(0);
     QVERIFY(!input.isEmpty());
@@ -383,6 +406,32 @@ void OfficeEngineTest::pdfDeckNeedsNoOffice()
     const QString broken = WriteDeck(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4\nnothing else"));
     QCOMPARE(engine.Open(broken, status), OfficeStatus::Refused);
     QCOMPARE(engine.SlideCount(), 0);
+}
+
+void OfficeEngineTest::rendererDiagnosticsStayOffTheTerminal()
+{
+    // An annotation without a proper rectangle, as the office writes some: the renderer complains.
+    const QString deck = WriteDeck(QStringLiteral("annotated.pdf"),
+                                   MakeTestPdf({{720, 540}}, "Impress",
+                                               "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 1] >>]"));
+    auto render = [&] {
+        LibreOfficeEngine engine(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
+        WorkerStatusFlag status(WorkerStatus::Running);
+        return engine.Open(deck, status) == OfficeStatus::Ok && !engine.ExportSlide(1, QSize(160, 120)).isNull();
+    };
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(LogToList);
+    const bool quietRun = render();
+    const QStringList quiet = g_logged;
+    QLoggingCategory::setFilterRules(QStringLiteral("kv.pdf.debug=true"));
+    const bool loggedRun = render();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QVERIFY(quietRun && loggedRun);
+    QCOMPARE(quiet, QStringList());
+    QVERIFY2(g_logged.filter(QStringLiteral("Bad bounding box for annotation")).size() == g_logged.size()
+                 && !g_logged.isEmpty() && g_logged.first().startsWith(QStringLiteral("kv.pdf: ")),
+             qPrintable(g_logged.join(QLatin1Char('\n'))));
 }
 
 void OfficeEngineTest::slidesDrawnAtExactlyTheExportSize_data()
