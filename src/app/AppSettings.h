@@ -16,6 +16,3 @@ struct AppSettings {
     std::uint8_t QUALITY_M = 92;
     std::uint8_t QUALITY_L = 92;
 };
-
-// The one process-wide record. Workers only read it while a job runs.
-AppSettings& TheAppSettings();

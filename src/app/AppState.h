@@ -15,9 +15,3 @@ enum class AppState : std::uint8_t {
     Saving = 10,
     SavingAs = 11,
 };
-
-// The one process-wide state, read and written on the GUI thread.
-AppState& TheAppState();
-
-// Set by the start-up check of the office engine; the convert command is enabled only when true.
-bool& PowerPointAvailable();

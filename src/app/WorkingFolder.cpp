@@ -19,12 +19,6 @@
 
 namespace {
 
-QString& CurrentFolder()
-{
-    static QString folder;
-    return folder;
-}
-
 // Closes a descriptor when it goes out of scope.
 class Fd {
 public:
@@ -147,12 +141,12 @@ bool IsUsableTempFolder(const QString& path)
     return ::statvfs(encoded.constData(), &volume) != 0 || (volume.f_flag & ST_RDONLY) == 0;
 }
 
-bool CreateFallback(const QString& fallbackFolder)
+bool CreateFallback(const QString& fallbackFolder, QString* folder)
 {
     QString parent, name;
     if (SplitFolder(fallbackFolder, &parent, &name)
         && CreateIn(parent, name) == CreateResult::Created) {
-        CurrentFolder() = QDir::cleanPath(fallbackFolder);
+        *folder = QDir::cleanPath(fallbackFolder);
         return true;
     }
     return false;
@@ -165,21 +159,21 @@ QString WorkingFolderName()
     return QStringLiteral("TavroKvpxTemp-") + QString::number(::geteuid());
 }
 
-bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFolder)
+bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFolder, QString* folder)
 {
-    CurrentFolder().clear();
+    folder->clear();
     const QString longPath = IsUsableTempFolder(tempFolder) ? QFileInfo(tempFolder).canonicalFilePath() : QString();
     bool created = false;
     if (longPath.isEmpty()) {
-        created = CreateFallback(fallbackFolder);
+        created = CreateFallback(fallbackFolder, folder);
     } else {
         switch (CreateIn(longPath, WorkingFolderName())) {
         case CreateResult::Created:
-            CurrentFolder() = JoinPath(longPath, WorkingFolderName());
+            *folder = JoinPath(longPath, WorkingFolderName());
             created = true;
             break;
         case CreateResult::Refused:
-            created = CreateFallback(fallbackFolder);
+            created = CreateFallback(fallbackFolder, folder);
             break;
         case CreateResult::Failed:
             break;
@@ -190,10 +184,10 @@ bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFol
     return created;
 }
 
-bool CreateWorkingFolder()
+bool CreateWorkingFolder(QString* folder)
 {
     return CreateWorkingFolderIn(QDir::tempPath(),
-                                 QCoreApplication::applicationDirPath() + QStringLiteral("/Temp"));
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/Temp"), folder);
 }
 
 void RemoveWorkingFolder(const QString& folder)
@@ -204,9 +198,4 @@ void RemoveWorkingFolder(const QString& folder)
     Fd parentFd(::open(Encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.valid())
         RemoveIn(parentFd.get(), Encoded(name));
-}
-
-QString WorkingFolder()
-{
-    return CurrentFolder();
 }

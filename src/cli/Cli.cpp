@@ -6,19 +6,21 @@
 #include "NormaliseCommand.h"
 #include "StreamMessageSink.h"
 #include "app/Messages.h"
+#include "app/Session.h"
+#include "app/SettingsFile.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-std::vector<std::unique_ptr<CliCommand>> MakeCommands()
+std::vector<std::unique_ptr<CliCommand>> MakeCommands(const Session& session)
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     // Subcommands are listed here in the order "kvpx --help" shows them.
-    commands.push_back(std::make_unique<ConvertCommand>());
+    commands.push_back(std::make_unique<ConvertCommand>(session));
     commands.push_back(std::make_unique<InfoCommand>());
-    commands.push_back(std::make_unique<NormaliseCommand>());
+    commands.push_back(std::make_unique<NormaliseCommand>(session));
     return commands;
 }
 
@@ -45,7 +47,15 @@ public:
 
 int RunCli(const QStringList& words, QTextStream& out, QTextStream& err)
 {
-    const auto commands = MakeCommands();
+    // kvpx reads the user's settings but never creates or writes anything of them.
+    Session session;
+    ReadSettings(session.Settings());
+    return RunCli(session, words, out, err);
+}
+
+int RunCli(Session& session, const QStringList& words, QTextStream& out, QTextStream& err)
+{
+    const auto commands = MakeCommands(session);
     // "kvpx help COMMAND" is "kvpx COMMAND --help".
     const QStringList args = words.size() == 2 && words.first() == QLatin1String("help")
         ? QStringList{words.at(1), QStringLiteral("--help")}

@@ -1,11 +1,9 @@
 #include "ConvertCommand.h"
 
 #include "InterruptAsCancel.h"
-#include "app/AppSettings.h"
-#include "app/SettingsFile.h"
+#include "app/Session.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
-#include "conversion/OfficeEngineFactory.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
@@ -23,7 +21,7 @@ QString JsonArray(const QJsonArray& array)
 
 } // namespace
 
-ConvertCommand::ConvertCommand()
+ConvertCommand::ConvertCommand(const Session& session)
     : CliCommand(QStringLiteral("convert"),
                  QStringLiteral("convert a slide deck (.ppt, .pptx, .odp, .pdf) into slide images and a .plf"),
                  QStringLiteral("Converts every slide of DECK (.ppt, .pptx, .odp or .pdf) into DIR as PPTConvD-001.jpg onward,\n"
@@ -31,6 +29,7 @@ ConvertCommand::ConvertCommand()
                                 "and writes DIR/<deck's base name>.plf listing them. At most 500 slides are converted.\n"
                                 "A .pdf deck is read directly; the other formats need the office suite."),
                  QStringLiteral("converted"), QStringLiteral("the deck was refused or the conversion interrupted"))
+    , m_session(session)
 {
     AddArgument(QStringLiteral("DECK"), QStringLiteral("the slide deck"));
     AddOutputOption(QStringLiteral("the folder for the images and the .plf (made if missing)"));
@@ -53,8 +52,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     const QString deck = parser.positionalArguments().constFirst();
 
     // The settings file gives the quality and the JPEG qualities; the command line overrides it.
-    AppSettings settings;
-    ReadSettings(settings);
+    AppSettings settings = m_session.Settings();
     if (HasQuality(parser)) {
         const QString quality = Quality(parser);
         if (quality == QLatin1String("high"))
@@ -69,7 +67,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         return ExitRefused;
     }
 
-    const auto engine = MakeOfficeEngine();
+    const auto engine = m_session.MakeOfficeEngine();
     Presentation presentation;
     presentation.Reset();
 

@@ -1,7 +1,6 @@
 #include "NormaliseCommand.h"
 
-#include "app/AppSettings.h"
-#include "app/SettingsFile.h"
+#include "app/Session.h"
 #include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
 
@@ -127,7 +126,7 @@ private:
 
 } // namespace
 
-NormaliseCommand::NormaliseCommand()
+NormaliseCommand::NormaliseCommand(const Session& session)
     : CliCommand(QStringLiteral("normalise"),
                  QStringLiteral("bring JPEG and BMP files to the projector's form, as adding them does"),
                  QStringLiteral("Brings each JPEG or BMP file to what the projector plays, exactly as adding it to a\n"
@@ -137,6 +136,7 @@ NormaliseCommand::NormaliseCommand()
                                 "with the same base name gets \"-2\", the next \"-3\". The input files are only read.\n"
                                 "Two files are worked on at a time."),
                  QStringLiteral("every file was done"), QStringLiteral("some were dropped or stopped"))
+    , m_session(session)
 {
     AddArgument(QStringLiteral("FILE"), QStringLiteral("a JPEG or BMP file"), true);
     AddOutputOption(QStringLiteral("the folder for the results (made if missing)"));
@@ -154,9 +154,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
     const QString outputFolder = Output(parser);
     const QStringList files = parser.positionalArguments();
     // The settings file gives the quality; the command line overrides it.
-    AppSettings settings;
-    ReadSettings(settings);
-    int quality = settings.QUALITY_L;
+    int quality = m_session.Settings().QUALITY_L;
     if (HasQuality(parser)) {
         bool ok = false;
         quality = Quality(parser).toInt(&ok);

@@ -1,15 +1,11 @@
 #include "ConversionJob.h"
 
-#include "ConversionSource.h"
 #include "ConversionWorker.h"
-#include "OfficeEngineFactory.h"
-#include "app/AppSettings.h"
-#include "app/WorkingFolder.h"
-#include "document/Presentation.h"
+#include "app/Session.h"
 
-bool ConversionJob(const JobReport& report, const WorkerStatusFlag& status)
+bool ConversionJob(Session& session, const JobReport& report, const WorkerStatusFlag& status)
 {
-    const auto engine = MakeOfficeEngine();
-    return ConversionWorker(ConversionSourcePath(), WorkingFolder(), *engine, ThePresentation(),
-                            ConversionSettingsFor(TheAppSettings()), report, status);
+    const auto engine = session.MakeOfficeEngine();
+    return ConversionWorker(session.ConversionSourcePath, session.WorkingFolder(), *engine,
+                            session.Document(), ConversionSettingsFor(session.Settings()), report, status);
 }

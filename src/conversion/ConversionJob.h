@@ -2,7 +2,9 @@
 
 #include "app/Job.h"
 
-// The convert command's job: converts ConversionSourcePath() into the working folder and the
-// process-wide presentation, with the office engine of this machine and the user's quality
-// setting. Runs on the progress dialog's worker thread; see ConversionWorker.
-bool ConversionJob(const JobReport& report, const WorkerStatusFlag& status);
+class Session;
+
+// The convert command's job: converts the session's ConversionSourcePath into its working folder
+// and presentation, with the session's office engine and the user's quality setting. Runs on
+// the progress dialog's worker thread; see ConversionWorker.
+bool ConversionJob(Session& session, const JobReport& report, const WorkerStatusFlag& status);

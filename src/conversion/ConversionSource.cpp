@@ -1,11 +1,5 @@
 #include "ConversionSource.h"
 
-QString& ConversionSourcePath()
-{
-    static QString path;
-    return path;
-}
-
 QString PresentationPathForDeck(const QString& deckPath)
 {
     const qsizetype slash = deckPath.lastIndexOf(QLatin1Char('/'));

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// The deck the next conversion reads; set by the convert command before the job starts.
-QString& ConversionSourcePath();
-
 // The presentation path a converted deck starts with: the deck's path with everything after
 // its last "." replaced by "plf" (D:/x/talk.PPT gives D:/x/talk.plf). A file name without a
 // dot gets ".plf" appended, so a dot in a folder name is never cut.

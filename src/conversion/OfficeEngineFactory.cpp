@@ -2,24 +2,9 @@
 
 #include "LibreOfficeEngine.h"
 
-namespace {
-
-OfficeEngineMaker& Maker()
+std::unique_ptr<OfficeEngine> MakeOfficeEngine(const OfficeEngineMaker& maker)
 {
-    static OfficeEngineMaker maker;
-    return maker;
-}
-
-} // namespace
-
-std::unique_ptr<OfficeEngine> MakeOfficeEngine()
-{
-    if (Maker())
-        return Maker()();
+    if (maker)
+        return maker();
     return std::make_unique<LibreOfficeEngine>();
-}
-
-void SetOfficeEngineMaker(OfficeEngineMaker maker)
-{
-    Maker() = std::move(maker);
 }

@@ -5,10 +5,8 @@
 #include <functional>
 #include <memory>
 
+// Makes the engine a conversion or the start-up check uses; tests install one that scripts it.
 using OfficeEngineMaker = std::function<std::unique_ptr<OfficeEngine>()>;
 
-// The engine the convert command and the start-up check use: the office suite on this machine,
-// unless a maker was installed (tests script the engine this way).
-std::unique_ptr<OfficeEngine> MakeOfficeEngine();
-// nullptr restores the real engine. Set before any worker runs.
-void SetOfficeEngineMaker(OfficeEngineMaker maker);
+// The maker's engine, or the office suite on this machine when the maker is empty.
+std::unique_ptr<OfficeEngine> MakeOfficeEngine(const OfficeEngineMaker& maker);

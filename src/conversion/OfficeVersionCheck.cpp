@@ -1,9 +1,8 @@
 #include "OfficeVersionCheck.h"
 
 #include "OfficeEngine.h"
-#include "OfficeEngineFactory.h"
-#include "app/AppState.h"
 #include "app/Messages.h"
+#include "app/Session.h"
 
 #include <QString>
 
@@ -39,7 +38,7 @@ bool QueryOfficeVersion(OfficeEngine& engine, double* version)
     return true;
 }
 
-bool CheckOfficeAvailable(OfficeEngine& engine)
+bool CheckOfficeAvailable(Session& session, OfficeEngine& engine)
 {
     double version = 0.0;
     bool available = QueryOfficeVersion(engine, &version);
@@ -47,12 +46,12 @@ bool CheckOfficeAvailable(OfficeEngine& engine)
         ShowMessage(104);
         available = false;
     }
-    PowerPointAvailable() = available;
+    session.PowerPointAvailable = available;
     return available;
 }
 
-bool CheckOfficeAvailable()
+bool CheckOfficeAvailable(Session& session)
 {
-    const auto engine = MakeOfficeEngine();
-    return CheckOfficeAvailable(*engine);
+    const auto engine = session.MakeOfficeEngine();
+    return CheckOfficeAvailable(session, *engine);
 }

@@ -2,6 +2,7 @@
 
 class OfficeEngine;
 class QString;
+class Session;
 
 // The oldest office whose PDF export of presentations we rely on.
 inline constexpr double MinimumOfficeVersion = 7.0;
@@ -13,7 +14,8 @@ double LeadingVersionNumber(const QString& text);
 // no office is installed; a version that cannot be read counts as 0.0.
 bool QueryOfficeVersion(OfficeEngine& engine, double* version);
 
-// The start-up check: sets PowerPointAvailable() to whether conversion can be offered, with
-// message 104 for an office older than MinimumOfficeVersion. Returns the flag.
-bool CheckOfficeAvailable(OfficeEngine& engine);
-bool CheckOfficeAvailable();
+// The start-up check: sets the session's PowerPointAvailable to whether conversion can be
+// offered, with message 104 for an office older than MinimumOfficeVersion. Returns the flag.
+// Without an engine, the session's own is asked.
+bool CheckOfficeAvailable(Session& session, OfficeEngine& engine);
+bool CheckOfficeAvailable(Session& session);

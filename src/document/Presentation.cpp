@@ -205,21 +205,3 @@ bool Presentation::Restore(const QString& workingFolder)
     m_undoMarker = UndoMarker::Nothing;
     return true;
 }
-
-Presentation& ThePresentation()
-{
-    static Presentation presentation;
-    return presentation;
-}
-
-QString& PresentationPath()
-{
-    static QString path;
-    return path;
-}
-
-QString& PresentationFolder()
-{
-    static QString folder;
-    return folder;
-}

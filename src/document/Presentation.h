@@ -87,8 +87,3 @@ private:
     UndoMarker m_undoMarker = UndoMarker::Nothing;
     QList<ImageEntry> m_snapshot;
 };
-
-// The process-wide document and the texts that tie it to the disk.
-Presentation& ThePresentation();
-QString& PresentationPath();     // the .plf it belongs to; empty when none is open
-QString& PresentationFolder();   // the folder it is stored in, without a trailing "/"

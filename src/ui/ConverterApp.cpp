@@ -3,7 +3,6 @@
 #include "MainDialog.h"
 #include "QtMessageSink.h"
 #include "SingleInstance.h"
-#include "app/AppState.h"
 #include "app/Messages.h"
 
 #include <QFileInfo>
@@ -104,11 +103,11 @@ void ConverterApp::RequestClose()
 
 bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder)
 {
-    TheAppState() = AppState::Starting;
+    m_session.SetState(AppState::Starting);
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
     if (!m_instance->Acquire())
         return false;
-    TheAppState() = AppState::Initialising;
+    m_session.SetState(AppState::Initialising);
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
         steps.loadLanguageLibrary();
@@ -121,9 +120,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     if (steps.checkOfficeAvailable)
         steps.checkOfficeAvailable();
 
-    MainDialog::Services services;
-    services.workingFolder = steps.workingFolder;
-    MainDialog window(services);
+    MainDialog window(m_session);
     m_window = &window;
     m_instance->PublishWindow(&window);
     if (m_closeRequested)
@@ -136,7 +133,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
 
 void ConverterApp::ShutDown(const StartupSteps& steps)
 {
-    if (TheAppState() == AppState::Starting)
+    if (m_session.State() == AppState::Starting)
         return;
     if (m_settingsLoaded && steps.saveSettings)
         steps.saveSettings();

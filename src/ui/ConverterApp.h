@@ -2,6 +2,7 @@
 
 #include "MainDialog.h"
 #include "StartupSteps.h"
+#include "app/Session.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
     int Run(const StartupSteps& steps, const QString& instanceFolder = QString());
 
     QApplication& Application() { return m_app; }
+    // The run's session: built before the window, freed after it (and before the application).
+    Session& CurrentSession() { return m_session; }
     MainDialog* Window() const { return m_window; }
 
 private:
@@ -34,6 +37,7 @@ private:
     void RequestClose();
 
     QApplication m_app;
+    Session m_session;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<MainDialog> m_window;
     QSocketNotifier* m_signalNotifier = nullptr;

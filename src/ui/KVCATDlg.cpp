@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-KVCATDlg::KVCATDlg(WorkerFunction worker, QWidget* parent)
+KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     : QDialog(parent)
     , m_progress(new QProgressBar(this))
     , m_percent(new QLabel(QStringLiteral("0"), this))
 {
-    m_params.mode = TheAppState();
+    m_params.mode = mode;
     m_params.worker = std::move(worker);
     m_params.saveAs = m_params.mode == AppState::SavingAs;
     const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;

@@ -10,8 +10,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The modal progress dialog of every long job. It takes its mode (conversion, adding images,
-// saving) from the application state, runs the worker on a thread of its own, shows the
+// The modal progress dialog of every long job. Its mode (conversion, adding images, saving) is
+// the application state the command has just entered. It runs the worker on a thread of its own, shows the
 // progress, turns Cancel (and Enter or Escape while the job runs) into a cancel request, and
 // ends when the worker has finished: IDOK on success or cancellation, IDCANCEL on failure.
 // A save can be neither cancelled nor fail the dialog: it always ends with IDOK.
@@ -19,7 +19,7 @@ class KVCATDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit KVCATDlg(WorkerFunction worker, QWidget* parent = nullptr);
+    KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent = nullptr);
     ~KVCATDlg() override;
 
     WorkerStatus Status() const { return m_status.load(); }

@@ -11,13 +11,12 @@
 #include "QtFileChooser.h"
 #include "ThumbnailDelegate.h"
 #include "ThumbnailOperations.h"
-#include "app/AppSettings.h"
 #include "app/Messages.h"
+#include "app/Session.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/ConversionSource.h"
-#include "document/Presentation.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -75,8 +74,9 @@ QString FolderOf(const QString& path)
 
 } // namespace
 
-MainDialog::MainDialog(Services services, QWidget* parent)
+MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     : QDialog(parent)
+    , m_session(session)
     , m_services(std::move(services))
 {
     if (!m_services.chooser) {
@@ -99,7 +99,8 @@ MainDialog::MainDialog(Services services, QWidget* parent)
     m_picture = new QLabel(m_drop);
     m_counter = new QLabel(this);
     m_saveButton = new QPushButton(this);
-    m_thumbnails = std::make_unique<ThumbnailOperations>(*m_list, ThePresentation(), m_services.workingFolder);
+    m_thumbnails = std::make_unique<ThumbnailOperations>(*m_list, m_session.Document(),
+                                                         [this] { return m_session.WorkingFolder(); });
     connect(m_list, &CIkThumb::ListEvent, this,
             [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
     connect(m_drop, &DropErea::FilesDropped, this, &MainDialog::OnFilesDropped);
@@ -111,13 +112,13 @@ MainDialog::MainDialog(Services services, QWidget* parent)
     CreateMenu();
     CreateToolBar();
     LayOut();
-    ThePresentation().Reset();
+    m_session.Document().Reset();
     UpdateCounter();
-    TheAppState() = AppState::Empty;
+    m_session.SetState(AppState::Empty);
     CommandState(AppState::Empty);
-    LastPresentationFolder.clear();
-    LastImageFolder.clear();
-    LastPowerPointFolder.clear();
+    m_session.LastPresentationFolder.clear();
+    m_session.LastImageFolder.clear();
+    m_session.LastPowerPointFolder.clear();
     m_listWindow = nullptr;
 }
 
@@ -232,9 +233,9 @@ void MainDialog::LayOut()
 void MainDialog::CommandState(AppState state)
 {
     CommandInputs inputs;
-    inputs.powerPointAvailable = PowerPointAvailable();
-    inputs.imageCount = ThePresentation().Count();
-    inputs.undoAvailable = ThePresentation().CanUndo();
+    inputs.powerPointAvailable = m_session.PowerPointAvailable;
+    inputs.imageCount = m_session.Document().Count();
+    inputs.undoAvailable = m_session.Document().CanUndo();
     inputs.selected = m_thumbnails->FirstSelectedThumbnail();
     const CommandAvailability availability = CommandsFor(state, inputs);
 
@@ -267,7 +268,7 @@ void MainDialog::UpdateTitle(const QString& path)
 
 void MainDialog::UpdateCounter()
 {
-    const int count = ThePresentation().Count();
+    const int count = m_session.Document().Count();
     if (count == 0) {
         m_counter->clear();
         return;
@@ -290,7 +291,7 @@ void MainDialog::SortByName(QStringList& list)
 
 bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
 {
-    const AppSettings& settings = TheAppSettings();
+    const AppSettings& settings = m_session.Settings();
     FileChooserRequest request;
     QString* remembered = nullptr;
     QString fallback;
@@ -298,20 +299,20 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
     case FileSelectionMode::Presentation:
         request.filter = LoadText(124);
         request.title = LoadText(107);
-        remembered = &LastPresentationFolder;
+        remembered = &m_session.LastPresentationFolder;
         fallback = settings.HOLD_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::Images:
         request.filter = LoadText(125);
         request.title = LoadText(186);
         request.multiple = true;
-        remembered = &LastImageFolder;
+        remembered = &m_session.LastImageFolder;
         fallback = settings.PPTF_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::PowerPoint:
         request.filter = LoadText(153);
         request.title = LoadText(151);
-        remembered = &LastPowerPointFolder;
+        remembered = &m_session.LastPowerPointFolder;
         fallback = settings.PPTF_DEFAULT_FOLDER;
         break;
     }
@@ -321,12 +322,12 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
         QStringList chosen;
         if (!m_services.chooser->Choose(this, request, &chosen) || chosen.isEmpty())
             return false;
-        m_ctrlNotHeld = !m_services.ctrlHeld();
+        m_session.AddImages.CtrlNotHeld = !m_services.ctrlHeld();
         result.append(chosen);
-        if (mode == FileSelectionMode::Images && ThePresentation().Count() + chosen.size() > MaxImages) {
+        if (mode == FileSelectionMode::Images && m_session.Document().Count() + chosen.size() > MaxImages) {
             ShowMessage(177);
             // Ask again in the folder just used.
-            LastImageFolder = FolderOf(chosen.first());
+            m_session.LastImageFolder = FolderOf(chosen.first());
             result.clear();
             continue;
         }
@@ -362,7 +363,7 @@ void MainDialog::OnListEvent(const QString& text1, const QString& text2)
     if (text1.isNull() || text2.isNull())
         return;
     UpdateCounter();
-    CommandState(TheAppState());
+    CommandState(m_session.State());
 }
 
 void MainDialog::OnFilesDropped(const QStringList& paths, bool ctrlHeld)
@@ -377,25 +378,27 @@ void MainDialog::OnConvert()
     QStringList chosen;
     if (!FileSelection(FileSelectionMode::PowerPoint, chosen) || chosen.isEmpty())
         return;
-    ConversionSourcePath().clear();
-    ConversionSourcePath() = chosen.first();
-    TheAppState() = AppState::Converting;
+    m_session.ConversionSourcePath = chosen.first();
+    m_session.SetState(AppState::Converting);
     CommandState(AppState::Converting);
 
-    KVCATDlg progress(&ConversionJob);
+    Session& session = m_session;
+    KVCATDlg progress(AppState::Converting, [&session](const JobReport& report, const WorkerStatusFlag& status) {
+        return ConversionJob(session, report, status);
+    });
     if (progress.exec() != IDOK) {
         // The deck could not be opened at all; its message has been shown.
-        TheAppState() = AppState::Empty;
+        m_session.SetState(AppState::Empty);
         OnExit();
         return;
     }
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     repaint();
-    TheAppState() = AppState::Unsaved;
+    m_session.SetState(AppState::Unsaved);
     CommandState(AppState::Unsaved);
-    PresentationPath() = PresentationPathForDeck(ConversionSourcePath());
-    UpdateTitle(PresentationPath());
+    m_session.PresentationPath = PresentationPathForDeck(m_session.ConversionSourcePath);
+    UpdateTitle(m_session.PresentationPath);
     m_thumbnails->ReloadThumbnails(0);
     m_thumbnails->SelectThumbnail(0);
     UpdateCounter();
@@ -476,7 +479,7 @@ void MainDialog::OnVersion()
 bool MainDialog::OfferToSaveOnClose()
 {
     // Until the save commands exist there is nothing to offer: empty the strip and close.
-    if (TheAppState() != AppState::Empty)
+    if (m_session.State() != AppState::Empty)
         m_thumbnails->ClearThumbnails();
     return true;
 }

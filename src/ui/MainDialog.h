@@ -10,6 +10,7 @@
 #include <memory>
 
 class CIkThumb;
+class Session;
 class DropErea;
 class FileChooser;
 class QAction;
@@ -24,20 +25,19 @@ enum class FileSelectionMode { Presentation, Images, PowerPoint };
 // What the window needs from outside; tests put their own in.
 struct MainDialogServices {
     FileChooser* chooser = nullptr;              // the system's file dialog when null
-    std::function<QString()> workingFolder;      // where the presentation's images live
     std::function<bool()> ctrlHeld;              // the Ctrl key right now; the keyboard when null
 };
 
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
 // the position counter, the picture of the empty window and the save button. Every command
-// arrives here and is handled on the GUI thread.
+// arrives here and is handled on the GUI thread, on the session the window was given.
 class MainDialog final : public QDialog {
     Q_OBJECT
 
 public:
     using Services = MainDialogServices;
 
-    explicit MainDialog(Services services = {}, QWidget* parent = nullptr);
+    explicit MainDialog(Session& session, Services services = {}, QWidget* parent = nullptr);
     ~MainDialog() override;
 
     // Operations the commands share.
@@ -52,11 +52,7 @@ public:
     // Runs a command as its menu item, button or key would.
     void RunCommand(int command);
 
-    QString LastPresentationFolder;
-    QString LastImageFolder;
-    QString LastPowerPointFolder;
-    bool CtrlNotHeld() const { return m_ctrlNotHeld; }
-    void SetCtrlNotHeld(bool notHeld) { m_ctrlNotHeld = notHeld; }
+    Session& CurrentSession() const { return m_session; }
     bool MainWindowActive() const { return m_mainWindowActive != 0; }
 
     // The window's parts, for the commands and the tests.
@@ -103,10 +99,10 @@ private:
     void OnHelp();
     void OnVersion();
 
+    Session& m_session;
     Services m_services;
     std::unique_ptr<FileChooser> m_ownChooser;
     std::uint8_t m_mainWindowActive = 0;
-    bool m_ctrlNotHeld = true;
     QHash<int, QAction*> m_menuActions;
     QHash<int, QAction*> m_toolActions;
     QWidget* m_menuBar = nullptr;

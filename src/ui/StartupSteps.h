@@ -11,7 +11,6 @@ struct StartupSteps {
     std::function<bool()> loadSettings;            // false (message shown): end start-up
     std::function<bool()> createWorkingFolder;     // false (message shown): end start-up
     std::function<void()> checkOfficeAvailable;    // sets PowerPointAvailable; never ends start-up
-    std::function<QString()> workingFolder;        // the folder created above
     std::function<void()> saveSettings;
     std::function<void()> unloadLanguageLibrary;
     std::function<void()> removeWorkingFolder;

@@ -1,7 +1,7 @@
 #include "ConverterApp.h"
 
-#include "app/AppSettings.h"
 #include "app/LanguageResources.h"
+#include "app/Session.h"
 #include "app/SettingsFile.h"
 #include "app/WorkingFolder.h"
 #include "conversion/OfficeVersionCheck.h"
@@ -9,14 +9,19 @@
 int main(int argc, char* argv[])
 {
     ConverterApp app(argc, argv);
+    Session& session = app.CurrentSession();
     StartupSteps steps;
     steps.loadLanguageLibrary = [] { LoadLanguageLibrary(); };
-    steps.loadSettings = [] { return LoadSettings(TheAppSettings()); };
-    steps.createWorkingFolder = [] { return CreateWorkingFolder(); };
-    steps.checkOfficeAvailable = [] { CheckOfficeAvailable(); };
-    steps.workingFolder = [] { return WorkingFolder(); };
-    steps.saveSettings = [] { SaveSettings(TheAppSettings()); };
+    steps.loadSettings = [&session] { return LoadSettings(session.Settings()); };
+    steps.createWorkingFolder = [&session] {
+        QString folder;
+        const bool created = CreateWorkingFolder(&folder);
+        session.SetWorkingFolder(folder);
+        return created;
+    };
+    steps.checkOfficeAvailable = [&session] { CheckOfficeAvailable(session); };
+    steps.saveSettings = [&session] { SaveSettings(session.Settings()); };
     steps.unloadLanguageLibrary = [] { UnloadLanguageLibrary(); };
-    steps.removeWorkingFolder = [] { RemoveWorkingFolder(WorkingFolder()); };
+    steps.removeWorkingFolder = [&session] { RemoveWorkingFolder(session.WorkingFolder()); };
     return app.Run(steps);
 }

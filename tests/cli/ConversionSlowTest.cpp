@@ -4,7 +4,7 @@
 #include "cli/Cli.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/LibreOfficeEngine.h"
-#include "conversion/OfficeEngineFactory.h"
+#include "app/Session.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
@@ -160,13 +160,13 @@ void ConversionSlowTest::initTestCase()
     m_converted.insert(QStringLiteral("portrait"), ConvertWithWorker(m_decks.at(2), QStringLiteral("portrait")));
 
     // The 16:9 deck goes through kvpx convert, with the engine on the test profile.
-    SetOfficeEngineMaker([] { return std::make_unique<LibreOfficeEngine>(QString(), TestDecks::ProfileFolder()); });
+    Session session;
+    session.SetOfficeEngineMaker([] { return std::make_unique<LibreOfficeEngine>(QString(), TestDecks::ProfileFolder()); });
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     const QString folder = m_dir.filePath(QStringLiteral("wide"));
-    m_cliStatus = RunCli({QStringLiteral("convert"), QStringLiteral("--json"), QStringLiteral("-o"), folder,
+    m_cliStatus = RunCli(session, {QStringLiteral("convert"), QStringLiteral("--json"), QStringLiteral("-o"), folder,
                           m_decks.at(1)}, outStream, errStream);
-    SetOfficeEngineMaker(nullptr);
     outStream.flush();
     m_cliOut = out;
     Converted wide;

@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 #include "ScriptedOfficeEngine.h"
 #include "TestPdf.h"
-#include "conversion/OfficeEngineFactory.h"
+#include "app/Session.h"
 #include "cli/Cli.h"
 #include "imaging/JpegEncoder.h"
 #include "document/PresentationFile.h"
@@ -43,7 +43,8 @@ private Q_SLOTS:
     void qualityFromTheSettings();
 
 private:
-    int Run(const QStringList& args);
+    // Without a session, kvpx builds its own from the settings file, as it does when run.
+    int Run(const QStringList& args, Session* session = nullptr);
     QString WriteFile(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_dir;
@@ -56,12 +57,13 @@ void ConvertCommandTest::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-int ConvertCommandTest::Run(const QStringList& args)
+int ConvertCommandTest::Run(const QStringList& args, Session* session)
 {
     m_out.clear();
     m_err.clear();
     QTextStream out(&m_out), err(&m_err);
-    const int status = RunCli(QStringList{QStringLiteral("convert")} + args, out, err);
+    const QStringList words = QStringList{QStringLiteral("convert")} + args;
+    const int status = session ? RunCli(*session, words, out, err) : RunCli(words, out, err);
     out.flush();
     err.flush();
     return status;
@@ -152,7 +154,8 @@ void ConvertCommandTest::interruptEndsTheOffice()
 {
     QFETCH(int, signal);
     std::atomic<ScriptedOfficeEngine*> engine{nullptr};
-    SetOfficeEngineMaker([&engine] {
+    Session session;
+    session.SetOfficeEngineMaker([&engine] {
         auto made = std::make_unique<ScriptedOfficeEngine>();
         made->openWaitsForCancel = true;
         engine = made.get();
@@ -170,9 +173,8 @@ void ConvertCommandTest::interruptEndsTheOffice()
     });
     const QString deck = WriteFile(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
     const QString folder = m_dir.filePath(QStringLiteral("interrupted"));
-    const int status = Run({QStringLiteral("-o"), folder, deck});
+    const int status = Run({QStringLiteral("-o"), folder, deck}, &session);
     interrupt.join();
-    SetOfficeEngineMaker(nullptr);
     QCOMPARE(status, 1);
     QVERIFY2(m_err.contains(QStringLiteral("interrupted after 0 of 0 slides")), qPrintable(m_err));
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());

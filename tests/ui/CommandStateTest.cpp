@@ -6,8 +6,7 @@
 #include "TestMessageSink.h"
 #include "ui/ThumbnailOperations.h"
 #include "ImageFixtures.h"
-#include "app/AppState.h"
-#include "document/Presentation.h"
+#include "app/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,12 +125,14 @@ void CommandStateTest::windowFollowsTable()
 {
     QTemporaryDir folder;
     TestMessageSink sink;
-    PowerPointAvailable() = false;
-    MainDialog window({nullptr, [&] { return folder.path(); }, [] { return false; }});
+    Session session;
+    session.SetWorkingFolder(folder.path());
+    session.PowerPointAvailable = false;
+    MainDialog window(session, {nullptr, [] { return false; }});
     window.show();
 
     // Initialisation leaves the empty window: the picture, and no convert without the office.
-    QCOMPARE(TheAppState(), AppState::Empty);
+    QCOMPARE(session.State(), AppState::Empty);
     QVERIFY(window.EmptyPicture()->isVisible());
     QVERIFY(!window.MenuAction(Convert)->isEnabled());
     QVERIFY(!window.ToolbarAction(Convert)->isEnabled());
@@ -139,10 +140,10 @@ void CommandStateTest::windowFollowsTable()
     QVERIFY(window.MenuAction(Open)->isEnabled());
     QVERIFY(!window.MenuAction(Help)->isEnabled());
 
-    ImageFixtures::FillPresentation(ThePresentation(), folder.path(), 5);
+    ImageFixtures::FillPresentation(session.Document(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
     window.Thumbnails().SelectThumbnail(0);
-    TheAppState() = AppState::Saved;
+    session.SetState(AppState::Saved);
     window.CommandState(AppState::Saved);
     QVERIFY(!window.EmptyPicture()->isVisible());
     QVERIFY(window.SaveButton()->isEnabled());
@@ -154,7 +155,7 @@ void CommandStateTest::windowFollowsTable()
     QVERIFY(!window.MenuAction(Undo)->isEnabled());
 
     // A job hides the picture and leaves the commands alone.
-    TheAppState() = AppState::Empty;
+    session.SetState(AppState::Empty);
     window.CommandState(AppState::Empty);
     QVERIFY(window.EmptyPicture()->isVisible());
     window.CommandState(AppState::AddingImages);
@@ -167,12 +168,14 @@ void CommandStateTest::selectionEventUpdatesMoves()
 {
     QTemporaryDir folder;
     TestMessageSink sink;
-    MainDialog window({nullptr, [&] { return folder.path(); }, [] { return false; }});
+    Session session;
+    session.SetWorkingFolder(folder.path());
+    MainDialog window(session, {nullptr, [] { return false; }});
     window.show();
-    ImageFixtures::FillPresentation(ThePresentation(), folder.path(), 5);
+    ImageFixtures::FillPresentation(session.Document(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
     window.Thumbnails().SelectThumbnail(0);
-    TheAppState() = AppState::Modified;
+    session.SetState(AppState::Modified);
     window.CommandState(AppState::Modified);
     QVERIFY(!window.MenuAction(MoveEarlier)->isEnabled());
 
@@ -183,7 +186,7 @@ void CommandStateTest::selectionEventUpdatesMoves()
     QVERIFY(window.MenuAction(MoveEarlier)->isEnabled());
     QVERIFY(!window.MenuAction(MoveLater)->isEnabled());
     QCOMPARE(window.Counter()->text(), QStringLiteral("( 5 / 5 )"));
-    QCOMPARE(TheAppState(), AppState::Modified);
+    QCOMPARE(session.State(), AppState::Modified);
 }
 
 KV_TEST_MAIN(CommandStateTest, QApplication)

@@ -1,12 +1,9 @@
 #include "ScriptedOfficeEngine.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/AppState.h"
+#include "app/Session.h"
 #include "app/WorkingFolder.h"
-#include "conversion/ConversionSource.h"
-#include "conversion/OfficeEngineFactory.h"
 #include "conversion/OfficeVersionCheck.h"
-#include "document/Presentation.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/FileChooser.h"
@@ -61,6 +58,8 @@ private:
     std::unique_ptr<MainDialog> MakeWindow();
 
     QTemporaryDir m_dir;
+    QString m_workingFolder;
+    std::unique_ptr<Session> m_session;
     OneFileChooser m_chooser;
     ScriptedOfficeEngine* m_engine = nullptr;
     OfficeStatus m_openStatus = OfficeStatus::Ok;
@@ -70,15 +69,7 @@ private:
 void ConvertDeckTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback"))));
-    SetOfficeEngineMaker([this] {
-        auto engine = std::make_unique<ScriptedOfficeEngine>();
-        engine->openStatus = m_openStatus;
-        engine->slideCount = 3;
-        engine->openWaitsForCancel = m_openWaitsForCancel;
-        m_engine = engine.get();
-        return engine;
-    });
+    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
 }
 
 void ConvertDeckTest::init()
@@ -86,20 +77,29 @@ void ConvertDeckTest::init()
     m_openStatus = OfficeStatus::Ok;
     m_openWaitsForCancel = false;
     m_chooser.answer = m_dir.filePath(QStringLiteral("talks/quarterly.review.ppt"));
-    PowerPointAvailable() = true;
-    PresentationPath().clear();
+    m_session = std::make_unique<Session>();
+    m_session->SetWorkingFolder(m_workingFolder);
+    m_session->SetOfficeEngineMaker([this] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->openStatus = m_openStatus;
+        engine->slideCount = 3;
+        engine->openWaitsForCancel = m_openWaitsForCancel;
+        m_engine = engine.get();
+        return engine;
+    });
+    m_session->PowerPointAvailable = true;
 }
 
 void ConvertDeckTest::cleanup()
 {
-    RemoveWorkingFolder(WorkingFolder());
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback"))));
+    m_session.reset();
+    RemoveWorkingFolder(m_workingFolder);
+    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
 }
 
 std::unique_ptr<MainDialog> ConvertDeckTest::MakeWindow()
 {
-    auto window = std::make_unique<MainDialog>(
-        MainDialog::Services{&m_chooser, [] { return WorkingFolder(); }, [] { return false; }});
+    auto window = std::make_unique<MainDialog>(*m_session, MainDialog::Services{&m_chooser, [] { return false; }});
     window->show();
     return window;
 }
@@ -113,13 +113,13 @@ void ConvertDeckTest::convertsIntoANewPresentation()
 
     QCOMPARE(m_chooser.asked.filter, QStringLiteral("PowerPointファイル（*.ppt）|*.ppt||"));
     QCOMPARE(m_chooser.asked.title, QStringLiteral("PowerPointファイルを選択"));
-    QCOMPARE(ConversionSourcePath(), m_chooser.answer);
+    QCOMPARE(m_session->ConversionSourcePath, m_chooser.answer);
     QVERIFY(sink.numbers().isEmpty());
-    QCOMPARE(TheAppState(), AppState::Unsaved);
-    QCOMPARE(PresentationPath(), m_dir.filePath(QStringLiteral("talks/quarterly.review.plf")));
-    QCOMPARE(ThePresentation().Count(), 3);
-    QCOMPARE(ThePresentation().Entry(2).FileName, QStringLiteral("PPTConvD-003.jpg"));
-    QVERIFY(QFile::exists(WorkingFolder() + QStringLiteral("/PPTConvD-003.jpg")));
+    QCOMPARE(m_session->State(), AppState::Unsaved);
+    QCOMPARE(m_session->PresentationPath, m_dir.filePath(QStringLiteral("talks/quarterly.review.plf")));
+    QCOMPARE(m_session->Document().Count(), 3);
+    QCOMPARE(m_session->Document().Entry(2).FileName, QStringLiteral("PPTConvD-003.jpg"));
+    QVERIFY(QFile::exists(m_workingFolder + QStringLiteral("/PPTConvD-003.jpg")));
     QCOMPARE(window->ThumbnailList()->Count(), 3);
     QCOMPARE(window->Thumbnails().FirstSelectedThumbnail(), 0);
     QCOMPARE(window->Counter()->text(), QStringLiteral("( 1 / 3 )"));
@@ -135,9 +135,9 @@ void ConvertDeckTest::cancelledChoiceChangesNothing()
     m_chooser.answer.clear();
     m_engine = nullptr;
     window->RunCommand(CommandId::Convert);
-    QCOMPARE(TheAppState(), AppState::Empty);
+    QCOMPARE(m_session->State(), AppState::Empty);
     QVERIFY(m_engine == nullptr);
-    QCOMPARE(ThePresentation().Count(), 0);
+    QCOMPARE(m_session->Document().Count(), 0);
     QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
 }
 
@@ -148,7 +148,7 @@ void ConvertDeckTest::refusedDeckEndsTheProgram()
     m_openStatus = OfficeStatus::Refused;
     window->RunCommand(CommandId::Convert);
     QCOMPARE(sink.numbers(), QList<int>{188});
-    QCOMPARE(TheAppState(), AppState::Empty);
+    QCOMPARE(m_session->State(), AppState::Empty);
     QTRY_VERIFY(!window->isVisible());
 }
 
@@ -169,8 +169,8 @@ void ConvertDeckTest::cancelWhileTheOfficeWorks()
     QVERIFY(pressed);
     QVERIFY(sink.numbers().isEmpty());
     // A cancelled conversion keeps what was done: here nothing, in a new unsaved presentation.
-    QCOMPARE(TheAppState(), AppState::Unsaved);
-    QCOMPARE(ThePresentation().Count(), 0);
+    QCOMPARE(m_session->State(), AppState::Unsaved);
+    QCOMPARE(m_session->Document().Count(), 0);
     QVERIFY(window->isVisible());
 }
 
@@ -195,7 +195,7 @@ void ConvertDeckTest::noOfficeMeansNoConvertCommand()
     ScriptedOfficeEngine engine;
     engine.installed = installed;
     engine.version = version;
-    CheckOfficeAvailable(engine);
+    CheckOfficeAvailable(*m_session, engine);
     QCOMPARE(sink.numbers(), messages);
     auto window = MakeWindow();
     QCOMPARE(window->MenuAction(CommandId::Convert)->isEnabled(), enabled);

@@ -83,8 +83,7 @@ void KVCATDlgTest::captions()
     QFETCH(AppState, mode);
     QFETCH(QString, caption);
     QFETCH(bool, hasCancel);
-    TheAppState() = mode;
-    KVCATDlg dialog([](const JobReport&, const WorkerStatusFlag&) { return true; });
+    KVCATDlg dialog(mode, [](const JobReport&, const WorkerStatusFlag&) { return true; });
     QCOMPARE(dialog.windowTitle(), caption);
     QCOMPARE(dialog.CancelButton() != nullptr, hasCancel);
     if (hasCancel)
@@ -95,11 +94,10 @@ void KVCATDlgTest::captions()
 
 void KVCATDlgTest::progressAndSuccess()
 {
-    TheAppState() = AppState::AddingImages;
     ScriptedWorker worker;
     worker.total = 3;
     worker.steps = 3;
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::AddingImages, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -115,11 +113,10 @@ void KVCATDlgTest::progressAndSuccess()
 
 void KVCATDlgTest::totalZero()
 {
-    TheAppState() = AppState::Converting;
     ScriptedWorker worker;
     worker.total = 0;
     worker.steps = 1;   // a stray step must not divide by the zero total
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::Converting, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 1);
@@ -133,10 +130,9 @@ void KVCATDlgTest::totalZero()
 
 void KVCATDlgTest::cancelTwiceRequestsOnce()
 {
-    TheAppState() = AppState::Converting;
     ScriptedWorker worker;
     worker.honoursCancel = false;   // still running when the second press arrives
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::Converting, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -154,9 +150,8 @@ void KVCATDlgTest::cancelTwiceRequestsOnce()
 
 void KVCATDlgTest::enterWhileRunningCancels()
 {
-    TheAppState() = AppState::AddingImages;
     ScriptedWorker worker;
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::AddingImages, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -169,10 +164,9 @@ void KVCATDlgTest::enterWhileRunningCancels()
 
 void KVCATDlgTest::failureEndsWithCancel()
 {
-    TheAppState() = AppState::Converting;
     ScriptedWorker worker;
     worker.result = false;
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::Converting, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     worker.release.release();
@@ -183,10 +177,9 @@ void KVCATDlgTest::failureEndsWithCancel()
 
 void KVCATDlgTest::lateCancelAfterFailure()
 {
-    TheAppState() = AppState::AddingImages;
     ScriptedWorker worker;
     worker.result = false;
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::AddingImages, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     worker.release.release();
@@ -211,11 +204,10 @@ void KVCATDlgTest::savingCannotBeCancelled_data()
 void KVCATDlgTest::savingCannotBeCancelled()
 {
     QFETCH(bool, result);
-    TheAppState() = AppState::Saving;
     ScriptedWorker worker;
     worker.honoursCancel = false;   // the save worker never looks
     worker.result = result;
-    KVCATDlg dialog(worker.Function());
+    KVCATDlg dialog(AppState::Saving, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(!dialog.CancelButton());
@@ -233,10 +225,9 @@ void KVCATDlgTest::workerMessageShownOnGuiThread()
 {
     QtMessageSink sink;
     SetMessageSink(&sink);
-    TheAppState() = AppState::Converting;
     std::atomic<int> answer{0};
     QThread* boxThread = nullptr;
-    KVCATDlg dialog([&](const JobReport&, const WorkerStatusFlag&) {
+    KVCATDlg dialog(AppState::Converting, [&](const JobReport&, const WorkerStatusFlag&) {
         answer = ShowMessage(169);
         return true;
     });

@@ -1,9 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "ImageFixtures.h"
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "document/Presentation.h"
+#include "app/Session.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/DropErea.h"
@@ -67,17 +65,17 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_folder;
+    std::unique_ptr<Session> m_session;
 };
 
 void MainDialogTest::init()
 {
-    TheAppSettings() = AppSettings{};
-    ThePresentation().Reset();
+    m_session = std::make_unique<Session>();
 }
 
 void MainDialogTest::menuItems()
 {
-    MainDialog window;
+    MainDialog window(*m_session);
     const QList<QAction*> menus = window.MenuBarActions();
     QStringList titles;
     for (QAction* menu : menus)
@@ -119,7 +117,7 @@ void MainDialogTest::menuItems()
 
 void MainDialogTest::toolbar()
 {
-    MainDialog window;
+    MainDialog window(*m_session);
     const QList<QAction*> actions = window.ToolBar()->actions();
     const QList<QPair<int, QString>> expected = {
         {32775, QStringLiteral("新規作成")}, {32776, QStringLiteral("開く")}, {32777, QStringLiteral("上書き保存")},
@@ -163,7 +161,7 @@ void MainDialogTest::title()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    MainDialog window;
+    MainDialog window(*m_session);
     window.UpdateTitle(QStringLiteral("/other/Other.plf"));
     window.UpdateTitle(path);
     QCOMPARE(window.windowTitle(), title);
@@ -171,11 +169,12 @@ void MainDialogTest::title()
 
 void MainDialogTest::counter()
 {
-    MainDialog window({nullptr, [&] { return m_folder.path(); }, nullptr});
+    m_session->SetWorkingFolder(m_folder.path());
+    MainDialog window(*m_session);
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QString());
 
-    ImageFixtures::FillPresentation(ThePresentation(), m_folder.path(), 5);
+    ImageFixtures::FillPresentation(m_session->Document(), m_folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QStringLiteral("( 0 / 5 )"));   // nothing selected
@@ -183,14 +182,14 @@ void MainDialogTest::counter()
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QStringLiteral("( 3 / 5 )"));
 
-    ThePresentation().Reset();
+    m_session->Document().Reset();
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QString());
 }
 
 void MainDialogTest::closeRequestEndsWindow()
 {
-    MainDialog window;
+    MainDialog window(*m_session);
     window.show();
     QVERIFY(window.MainWindowActive());
     QVERIFY(window.close());
@@ -201,7 +200,7 @@ void MainDialogTest::closeRequestEndsWindow()
 
 void MainDialogTest::exitClosesAfterReturning()
 {
-    MainDialog window;
+    MainDialog window(*m_session);
     window.show();
     window.RunCommand(CommandId::Exit);
     // The close request is posted: the command returns with the window still open.
@@ -212,7 +211,7 @@ void MainDialogTest::exitClosesAfterReturning()
 
 void MainDialogTest::enterAndEscapeDoNothing()
 {
-    MainDialog window;
+    MainDialog window(*m_session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
@@ -248,11 +247,11 @@ void MainDialogTest::fileSelection()
     QFETCH(QString, filter);
     QFETCH(bool, multiple);
     QFETCH(QString, startFolder);
-    TheAppSettings().HOLD_DEFAULT_FOLDER = QStringLiteral("/hold");
-    TheAppSettings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
+    m_session->Settings().HOLD_DEFAULT_FOLDER = QStringLiteral("/hold");
+    m_session->Settings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
     ScriptedChooser chooser;
     chooser.answers = {{QStringLiteral("/data/a/one.x"), QStringLiteral("/data/b/two.x")}};
-    MainDialog window({&chooser, nullptr, [] { return false; }});
+    MainDialog window(*m_session, {&chooser, [] { return false; }});
 
     QStringList result{QStringLiteral("/kept")};
     QVERIFY(window.FileSelection(mode, result));
@@ -267,35 +266,35 @@ void MainDialogTest::fileSelection()
 
 void MainDialogTest::fileSelectionRemembersFolder()
 {
-    TheAppSettings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
+    m_session->Settings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
     ScriptedChooser chooser;
     chooser.answers = {{QStringLiteral("/decks/talk.ppt")}, {QStringLiteral("/top.ppt")},
                        {QStringLiteral("/photos/x.jpg")}, {QStringLiteral("/decks/next.ppt")}};
-    MainDialog window({&chooser, nullptr, [] { return false; }});
+    MainDialog window(*m_session, {&chooser, [] { return false; }});
     QStringList result;
     QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
-    QCOMPARE(window.LastPowerPointFolder, QStringLiteral("/decks"));
+    QCOMPARE(m_session->LastPowerPointFolder, QStringLiteral("/decks"));
     QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
-    QCOMPARE(window.LastPowerPointFolder, QStringLiteral("/"));
+    QCOMPARE(m_session->LastPowerPointFolder, QStringLiteral("/"));
     // Each mode remembers its own folder.
     QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
-    QCOMPARE(window.LastImageFolder, QStringLiteral("/photos"));
+    QCOMPARE(m_session->LastImageFolder, QStringLiteral("/photos"));
     QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
     QCOMPARE(chooser.requests.at(1).startFolder, QStringLiteral("/decks"));
     QCOMPARE(chooser.requests.at(2).startFolder, QStringLiteral("/pptf"));
     QCOMPARE(chooser.requests.at(3).startFolder, QStringLiteral("/"));
-    QCOMPARE(window.LastPresentationFolder, QString());
+    QCOMPARE(m_session->LastPresentationFolder, QString());
 }
 
 void MainDialogTest::fileSelectionCancelled()
 {
     ScriptedChooser chooser;
     chooser.answers = {{}};
-    MainDialog window({&chooser, nullptr, [] { return false; }});
+    MainDialog window(*m_session, {&chooser, [] { return false; }});
     QStringList result;
     QVERIFY(!window.FileSelection(FileSelectionMode::Presentation, result));
     QVERIFY(result.isEmpty());
-    QCOMPARE(window.LastPresentationFolder, QString());
+    QCOMPARE(m_session->LastPresentationFolder, QString());
 }
 
 void MainDialogTest::imageLimitAsksAgain()
@@ -309,9 +308,9 @@ void MainDialogTest::imageLimitAsksAgain()
     for (QString& path : five)
         path.replace(QStringLiteral("/shots/"), QStringLiteral("/few/"));
     chooser.answers = {ten, five};
-    MainDialog window({&chooser, nullptr, [] { return false; }});
+    MainDialog window(*m_session, {&chooser, [] { return false; }});
     for (int i = 0; i < 495; ++i)
-        ThePresentation().AppendPlain(QStringLiteral("x%1.jpg").arg(i), 0, 0);
+        m_session->Document().AppendPlain(QStringLiteral("x%1.jpg").arg(i), 0, 0);
 
     QStringList result;
     QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
@@ -319,7 +318,7 @@ void MainDialogTest::imageLimitAsksAgain()
     QCOMPARE(chooser.requests.size(), 2);
     QCOMPARE(chooser.requests.at(1).startFolder, QStringLiteral("/shots"));   // the folder just used
     QCOMPARE(result, five);   // the refused choice is gone
-    QCOMPARE(window.LastImageFolder, QStringLiteral("/few"));
+    QCOMPARE(m_session->LastImageFolder, QStringLiteral("/few"));
 
     // Exactly 500 is allowed; cancelling after the message returns false.
     sink.clear();
@@ -339,13 +338,13 @@ void MainDialogTest::ctrlNotHeld()
     ScriptedChooser chooser;
     bool ctrl = true;
     chooser.answers = {{QStringLiteral("/a/1.jpg")}, {QStringLiteral("/a/2.jpg")}};
-    MainDialog window({&chooser, nullptr, [&] { return ctrl; }});
+    MainDialog window(*m_session, {&chooser, [&] { return ctrl; }});
     QStringList result;
     QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
-    QVERIFY(!window.CtrlNotHeld());
+    QVERIFY(!m_session->AddImages.CtrlNotHeld);
     ctrl = false;
     QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
-    QVERIFY(window.CtrlNotHeld());
+    QVERIFY(m_session->AddImages.CtrlNotHeld);
 }
 
 void MainDialogTest::sortByName_data()
@@ -383,7 +382,7 @@ void MainDialogTest::sortByName()
 
 void MainDialogTest::dropTargetTakesLocalFiles()
 {
-    MainDialog window;
+    MainDialog window(*m_session);
     window.show();
     QSignalSpy dropped(window.DropTarget(), &DropErea::FilesDropped);
     QMimeData data;

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "TestPdf.h"
-#include "app/AppState.h"
+#include "app/Session.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeProfile.h"
@@ -211,10 +211,11 @@ void OfficeEngineTest::startupCheck()
     QFETCH(bool, available);
     QFETCH(QList<int>, messages);
     TestMessageSink sink;
-    PowerPointAvailable() = !available;
+    Session session;
+    session.PowerPointAvailable = !available;
     VersionOnlyEngine engine(installed, version);
-    QCOMPARE(CheckOfficeAvailable(engine), available);
-    QCOMPARE(PowerPointAvailable(), available);
+    QCOMPARE(CheckOfficeAvailable(session, engine), available);
+    QCOMPARE(session.PowerPointAvailable, available);
     QCOMPARE(sink.numbers(), messages);
 }
 

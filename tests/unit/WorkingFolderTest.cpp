@@ -53,11 +53,13 @@ private:
     QTemporaryDir* m_dir = nullptr;
     QString m_temp;
     QString m_fallback;
+    QString m_created;   // what the last creation reported
     QString Expected() const { return m_temp + u'/' + WorkingFolderName(); }
 };
 
 void WorkingFolderTest::init()
 {
+    m_created = QStringLiteral("stale");
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     m_temp = QFileInfo(m_dir->path()).canonicalFilePath() + QStringLiteral("/tmp");
@@ -81,22 +83,22 @@ void WorkingFolderTest::createsPrivateFolder()
     QVERIFY(WorkingFolderName().endsWith(QString::number(::geteuid())));
     // The temporary folder may be given with a trailing slash or through a link.
     QVERIFY(QFile::link(m_temp, m_dir->path() + QStringLiteral("/tmplink")));
-    QVERIFY(CreateWorkingFolderIn(m_dir->path() + QStringLiteral("/tmplink/"), m_fallback));
-    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(CreateWorkingFolderIn(m_dir->path() + QStringLiteral("/tmplink/"), m_fallback, &m_created));
+    QCOMPARE(m_created, Expected());
     QVERIFY(QFileInfo(Expected()).isDir());
     QCOMPARE(Mode(Expected()), 0700);
     QVERIFY(sink.shown().isEmpty());
 
-    RemoveWorkingFolder(WorkingFolder());
+    RemoveWorkingFolder(m_created);
     QVERIFY(!QFileInfo::exists(Expected()));
 }
 
 void WorkingFolderTest::createWorkingFolderUsesTheTemporaryFolder()
 {
-    QVERIFY(CreateWorkingFolder());
-    QCOMPARE(WorkingFolder(), QFileInfo(QDir::tempPath()).canonicalFilePath() + u'/' + WorkingFolderName());
-    RemoveWorkingFolder(WorkingFolder());
-    QVERIFY(!QFileInfo::exists(WorkingFolder()));
+    QVERIFY(CreateWorkingFolder(&m_created));
+    QCOMPARE(m_created, QFileInfo(QDir::tempPath()).canonicalFilePath() + u'/' + WorkingFolderName());
+    RemoveWorkingFolder(m_created);
+    QVERIFY(!QFileInfo::exists(m_created));
 }
 
 void WorkingFolderTest::leftoverFilesAreDeleted()
@@ -108,8 +110,8 @@ void WorkingFolderTest::leftoverFilesAreDeleted()
     WriteFile(Expected() + QStringLiteral("/.hidden"));
     QCOMPARE(::mkfifo(QFile::encodeName(Expected() + QStringLiteral("/fifo")).constData(), 0600), 0);
 
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
-    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(m_created, Expected());
     QVERIFY(QDir(Expected()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -119,20 +121,20 @@ void WorkingFolderTest::leftoverSubfolderKeepsTheFolder()
     WriteFile(Expected() + QStringLiteral("/save/N-001.jpg"));
     WriteFile(Expected() + QStringLiteral("/loose.jpg"));
 
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
     QVERIFY(!QFile::exists(Expected() + QStringLiteral("/loose.jpg")));
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
 
     // At exit the files go, the subfolder keeps the folder alive...
     WriteFile(Expected() + QStringLiteral("/PRead_D-001.jpg"));
-    RemoveWorkingFolder(WorkingFolder());
+    RemoveWorkingFolder(m_created);
     QVERIFY(QFileInfo(Expected()).isDir());
     QVERIFY(!QFile::exists(Expected() + QStringLiteral("/PRead_D-001.jpg")));
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
 
     // ...and the next start reuses it.
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
-    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(m_created, Expected());
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
 }
 
@@ -140,8 +142,8 @@ void WorkingFolderTest::looseModeIsTightened()
 {
     QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/sub")));
     QCOMPARE(::chmod(QFile::encodeName(Expected()).constData(), 0777), 0);
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
-    QCOMPARE(WorkingFolder(), Expected());
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(m_created, Expected());
     QCOMPARE(Mode(Expected()), 0700);
 }
 
@@ -173,8 +175,8 @@ void WorkingFolderTest::unusableTemporaryFolder()
     QVERIFY(QDir().mkpath(m_fallback));
     WriteFile(m_fallback + QStringLiteral("/old.jpg"));
 
-    QVERIFY(CreateWorkingFolderIn(temp, m_fallback));
-    QCOMPARE(WorkingFolder(), m_fallback);
+    QVERIFY(CreateWorkingFolderIn(temp, m_fallback, &m_created));
+    QCOMPARE(m_created, m_fallback);
     QCOMPARE(Mode(m_fallback), 0700);
     QVERIFY(!QFile::exists(m_fallback + QStringLiteral("/old.jpg")));
     QVERIFY(!QFileInfo::exists(Expected()));
@@ -198,8 +200,8 @@ void WorkingFolderTest::plantedLinkIsNeverFollowed()
     }
     QVERIFY(QFile::link(victim, Expected()));
 
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
-    QCOMPARE(WorkingFolder(), m_fallback);
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(m_created, m_fallback);
     QCOMPARE(QFileInfo(victim).exists(), targetExists);
     if (targetExists)
         QVERIFY(QFile::exists(victim + QStringLiteral("/precious.txt")));
@@ -214,8 +216,8 @@ void WorkingFolderTest::foreignFolderIsRefused()
     WriteFile(Expected() + QStringLiteral("/theirs.jpg"));
     QCOMPARE(::chown(QFile::encodeName(Expected()).constData(), 65534, 65534), 0);
 
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
-    QCOMPARE(WorkingFolder(), m_fallback);
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(m_created, m_fallback);
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
     RemoveWorkingFolder(Expected());
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
@@ -224,8 +226,8 @@ void WorkingFolderTest::foreignFolderIsRefused()
 void WorkingFolderTest::fileInTheWayIsRefused()
 {
     WriteFile(Expected(), "not a folder");
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback));
-    QCOMPARE(WorkingFolder(), m_fallback);
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(m_created, m_fallback);
     QVERIFY(QFileInfo(Expected()).isFile());
 }
 
@@ -233,8 +235,8 @@ void WorkingFolderTest::noPlaceLeftShows185()
 {
     TestMessageSink sink;
     QVERIFY(QFile::link(m_dir->path(), Expected()));
-    QVERIFY(!CreateWorkingFolderIn(m_temp, m_dir->path() + QStringLiteral("/no/such/Temp")));
-    QVERIFY(WorkingFolder().isEmpty());
+    QVERIFY(!CreateWorkingFolderIn(m_temp, m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
+    QVERIFY(m_created.isEmpty());
     QCOMPARE(sink.numbers(), QList<int>{185});
 }
 

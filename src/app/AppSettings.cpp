@@ -1,7 +1,0 @@
-#include "AppSettings.h"
-
-AppSettings& TheAppSettings()
-{
-    static AppSettings settings;
-    return settings;
-}

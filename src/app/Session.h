@@ -1,0 +1,70 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "AppState.h"
+#include "conversion/OfficeEngineFactory.h"
+#include "document/Presentation.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// What the add-images job reads; the command (or the drop handler) fills it before the job
+// starts, and only the job's own removals change it while the job runs.
+struct AddImagesInput {
+    QStringList DroppedFiles;   // full paths in processing order
+    int InsertPosition = -1;    // the image next to which the new ones go; -1 appends them
+    bool CtrlNotHeld = true;    // true: after InsertPosition; false: before it
+    bool NewPresentation = false;   // the window was empty when the command started
+};
+
+// Everything one run of the program works on: the presentation being edited, the program's
+// state, the user's settings, the working folder and the paths that tie the presentation to the
+// disk. Built once in main before any window and freed after it; the window and every job get it
+// passed in, and a test builds one of its own.
+//
+// The GUI thread owns it. A job's worker reads and changes it only while the progress dialog
+// keeps the window modal, so the two never touch it at the same time.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Presentation& Document() { return m_presentation; }
+    const Presentation& Document() const { return m_presentation; }
+
+    AppState State() const { return m_state; }
+    void SetState(AppState state) { m_state = state; }   // GUI thread only
+
+    AppSettings& Settings() { return m_settings; }
+    const AppSettings& Settings() const { return m_settings; }
+
+    // The folder's path without a trailing '/', or empty before it was created.
+    const QString& WorkingFolder() const { return m_workingFolder; }
+    void SetWorkingFolder(const QString& folder) { m_workingFolder = folder; }
+
+    QString PresentationPath;         // the .plf the presentation belongs to; empty when none
+    QString PresentationFolder;       // the folder it is stored in, without a trailing "/"
+    QString ConversionSourcePath;     // the deck the next conversion reads
+    // The folders the three file selections remember within one run.
+    QString LastPresentationFolder;
+    QString LastImageFolder;
+    QString LastPowerPointFolder;
+    bool PowerPointAvailable = false;   // set by the start-up check of the office
+    AddImagesInput AddImages;
+
+    // The office engine for a conversion or the start-up check: the installed maker's, else the
+    // office suite of this machine. Set the maker before any worker runs.
+    std::unique_ptr<OfficeEngine> MakeOfficeEngine() const;
+    void SetOfficeEngineMaker(OfficeEngineMaker maker);
+
+private:
+    Presentation m_presentation;
+    AppState m_state = AppState::Starting;
+    AppSettings m_settings;
+    QString m_workingFolder;
+    OfficeEngineMaker m_officeEngineMaker;
+};
