@@ -6,6 +6,7 @@
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeProfile.h"
+#include "TestEnvironment.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -22,12 +23,12 @@ namespace TestDecks {
 // The office profile the tests share; it lives in the build folder so that it is prepared once.
 inline QString ProfileFolder()
 {
-    return QStringLiteral(KV_TEST_BINARY_DIR "/office-profile");
+    return TestBinaryDir() + QStringLiteral("/office-profile");
 }
 
 inline QString Folder()
 {
-    return QStringLiteral(KV_TEST_BINARY_DIR "/decks");
+    return TestBinaryDir() + QStringLiteral("/decks");
 }
 
 // A slide: its text frames and whether it is hidden. A picture slide embeds a red square on

@@ -37,3 +37,13 @@ QString FixturePath(const QString& name)
 {
     return QStringLiteral(KV_FIXTURES_DIR "/") + name;
 }
+
+QString TestBinaryDir()
+{
+    return QStringLiteral(KV_TEST_BINARY_DIR);
+}
+
+QString RccExecutable()
+{
+    return QStringLiteral(KV_RCC_EXECUTABLE);
+}

@@ -16,6 +16,10 @@ private:
 };
 
 QString FixturePath(const QString& name);
+// The tests' build folder (kept between runs) and Qt's resource compiler. They stay out of the
+// tests' compile lines so that clones side by side share compiled tests.
+QString TestBinaryDir();
+QString RccExecutable();
 
 // Declares main() for a QtTest class, with the private environment above.
 // AppType is QCoreApplication, QGuiApplication or QApplication.

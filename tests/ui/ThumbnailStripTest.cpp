@@ -289,7 +289,7 @@ void ThumbnailStripTest::grabDozen()
     QVERIFY(ready.wait(10000));
     ops.SelectThumbnail(1);
     const QImage shot = list.grab().toImage();
-    QVERIFY(shot.save(QStringLiteral(KV_TEST_BINARY_DIR "/thumbnail-strip.png")));
+    QVERIFY(shot.save(TestBinaryDir() + QStringLiteral("/thumbnail-strip.png")));
 }
 
 KV_TEST_MAIN(ThumbnailStripTest, QApplication)

@@ -59,7 +59,7 @@ QString LanguageResourcesTest::BuildPack(const QMap<QString, QByteArray>& files)
     qrcFile.write(qrc);
     qrcFile.close();
     QProcess rcc;
-    rcc.start(QStringLiteral(KV_RCC_EXECUTABLE),
+    rcc.start(RccExecutable(),
               {QStringLiteral("-binary"), qrcFile.fileName(), QStringLiteral("-o"),
                folder + u'/' + QString::fromLatin1(LanguagePackName)});
     if (!rcc.waitForFinished(60000) || rcc.exitCode() != 0)
