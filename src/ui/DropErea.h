@@ -4,6 +4,7 @@
 #include <QStringList>
 
 // The frame around the thumbnail strip; files dropped on the strip land here.
+// "Erea" is not a typo to fix: the name is spelled as the program's design spells it.
 class DropErea final : public QGroupBox {
     Q_OBJECT
 

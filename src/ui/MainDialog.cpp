@@ -1,22 +1,24 @@
 #include "MainDialog.h"
 
+#include "AddImagesCommands.h"
 #include "Artwork.h"
 #include "CIkThumb.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "ConvertCommands.h"
+#include "DialogCommands.h"
 #include "DropErea.h"
+#include "EditCommands.h"
 #include "MenuTemplate.h"
-#include "KVCATDlg.h"
 #include "MessageFormat.h"
+#include "OpenCommands.h"
 #include "QtFileChooser.h"
-#include "ThumbnailDelegate.h"
+#include "SaveCommands.h"
 #include "ThumbnailOperations.h"
 #include "app/Messages.h"
 #include "app/Session.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
-#include "conversion/ConversionJob.h"
-#include "conversion/ConversionSource.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -101,9 +103,16 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_saveButton = new QPushButton(this);
     m_thumbnails = std::make_unique<ThumbnailOperations>(*m_list, m_session.Document(),
                                                          [this] { return m_session.WorkingFolder(); });
+    m_convert = std::make_unique<ConvertCommands>(m_session, *this);
+    m_addImages = std::make_unique<AddImagesCommands>(m_session, *this);
+    m_open = std::make_unique<OpenCommands>(m_session, *this);
+    m_save = std::make_unique<SaveCommands>(m_session, *this);
+    m_edit = std::make_unique<EditCommands>(m_session, *this);
+    m_dialogs = std::make_unique<DialogCommands>(m_session, *this);
     connect(m_list, &CIkThumb::ListEvent, this,
             [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
-    connect(m_drop, &DropErea::FilesDropped, this, &MainDialog::OnFilesDropped);
+    connect(m_drop, &DropErea::FilesDropped, this,
+            [this](const QStringList& paths, bool ctrlHeld) { m_addImages->FilesDropped(paths, ctrlHeld); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { RunCommand(CommandId::SaveAs); });
 
     m_mainWindowActive = 1;
@@ -339,21 +348,21 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
 void MainDialog::RunCommand(int command)
 {
     switch (command) {
-    case CommandId::Convert: OnConvert(); break;
-    case CommandId::Clear: OnClear(); break;
-    case CommandId::Open: OnOpen(); break;
-    case CommandId::Save: OnSave(); break;
-    case CommandId::SaveAs: OnSaveAs(); break;
-    case CommandId::Exit: OnExit(); break;
-    case CommandId::Undo: OnUndo(); break;
-    case CommandId::AddImages: OnAddImages(); break;
-    case CommandId::Delete: OnDelete(); break;
-    case CommandId::MoveEarlier: OnMoveEarlier(); break;
-    case CommandId::MoveLater: OnMoveLater(); break;
-    case CommandId::PresentationSettings: OnPresentationSettings(); break;
-    case CommandId::Options: OnOptions(); break;
-    case CommandId::Help: OnHelp(); break;
-    case CommandId::Version: OnVersion(); break;
+    case CommandId::Convert: m_convert->Convert(); break;
+    case CommandId::Clear: m_edit->Clear(); break;
+    case CommandId::Open: m_open->Open(); break;
+    case CommandId::Save: m_save->Save(); break;
+    case CommandId::SaveAs: m_save->SaveAs(); break;
+    case CommandId::Exit: RequestClose(); break;
+    case CommandId::Undo: m_edit->Undo(); break;
+    case CommandId::AddImages: m_addImages->AddImages(); break;
+    case CommandId::Delete: m_edit->Delete(); break;
+    case CommandId::MoveEarlier: m_edit->MoveEarlier(); break;
+    case CommandId::MoveLater: m_edit->MoveLater(); break;
+    case CommandId::PresentationSettings: m_dialogs->PresentationSettings(); break;
+    case CommandId::Options: m_dialogs->Options(); break;
+    case CommandId::Help: m_dialogs->Help(); break;
+    case CommandId::Version: m_dialogs->Version(); break;
     default: break;
     }
 }
@@ -366,122 +375,10 @@ void MainDialog::OnListEvent(const QString& text1, const QString& text2)
     CommandState(m_session.State());
 }
 
-void MainDialog::OnFilesDropped(const QStringList& paths, bool ctrlHeld)
-{
-    // Dropped decks and images: the handler comes with the adding-images command.
-    Q_UNUSED(paths);
-    Q_UNUSED(ctrlHeld);
-}
-
-void MainDialog::OnConvert()
-{
-    QStringList chosen;
-    if (!FileSelection(FileSelectionMode::PowerPoint, chosen) || chosen.isEmpty())
-        return;
-    m_session.ConversionSourcePath = chosen.first();
-    m_session.SetState(AppState::Converting);
-    CommandState(AppState::Converting);
-
-    Session& session = m_session;
-    KVCATDlg progress(AppState::Converting, [&session](const JobReport& report, const WorkerStatusFlag& status) {
-        return ConversionJob(session, report, status);
-    });
-    if (progress.exec() != IDOK) {
-        // The deck could not be opened at all; its message has been shown.
-        m_session.SetState(AppState::Empty);
-        OnExit();
-        return;
-    }
-
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    repaint();
-    m_session.SetState(AppState::Unsaved);
-    CommandState(AppState::Unsaved);
-    m_session.PresentationPath = PresentationPathForDeck(m_session.ConversionSourcePath);
-    UpdateTitle(m_session.PresentationPath);
-    m_thumbnails->ReloadThumbnails(0);
-    m_thumbnails->SelectThumbnail(0);
-    UpdateCounter();
-    QGuiApplication::restoreOverrideCursor();
-}
-
-void MainDialog::OnClear()
-{
-    // Clearing the presentation: comes with the editing commands.
-}
-
-void MainDialog::OnOpen()
-{
-    // Opening a stored presentation: comes with the open command.
-}
-
-void MainDialog::OnSave()
-{
-    // Overwrite save: comes with the save commands.
-}
-
-void MainDialog::OnSaveAs()
-{
-    // Save under a new name: comes with the save commands.
-}
-
-void MainDialog::OnExit()
+void MainDialog::RequestClose()
 {
     // Closing goes through the same path as the window's close button, after this returns.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void MainDialog::OnUndo()
-{
-    // Undo: comes with the editing commands.
-}
-
-void MainDialog::OnAddImages()
-{
-    // Adding images: comes with the adding-images command.
-}
-
-void MainDialog::OnDelete()
-{
-    // Deleting the selected image: comes with the editing commands.
-}
-
-void MainDialog::OnMoveEarlier()
-{
-    // Moving the selected image: comes with the editing commands.
-}
-
-void MainDialog::OnMoveLater()
-{
-    // Moving the selected image: comes with the editing commands.
-}
-
-void MainDialog::OnPresentationSettings()
-{
-    // The slide-show settings dialog comes with its own issue.
-}
-
-void MainDialog::OnOptions()
-{
-    // The options dialog comes with its own issue.
-}
-
-void MainDialog::OnHelp()
-{
-    // There is no help file; the item stays disabled in every state.
-}
-
-void MainDialog::OnVersion()
-{
-    // The version dialog comes with its own issue.
-}
-
-bool MainDialog::OfferToSaveOnClose()
-{
-    // Until the save commands exist there is nothing to offer: empty the strip and close.
-    if (m_session.State() != AppState::Empty)
-        m_thumbnails->ClearThumbnails();
-    return true;
 }
 
 void MainDialog::accept()
@@ -508,7 +405,7 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
 void MainDialog::closeEvent(QCloseEvent* event)
 {
     if (m_mainWindowActive != 0) {
-        if (!OfferToSaveOnClose()) {
+        if (!m_save->OfferToSaveOnClose()) {
             event->ignore();
             return;
         }

@@ -9,9 +9,15 @@
 #include <functional>
 #include <memory>
 
+class AddImagesCommands;
 class CIkThumb;
-class Session;
+class ConvertCommands;
+class DialogCommands;
 class DropErea;
+class EditCommands;
+class OpenCommands;
+class SaveCommands;
+class Session;
 class FileChooser;
 class QAction;
 class QLabel;
@@ -30,7 +36,9 @@ struct MainDialogServices {
 
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
 // the position counter, the picture of the empty window and the save button. Every command
-// arrives here and is handled on the GUI thread, on the session the window was given.
+// arrives here on the GUI thread and goes to its family's handler (ConvertCommands,
+// AddImagesCommands, OpenCommands, SaveCommands, EditCommands, DialogCommands), which works on
+// the session the window was given and uses the operations below.
 class MainDialog final : public QDialog {
     Q_OBJECT
 
@@ -51,6 +59,8 @@ public:
 
     // Runs a command as its menu item, button or key would.
     void RunCommand(int command);
+    // Closes the window through its close path once the running command has returned.
+    void RequestClose();
 
     Session& CurrentSession() const { return m_session; }
     bool MainWindowActive() const { return m_mainWindowActive != 0; }
@@ -79,25 +89,6 @@ private:
     void CreateToolBar();
     void LayOut();
     void OnListEvent(const QString& text1, const QString& text2);
-    void OnFilesDropped(const QStringList& paths, bool ctrlHeld);
-    bool OfferToSaveOnClose();
-
-    // Command handlers.
-    void OnConvert();
-    void OnClear();
-    void OnOpen();
-    void OnSave();
-    void OnSaveAs();
-    void OnExit();
-    void OnUndo();
-    void OnAddImages();
-    void OnDelete();
-    void OnMoveEarlier();
-    void OnMoveLater();
-    void OnPresentationSettings();
-    void OnOptions();
-    void OnHelp();
-    void OnVersion();
 
     Session& m_session;
     Services m_services;
@@ -114,4 +105,10 @@ private:
     QPushButton* m_saveButton = nullptr;
     QWidget* m_listWindow = nullptr;   // the strip's focus window, asked once
     std::unique_ptr<ThumbnailOperations> m_thumbnails;
+    std::unique_ptr<ConvertCommands> m_convert;
+    std::unique_ptr<AddImagesCommands> m_addImages;
+    std::unique_ptr<OpenCommands> m_open;
+    std::unique_ptr<SaveCommands> m_save;
+    std::unique_ptr<EditCommands> m_edit;
+    std::unique_ptr<DialogCommands> m_dialogs;
 };

@@ -1,0 +1,43 @@
+#include "ConvertCommands.h"
+
+#include "KVCATDlg.h"
+#include "MainDialog.h"
+#include "ThumbnailOperations.h"
+#include "app/MessageSink.h"
+#include "app/Session.h"
+#include "conversion/ConversionJob.h"
+#include "conversion/ConversionSource.h"
+
+#include <QGuiApplication>
+
+void ConvertCommands::Convert()
+{
+    QStringList chosen;
+    if (!m_window.FileSelection(FileSelectionMode::PowerPoint, chosen) || chosen.isEmpty())
+        return;
+    m_session.ConversionSourcePath = chosen.first();
+    m_session.SetState(AppState::Converting);
+    m_window.CommandState(AppState::Converting);
+
+    Session& session = m_session;
+    KVCATDlg progress(AppState::Converting, [&session](const JobReport& report, const WorkerStatusFlag& status) {
+        return ConversionJob(session, report, status);
+    });
+    if (progress.exec() != IDOK) {
+        // The deck could not be opened at all; its message has been shown.
+        m_session.SetState(AppState::Empty);
+        m_window.RequestClose();
+        return;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_window.repaint();
+    m_session.SetState(AppState::Unsaved);
+    m_window.CommandState(AppState::Unsaved);
+    m_session.PresentationPath = PresentationPathForDeck(m_session.ConversionSourcePath);
+    m_window.UpdateTitle(m_session.PresentationPath);
+    m_window.Thumbnails().ReloadThumbnails(0);
+    m_window.Thumbnails().SelectThumbnail(0);
+    m_window.UpdateCounter();
+    QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,6 @@
+#include "OpenCommands.h"
+
+void OpenCommands::Open()
+{
+    // Opening a stored presentation: comes with the open command.
+}
