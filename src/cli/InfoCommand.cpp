@@ -8,7 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -76,27 +76,21 @@ InfoCommand::InfoCommand()
                                  "when the file cannot be read"));
 }
 
-int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
+int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream&)
 {
     const bool json = Json(parser);
     const QString path = parser.positionalArguments().constFirst();
 
-    // The images are copied as opening copies them, into a folder of our own that goes away
-    // afterwards, so that the program's working folder is never touched.
-    QTemporaryDir working;
-    if (!working.isValid()) {
-        err << "kvpx info: cannot create a temporary folder: " << working.errorString() << '\n';
-        return ExitRefused;
-    }
+    // Only read: the images are looked for beside the file, not copied anywhere.
     Presentation presentation;
-    PlfEntryReport report;
-    if (!ReadPresentationFile(path, presentation, working.path(), &report)) {
+    if (!ReadPresentationRecord(path, presentation)) {
         if (json)
             out << "{\"readable\": false}\n";
         out.flush();
         ShowMessage(187);
         return ExitRefused;
     }
+    const PlfEntryReport report = FindStoredImages(presentation, QFileInfo(path).absolutePath());
     if (json)
         PrintJson(presentation.Settings(), report, out);
     else

@@ -29,32 +29,6 @@ void AppendUtf16(QByteArray& bytes, QStringView text)
     }
 }
 
-QByteArray FileBytes(const Presentation& record)
-{
-    const SlideShowSettings& s = record.Settings();
-    QString header = QStringLiteral("[Settings]\r\n");
-    header += QStringLiteral("Interval=") + QString::number(s.Interval) + QStringLiteral("\r\n");
-    header += QStringLiteral("Repeat=") + QString::number(s.Repeat) + QStringLiteral("\r\n");
-    header += QStringLiteral("End=") + QString::number(s.End) + QStringLiteral("\r\n");
-    header += QStringLiteral("Effect=") + QString::number(s.Effect) + QStringLiteral("\r\n");
-    header += QStringLiteral("Size=") + QString::number(s.Size) + QStringLiteral("\r\n");
-    header += QStringLiteral("[File]\r\n");
-    QByteArray bytes;
-    AppendUtf16(bytes, header);
-    const int count = record.Count();
-    for (int i = 0; i < count; ++i) {
-        const ImageEntry& e = record.Entry(i);
-        AppendUtf16(bytes, e.FileName + QLatin1Char(',') + QString::number(e.Attribute1) + QLatin1Char(',')
-                               + QString::number(e.Attribute2));
-        // The projector stops at the first NUL, so the last entry ends with one instead of CR LF.
-        if (i < count - 1)
-            AppendUtf16(bytes, u"\r\n");
-        else
-            bytes.append(2, '\0');
-    }
-    return bytes;
-}
-
 bool FailWrite(int errnoValue, const QString& path)
 {
     ShowMessage(WriteFailureMessage(errnoValue, path));
@@ -77,9 +51,9 @@ QString DecodeText(const QByteArray& bytes)
     return text;
 }
 
-// Reads the whole file as text; false when it cannot be opened. Only regular files are read,
-// and only as many bytes as the file's length says.
-bool ReadText(const QString& path, QString& text, bool reportMemory)
+// Reads the whole file; false when it cannot be opened. Only regular files are read, and only
+// as many bytes as the file's length says.
+bool ReadFileBytes(const QString& path, QByteArray& bytes, bool reportMemory)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -93,7 +67,7 @@ bool ReadText(const QString& path, QString& text, bool reportMemory)
             ShowMessage(105);
         return false;
     }
-    text = DecodeText(file.read(length));
+    bytes = file.read(length);
     return true;
 }
 
@@ -172,6 +146,43 @@ bool SplitEntryLine(QStringView line, QStringView* name, QStringView* attribute1
     return true;
 }
 
+// The parts of a .plf file, still as text: the five values and each entry's three fields.
+struct PlfLayout {
+    QString text;   // what the views below point into
+    QStringView values[5];
+    struct Line {
+        QStringView name;
+        QStringView attribute1;
+        QStringView attribute2;
+    };
+    QList<Line> entries;
+};
+
+// The one parser of the layout, walking the text from the front as the projector does. Names
+// are checked to be bare, since every use of them opens or deletes a file in the .plf's folder;
+// values are not converted.
+bool ParseLayout(const QByteArray& bytes, PlfLayout& layout)
+{
+    layout.text = DecodeText(bytes);
+    PlfCursor cursor(layout.text);
+    if (!cursor.TakeHeader())
+        return false;
+    for (int i = 0; i < 5; ++i) {
+        if (!cursor.TakeKey(SettingKeys[i], &layout.values[i]))
+            return false;
+    }
+    if (!cursor.TakeFileHeader())
+        return false;
+    while (!cursor.AtEnd()) {
+        PlfLayout::Line line;
+        if (!SplitEntryLine(cursor.TakeLine(), &line.name, &line.attribute1, &line.attribute2)
+            || !IsBareEntryName(line.name.toString()))
+            return false;
+        layout.entries.append(line);
+    }
+    return true;
+}
+
 bool StoreSetting(Presentation& presentation, int keyIndex, qint64 value)
 {
     switch (keyIndex) {
@@ -181,6 +192,12 @@ bool StoreSetting(Presentation& presentation, int keyIndex, qint64 value)
     case 3: return presentation.SetEffect(value);
     default: return presentation.SetSize(value);
     }
+}
+
+bool CopySettings(const SlideShowSettings& s, Presentation& presentation)
+{
+    return presentation.SetInterval(s.Interval) && presentation.SetRepeat(s.Repeat) && presentation.SetEnd(s.End)
+        && presentation.SetEffect(s.Effect) && presentation.SetSize(s.Size);
 }
 
 // Copies source to target, replacing whatever target held. A target that already is the source
@@ -233,10 +250,36 @@ bool IsBareEntryName(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+QByteArray PresentationFileBytes(const Presentation& record)
+{
+    const SlideShowSettings& s = record.Settings();
+    QString header = QStringLiteral("[Settings]\r\n");
+    header += QStringLiteral("Interval=") + QString::number(s.Interval) + QStringLiteral("\r\n");
+    header += QStringLiteral("Repeat=") + QString::number(s.Repeat) + QStringLiteral("\r\n");
+    header += QStringLiteral("End=") + QString::number(s.End) + QStringLiteral("\r\n");
+    header += QStringLiteral("Effect=") + QString::number(s.Effect) + QStringLiteral("\r\n");
+    header += QStringLiteral("Size=") + QString::number(s.Size) + QStringLiteral("\r\n");
+    header += QStringLiteral("[File]\r\n");
+    QByteArray bytes;
+    AppendUtf16(bytes, header);
+    const int count = record.Count();
+    for (int i = 0; i < count; ++i) {
+        const ImageEntry& e = record.Entry(i);
+        AppendUtf16(bytes, e.FileName + QLatin1Char(',') + QString::number(e.Attribute1) + QLatin1Char(',')
+                               + QString::number(e.Attribute2));
+        // The projector stops at the first NUL, so the last entry ends with one instead of CR LF.
+        if (i < count - 1)
+            AppendUtf16(bytes, u"\r\n");
+        else
+            bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
 bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name)
 {
     const QString path = JoinPath(folder, name + QStringLiteral(".plf"));
-    const QByteArray bytes = FileBytes(record);
+    const QByteArray bytes = PresentationFileBytes(record);
 
     // Written beside the target and renamed over it, and flushed first: a full or pulled medium
     // never leaves a truncated file where an older good one stood.
@@ -246,78 +289,87 @@ bool WritePresentationFile(const Presentation& record, const QString& folder, co
     return true;
 }
 
-bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
-                          PlfEntryReport* report)
+bool ParsePresentationFile(const QByteArray& bytes, Presentation& record)
 {
-    QString text;
-    if (!ReadText(path, text, true))
-        return false;
-    PlfCursor cursor(text);
-    if (!cursor.TakeHeader())
+    PlfLayout layout;
+    if (!ParseLayout(bytes, layout))
         return false;
     for (int i = 0; i < 5; ++i) {
-        QStringView value;
-        if (!cursor.TakeKey(SettingKeys[i], &value) || !StoreSetting(presentation, i, ParseNumber(value)))
+        if (!StoreSetting(record, i, ParseNumber(layout.values[i])))
             return false;
     }
-    if (!cursor.TakeFileHeader())
-        return false;
+    for (const PlfLayout::Line& line : std::as_const(layout.entries)) {
+        if (!record.AppendPlain(line.name.toString(), ParseNumber(line.attribute1), ParseNumber(line.attribute2)))
+            return false;
+    }
+    return true;
+}
 
-    const QString folder = QFileInfo(path).absolutePath();
+PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder)
+{
+    PlfEntryReport report;
+    for (const ImageEntry& entry : record.Entries())
+        (QFileInfo::exists(JoinPath(folder, entry.FileName)) ? report.kept : report.missing).append(entry.FileName);
+    return report;
+}
+
+bool ImportPresentationImages(const Presentation& record, const QString& folder, Presentation& presentation,
+                              const QString& workingFolder, PlfEntryReport* report)
+{
+    if (!CopySettings(record.Settings(), presentation))
+        return false;
     int k = 1;
-    while (!cursor.AtEnd()) {
-        QStringView nameView, attribute1, attribute2;
-        if (!SplitEntryLine(cursor.TakeLine(), &nameView, &attribute1, &attribute2))
-            return false;
-        const QString fileName = nameView.toString();
-        if (!IsBareEntryName(fileName))
-            return false;
-        const QString source = JoinPath(folder, fileName);
+    for (const ImageEntry& entry : record.Entries()) {
+        const QString source = JoinPath(folder, entry.FileName);
         if (!QFileInfo::exists(source)) {
             if (report)
-                report->missing.append(fileName);
+                report->missing.append(entry.FileName);
             continue;
         }
         // Copied straight to its working name: going through a copy under the image's own name
         // would delete the working file of an earlier entry when the images are already named
         // like working files.
-        const QString workingName = WorkingName(k, fileName);
+        const QString workingName = WorkingName(k, entry.FileName);
         if (!CopyReplacing(source, JoinPath(workingFolder, workingName)))
             return false;
-        if (!presentation.AppendPlain(workingName, ParseNumber(attribute1), ParseNumber(attribute2)))
+        if (!presentation.AppendPlain(workingName, entry.Attribute1, entry.Attribute2))
             return false;
         if (report)
-            report->kept.append(fileName);
+            report->kept.append(entry.FileName);
         ++k;
     }
+    return true;
+}
+
+bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
+                          PlfEntryReport* report)
+{
+    QByteArray bytes;
+    Presentation record;
+    return ReadFileBytes(path, bytes, true) && ParsePresentationFile(bytes, record)
+        && ImportPresentationImages(record, QFileInfo(path).absolutePath(), presentation, workingFolder, report);
+}
+
+bool ReadPresentationRecord(const QString& path, Presentation& record)
+{
+    QByteArray bytes;
+    return ReadFileBytes(path, bytes, true) && ParsePresentationFile(bytes, record);
+}
+
+bool ParseEntryNames(const QByteArray& bytes, QStringList& names)
+{
+    names.clear();
+    PlfLayout layout;
+    if (!ParseLayout(bytes, layout))
+        return false;
+    for (const PlfLayout::Line& line : std::as_const(layout.entries))
+        names.append(line.name.toString());
     return true;
 }
 
 bool ReadEntryNames(const QString& path, QStringList& names)
 {
     names.clear();
-    QString text;
-    if (!ReadText(path, text, false))
-        return false;
-    PlfCursor cursor(text);
-    if (!cursor.TakeHeader())
-        return false;
-    for (const QStringView key : SettingKeys) {
-        QStringView value;
-        if (!cursor.TakeKey(key, &value))
-            return false;
-    }
-    if (!cursor.TakeFileHeader())
-        return false;
-    QStringList found;
-    while (!cursor.AtEnd()) {
-        QStringView name, attribute1, attribute2;
-        // The names are used to delete a stored presentation's images: a line that is not an
-        // entry, or a name that would reach outside the folder, makes the whole list unusable.
-        if (!SplitEntryLine(cursor.TakeLine(), &name, &attribute1, &attribute2) || !IsBareEntryName(name.toString()))
-            return false;
-        found.append(name.toString());
-    }
-    names = found;
-    return true;
+    QByteArray bytes;
+    return ReadFileBytes(path, bytes, false) && ParseEntryNames(bytes, names);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -8,27 +9,50 @@ class Presentation;
 // The .plf file the projector reads: UTF-16 LE text without a byte-order mark, a [Settings]
 // section with five keys and a [File] section with one "name,attribute1,attribute2" line per image.
 
+// The bytes of the file for the record's settings and entries.
+QByteArray PresentationFileBytes(const Presentation& record);
+
 // Writes folder/name.plf from the record's settings and entries. The file appears only when it
 // was written completely (an older file of that name stays until then); on false the message
 // (166 write-protected, 185 disk full, 171 otherwise) has been shown.
 bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name);
 
 // The entries of a file that was read, by the names the file gives them: those whose image was
-// found and copied, and those left out because their image was missing.
+// found (and copied), and those left out because their image was missing.
 struct PlfEntryReport {
     QStringList kept;
     QStringList missing;
 };
 
-// Reads the .plf at path into presentation (expected empty) and copies every listed image that
-// exists beside it into workingFolder as "PRead_D-001.ext" onward. Entries whose image is missing
-// are left out. False when the file cannot be opened or is not in the format (the caller shows
-// 187); what was read before the failure is left in place.
+// Reading a .plf takes two steps. The first only parses: the bytes become a record (expected
+// empty) holding the file's settings and its entries under the names the file gives them.
+// False when the bytes are not in the format or hold a value the program refuses. No file is
+// touched and no message shown.
+bool ParsePresentationFile(const QByteArray& bytes, Presentation& record);
+
+// The second imports: every entry of record whose image exists in folder (the .plf's own) is
+// copied into workingFolder as "PRead_D-001.ext" onward and appended to presentation (expected
+// empty), which also takes the record's settings. Entries whose image is missing are left out.
+// False when a copy fails; what was imported before is left in place.
+bool ImportPresentationImages(const Presentation& record, const QString& folder, Presentation& presentation,
+                              const QString& workingFolder, PlfEntryReport* report = nullptr);
+
+// Which of record's entries have their image in folder, without copying any.
+PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder);
+
+// Both steps for the .plf at path. False when the file cannot be opened, is not in the format
+// or an image cannot be copied (the caller shows 187); a file too large to be a presentation
+// file shows 105 first.
 bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
                           PlfEntryReport* report = nullptr);
 
-// The entry names of the .plf at path, in file order, without converting any value. False (and
-// names empty) when the file cannot be opened or is not laid out as a presentation file.
+// The first step only, for the .plf at path.
+bool ReadPresentationRecord(const QString& path, Presentation& record);
+
+// The entry names of a .plf, in file order, without converting any value: the same parser,
+// which leaves the values unchecked. False (and names empty) when the bytes or the file at path
+// are not laid out as a presentation file.
+bool ParseEntryNames(const QByteArray& bytes, QStringList& names);
 bool ReadEntryNames(const QString& path, QStringList& names);
 
 // The name an entry may carry: a bare file name, so that no file can point outside its folder.

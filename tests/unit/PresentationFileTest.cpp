@@ -112,6 +112,9 @@ private Q_SLOTS:
     void readerCopiesImagesNamedLikeWorkingFiles();
     void readerRefusesHostileNames_data();
     void readerRefusesHostileNames();
+    void parsingTouchesNoFile();
+    void refusedFileCopiesNothing_data();
+    void refusedFileCopiesNothing();
     void readerNumbersPastNineHundredNinetyNine();
     void readsSixHundredEntries();
     void readerCannotOpen();
@@ -370,6 +373,56 @@ void PresentationFileTest::readerRefusesHostileNames()
     QStringList names{QStringLiteral("stale")};
     QVERIFY(!ReadEntryNames(plf, names));
     QVERIFY(names.isEmpty());
+}
+
+// The first step gives the file's own names and settings; only the import needs the images.
+void PresentationFileTest::parsingTouchesNoFile()
+{
+    Presentation record;
+    QVERIFY(ParsePresentationFile(Utf16(u"\uFEFF") + Header() + Utf16(u"gone.jpg,0,0\r\n../x,0,y") + Nul, record) == false);
+    QCOMPARE(record.Count(), 0);
+    QVERIFY(ParsePresentationFile(TalkFile(), record));
+    QCOMPARE(record.Settings().Interval, 10);
+    QCOMPARE(record.Settings().Repeat, 1);
+    QCOMPARE(record.Settings().Effect, 1283);
+    QCOMPARE(Names(record), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg")}));
+    QCOMPARE(PresentationFileBytes(record), TalkFile());
+
+    StoredFixture f;
+    f.AddImage(QStringLiteral("Talk-002.jpg"));
+    const PlfEntryReport found = FindStoredImages(record, f.stored.path());
+    QCOMPARE(found.kept, QStringList{QStringLiteral("Talk-002.jpg")});
+    QCOMPARE(found.missing, QStringList{QStringLiteral("Talk-001.jpg")});
+    QVERIFY(f.WorkingFiles().isEmpty());
+
+    Presentation imported;
+    PlfEntryReport report;
+    QVERIFY(ImportPresentationImages(record, f.stored.path(), imported, f.working.path(), &report));
+    QCOMPARE(imported.Settings(), record.Settings());
+    QCOMPARE(Names(imported), QStringList{QStringLiteral("PRead_D-001.jpg")});
+    QCOMPARE(report.kept, found.kept);
+    QCOMPARE(report.missing, found.missing);
+}
+
+// A file refused for a line after good entries leaves no working copies of those entries behind.
+void PresentationFileTest::refusedFileCopiesNothing_data()
+{
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("attribute 1") << QStringLiteral("b.jpg,1,0");
+    QTest::newRow("name outside the folder") << QStringLiteral("../b.jpg,0,0");
+    QTest::newRow("line without commas") << QStringLiteral("b.jpg");
+}
+
+void PresentationFileTest::refusedFileCopiesNothing()
+{
+    QFETCH(QString, lastLine);
+    StoredFixture f;
+    f.AddImage(QStringLiteral("a.jpg"));
+    f.AddImage(QStringLiteral("b.jpg"));
+    Presentation p;
+    QVERIFY(!f.Read(Header() + Utf16(u"a.jpg,0,0\r\na.jpg,0,0\r\n") + Utf16(lastLine) + Nul, p));
+    QCOMPARE(p.Count(), 0);
+    QVERIFY(f.WorkingFiles().isEmpty());
 }
 
 void PresentationFileTest::readerNumbersPastNineHundredNinetyNine()
