@@ -1,5 +1,6 @@
 #include "CIkFile.h"
 
+#include "BmpDecoder.h"
 #include "FileBytes.h"
 #include "ImageRegistry.h"
 #include "ImageHeader.h"
@@ -64,11 +65,12 @@ bool CIkFile::LoadImage(qint32)
     try {
         if (header.isJpeg) {
             image = DecodeJpeg(m_data, m_decodeSize);
+        } else if (header.fileType != ImageFileType::Other) {
+            image = DecodeBmp(m_data);
         } else {
             QBuffer buffer(&m_data);
             buffer.open(QIODevice::ReadOnly);
-            // Only the format the header named: no guessing among all of Qt's readers.
-            QImageReader reader(&buffer, header.fileType == ImageFileType::Other ? QByteArray() : QByteArray("bmp"));
+            QImageReader reader(&buffer);
             reader.setAutoTransform(false);   // orientation is the caller's business
             image = reader.read();
         }

@@ -28,11 +28,18 @@ ImageHeader ReadJpegHeader(const QByteArray& d)
     bool exif = false;
     qsizetype pos = 2;
     while (pos + 4 <= n) {
-        if (uchar(d[pos]) != 0xFF)
-            return h;
+        // Stray bytes between segments (FF 00 among them) are passed over, as the decoder does.
+        if (uchar(d[pos]) != 0xFF) {
+            ++pos;
+            continue;
+        }
         const uchar marker = uchar(d[pos + 1]);
         if (marker == 0xFF) {   // fill byte before a marker
             ++pos;
+            continue;
+        }
+        if (marker == 0x00) {
+            pos += 2;
             continue;
         }
         if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {

@@ -68,9 +68,11 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
 
     int orientation = 1;
     if (file.FileType() == ImageFileType::JpegExif) {
+        // Damaged metadata says nothing about the pixels: the decoder alone decides whether
+        // the image can be taken, upright as stored.
         const ExifOrientation exif = ReadExifOrientation(data);
-        if (exif.status == ExifOrientation::Status::Unreadable)
-            return Finish(NormaliseOutcome::Dropped, exif.reportFailure ? MessageConversionFailed : 0);
+        if (exif.status == ExifOrientation::Status::Unreadable && !exif.reportFailure)
+            return Finish(NormaliseOutcome::Dropped, 0);
         if (exif.status == ExifOrientation::Status::Found && exif.value >= 1 && exif.value <= 8)
             orientation = exif.value;
     }

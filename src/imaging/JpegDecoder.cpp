@@ -1,10 +1,12 @@
 #include "JpegDecoder.h"
 
+#include "IccTransform.h"
 #include "JpegErrorManager.h"
 
 #include <QColorSpace>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,6 +21,7 @@ struct Decompressor {
     unsigned int iccSize = 0;
     QImage image;                  // here rather than in Decode(): a longjmp skips destructors
     std::vector<JSAMPLE> cmykRow;
+    std::unique_ptr<CmykTransform> printingProfile;
 
     ~Decompressor()
     {
@@ -94,12 +97,21 @@ bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
     d.cmykRow.resize(cmyk ? size_t(d.info.output_width) * 4 : 0);
     // Adobe's CMYK JPEGs store the inks inverted (0 is full ink).
     const bool inverted = cmyk && d.info.saw_Adobe_marker;
+    if (cmyk && d.icc) {
+        // Without its printing profile a CMYK photo comes out oversaturated.
+        d.printingProfile = std::make_unique<CmykTransform>(
+            QByteArray(reinterpret_cast<const char*>(d.icc), int(d.iccSize)), inverted);
+    }
+    const CmykTransform* printing =
+        d.printingProfile && d.printingProfile->IsValid() ? d.printingProfile.get() : nullptr;
     while (d.info.output_scanline < d.info.output_height) {
         uchar* line = d.image.scanLine(int(d.info.output_scanline));
         JSAMPROW row = cmyk ? d.cmykRow.data() : line;
         if (jpeg_read_scanlines(&d.info, &row, 1) != 1 || d.errors.endOfData)
             return false;   // stop at once: the rest would only be padding
-        if (cmyk) {
+        if (printing) {
+            printing->Convert(d.cmykRow.data(), line, int(d.info.output_width));
+        } else if (cmyk) {
             for (JDIMENSION x = 0; x < d.info.output_width; ++x) {
                 const JSAMPLE* p = &d.cmykRow[4 * size_t(x)];
                 int c = p[0], m = p[1], y = p[2], k = p[3];
@@ -112,7 +124,8 @@ bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
             }
         }
     }
-    // libjpeg pads a truncated file with grey and only warns; a partial photo is not a photo.
+    // libjpeg pads a truncated file or scan with grey and only warns; a partial photo is not a
+    // photo. (A file cut after its last row, before its end marker, lacks no pixel.)
     if (d.errors.endOfData)
         return false;
     jpeg_finish_decompress(&d.info);
@@ -127,16 +140,8 @@ QImage DecodeJpeg(const QByteArray& data, QSize minimumSize)
     if (!Decode(d, data, minimumSize))
         return {};
     QImage image = std::move(d.image);
-    if (d.icc && d.iccSize > 0 && image.format() == QImage::Format_RGB888) {
-        const QColorSpace space = QColorSpace::fromIccProfile(
-            QByteArray(reinterpret_cast<const char*>(d.icc), int(d.iccSize)));
-        if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
-            QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-            rgb.setColorSpace(space);
-            rgb.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
-            image = rgb.convertToFormat(QImage::Format_RGB888);
-        }
-    }
+    if (d.icc && d.iccSize > 0 && image.format() == QImage::Format_RGB888)
+        ApplyRgbProfile(image, QByteArray(reinterpret_cast<const char*>(d.icc), int(d.iccSize)));
     image.setColorSpace(QColorSpace());
     return image;
 }

@@ -17,7 +17,8 @@ void CountWarning(j_common_ptr info, int level)
         return;
     auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
     ++manager->warnings;
-    if (info->err->msg_code == JWRN_JPEG_EOF)
+    // Both mean pixels that the file does not hold: libjpeg fills them with grey and goes on.
+    if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
         manager->endOfData = true;
 }
 

@@ -13,7 +13,7 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     int warnings = 0;
-    bool endOfData = false;   // the data ended before the image did
+    bool endOfData = false;   // the file or a scan's entropy data ended before the image did
 };
 
 // Installs the manager into a (de)compressor struct's err field and returns it.

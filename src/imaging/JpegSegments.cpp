@@ -37,6 +37,20 @@ quint32 Read32(const QByteArray& d, qsizetype pos, bool littleEndian)
     return hi << 16 | lo;
 }
 
+// The position of the next marker from pos on: stray bytes between segments (with FF 00 among
+// them) are passed over, as the decoder does. d.size() when there is none.
+qsizetype NextMarker(const QByteArray& d, qsizetype pos)
+{
+    const qsizetype n = d.size();
+    while (pos + 1 < n) {
+        const uchar next = uchar(d[pos + 1]);
+        if (uchar(d[pos]) == 0xFF && next != 0x00 && next != 0xFF)
+            return pos;
+        ++pos;
+    }
+    return n;
+}
+
 ExifOrientation Unreadable(bool report)
 {
     ExifOrientation r;
@@ -63,22 +77,22 @@ ExifOrientation ReadExifOrientation(const QByteArray& d)
     if (pos + 2 > n)
         return Unreadable(true);
     while (true) {
-        if (!IsAppMarker(d, pos))
-            return Unreadable(false);
-        if (uchar(d[pos + 1]) == 0xE1)
-            break;
-        if (pos + 4 > n)
-            return Unreadable(true);
-        pos += 2 + Read16(d, pos + 2, false);
+        pos = NextMarker(d, pos);
         if (pos + 2 > n)
             return Unreadable(true);
+        if (!IsAppMarker(d, pos))
+            return Unreadable(false);
+        if (pos + 4 > n)
+            return Unreadable(true);
+        // Other APP1 segments (XMP) may come before the Exif one.
+        if (uchar(d[pos + 1]) == 0xE1 && d.mid(pos + 4, 6) == QByteArray("Exif\0\0", 6))
+            break;
+        pos += 2 + Read16(d, pos + 2, false);
     }
 
     // At FF E1: length, "Exif\0\0", the TIFF header's byte order, 42, the IFD0 offset.
     const qsizetype lengthField = pos + 2;
     if (lengthField + 16 > n)
-        return Unreadable(true);
-    if (d.mid(lengthField + 2, 6) != QByteArray("Exif\0\0", 6))
         return Unreadable(true);
     const qsizetype tiff = lengthField + 8;
     const bool littleEndian = d.mid(tiff, 4) == QByteArray("II*\0", 4);

@@ -15,10 +15,12 @@ struct ExifOrientation {
     bool reportFailure = false;  // the failure deserves message 169 (some are silent)
 };
 
-// Walks the leading APPn segments to the first APP1, checks "Exif\0\0", reads IFD0 in the
-// TIFF data's byte order ("II*\0" little-endian, anything else big-endian) and looks for tag
-// 0112. Only entries inside the APP1 segment are read. A first marker that is not APPn, or a
-// non-APPn marker before the APP1, is Unreadable without a message.
+// Walks the leading APPn segments to the first APP1 that starts with "Exif\0\0" (an XMP APP1
+// may come first; stray bytes between segments are passed over), reads IFD0 in the TIFF
+// data's byte order ("II*\0" little-endian, anything else big-endian) and looks for tag 0112.
+// Only entries inside the APP1 segment are read. A first marker that is not APPn, or a
+// non-APPn marker before the Exif APP1, is Unreadable without a message; an Exif block that
+// is damaged, or data that ends first, is Unreadable with reportFailure.
 ExifOrientation ReadExifOrientation(const QByteArray& data);
 
 // The file version: Unreadable with message 169 when the file cannot be opened or is broken.

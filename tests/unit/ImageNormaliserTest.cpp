@@ -1,6 +1,7 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "TestProfiles.h"
 #include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
 #include "imaging/ImageRegistry.h"
@@ -89,6 +90,10 @@ private Q_SLOTS:
     void colourProfileIsApplied();
     void exifFoundBeyondTheFirst64KiB();
     void exifWithoutOrientationKeepsPixels();
+    void damagedMetadataIsIgnored_data();
+    void damagedMetadataIsIgnored();
+    void printingProfileIsApplied_data();
+    void printingProfileIsApplied();
     void hostileFilesAreDropped_data();
     void hostileFilesAreDropped();
     void stopsWhenItsOwnFilesFail_data();
@@ -338,6 +343,84 @@ void ImageNormaliserTest::exifWithoutOrientationKeepsPixels()
     QCOMPARE(Corners(ReadImage(r.path)), QStringLiteral("rgyb"));
 }
 
+void ImageNormaliserTest::damagedMetadataIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("corners");
+    const QByteArray jpeg = EncodeJpeg(QuadrantPicture(400, 300), 95);
+    const QByteArray afterApp0 = jpeg.mid(20);   // our encoder writes an 18-byte APP0 first
+    const QByteArray xmp = FromHex("FFE1 0020") + QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + QByteArray(1, ' ');
+    const QString upright = QStringLiteral("rgyb");
+    QTest::newRow("Exif IFD0 outside its segment") << FromHex("FFD8 FFE1 0010") + QByteArray("Exif\0\0", 6)
+            + FromHex("4D4D002A FFFFFF00") + afterApp0 << upright;
+    QTest::newRow("Exif block of 15 bytes") << FromHex("FFD8 FFE1 000F") + QByteArray("Exif\0\0", 6)
+            + FromHex("4D4D002A 000000") + afterApp0 << upright;
+    QTest::newRow("stray bytes between segments") << jpeg.left(20) + QByteArray("hello") + afterApp0 << upright;
+    QTest::newRow("stray byte after the Exif APP1") << FromHex("FFD8") + ExifApp1(6) + FromHex("01") + afterApp0
+                                                   << QStringLiteral("brgy");
+    QTest::newRow("XMP APP1 before the Exif APP1") << FromHex("FFD8") + xmp + ExifApp1(6) + afterApp0
+                                                  << QStringLiteral("brgy");
+}
+
+void ImageNormaliserTest::damagedMetadataIsIgnored()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, corners);
+    const QString source = Write(QStringLiteral("damaged.jpg"), content);
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(Corners(ReadImage(r.path)), corners);
+}
+
+void ImageNormaliserTest::printingProfileIsApplied_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<bool>("shuffled");
+    QTest::newRow("one segment") << 1 << false;
+    QTest::newRow("three segments") << 3 << false;
+    QTest::newRow("three segments out of order") << 3 << true;
+}
+
+void ImageNormaliserTest::printingProfileIsApplied()
+{
+    QFETCH(int, segments);
+    QFETCH(bool, shuffled);
+    const QByteArray profile = TestProfiles::PrintingProfile();
+    QVERIFY(profile.size() > 100);
+    const QString plain = Make(QStringLiteral("cmyk-plain.jpg"),
+                               {QStringLiteral("-colorspace"), QStringLiteral("CMYK"), QStringLiteral("-quality"), QStringLiteral("95")},
+                               DetailedPicture(320, 240));
+    QVERIFY(!plain.isEmpty());
+    const QByteArray cmyk = ReadBytes(plain);
+    QList<QByteArray> parts = TestProfiles::IccSegments(profile, segments);
+    const QByteArray inOrder = cmyk.left(2) + parts.join() + cmyk.mid(2);
+    const QString reference = QDir(m_sources).filePath(QStringLiteral("cmyk-reference.png"));
+    const QString naive = QDir(m_sources).filePath(QStringLiteral("cmyk-naive.png"));
+    const QString srgb = QDir(m_sources).filePath(QStringLiteral("srgb.icc"));
+    QVERIFY(WriteBytes(srgb, QColorSpace(QColorSpace::SRgb).iccProfile()));
+    const QString profiled = Write(QStringLiteral("cmyk-profiled.jpg"), inOrder);
+    bool ok = false;
+    RunTool(Tool("convert"), Args({profiled, QStringLiteral("-profile"), srgb, QStringLiteral("-resize"),
+                                   QStringLiteral("1024x768!"), reference}), &ok);
+    QVERIFY(ok);
+    RunTool(Tool("convert"), Args({plain, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
+                                   QStringLiteral("-resize"), QStringLiteral("1024x768!"), naive}), &ok);
+    QVERIFY(ok);
+    // The profile matters: without it the colours are far off.
+    QVERIFY(MeanDifference(ReadImage(reference), ReadImage(naive)) > 20);
+
+    if (shuffled)
+        std::swap(parts[0], parts[2]);
+    const QString source = Write(QStringLiteral("cmyk.jpg"), cmyk.left(2) + parts.join() + cmyk.mid(2));
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    const double difference = MeanDifference(ReadImage(r.path), ReadImage(reference));
+    QVERIFY2(difference < 4.0, qPrintable(QStringLiteral("mean difference %1").arg(difference)));
+}
+
 void ImageNormaliserTest::hostileFilesAreDropped_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -369,8 +452,9 @@ void ImageNormaliserTest::hostileFilesAreDropped_data()
     QTest::newRow("PNG is not taken") << QByteArray() << m169;   // filled in below
     QByteArray exifFirstNotApp = FromHex("FFD8") + jpeg.mid(20, 69) + ExifApp1(6) + jpeg.mid(89);
     QTest::newRow("Exif after a table: dropped without a message") << exifFirstNotApp << QList<int>{};
-    QTest::newRow("Exif IFD0 outside its segment") << FromHex("FFD8 FFE1 0010") + QByteArray("Exif\0\0", 6)
-            + FromHex("4D4D002A FFFFFF00") + jpeg.mid(20) << m169;
+    // Its end marker is there, but the entropy data stops halfway: libjpeg would fill grey.
+    const qsizetype scan = jpeg.indexOf(FromHex("FFDA"));
+    QTest::newRow("entropy data ends early") << jpeg.left(scan + (jpeg.size() - scan) / 2) + FromHex("FFD9") << m169;
 }
 
 void ImageNormaliserTest::hostileFilesAreDropped()

@@ -53,6 +53,10 @@ void JpegSegmentsTest::orientation_data()
     QTest::newRow("little-endian") << FromHex("FFD8") + Exif(true, le6) + Tables << S::Found << 6 << false;
     QTest::newRow("big-endian") << FromHex("FFD8") + Exif(false, be8) + Tables << S::Found << 8 << false;
     QTest::newRow("after an APP0") << FromHex("FFD8 FFE0 0004 0000") + Exif(false, be8) + Tables << S::Found << 8 << false;
+    QTest::newRow("after an XMP APP1") << FromHex("FFD8 FFE1 0006") + QByteArray("http", 4) + Exif(false, be8) + Tables
+                                      << S::Found << 8 << false;
+    QTest::newRow("stray bytes between segments") << FromHex("FFD8 FFE0 0004 0000 0102 FF00 03") + Exif(false, be8) + Tables
+                                                 << S::Found << 8 << false;
     QTest::newRow("value out of range is still read") << FromHex("FFD8") + Exif(false, FromHex("0001 0112 0003 00000001 0009 0000")) + Tables
                                                       << S::Found << 9 << false;
     QTest::newRow("no orientation entry") << FromHex("FFD8") + Exif(false, FromHex("0001 010F 0002 00000001 4100 0000")) + Tables
