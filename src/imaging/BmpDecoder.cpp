@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -169,6 +170,12 @@ bool ReadPalette(const Bytes& b, const Header& h, std::vector<Rgb>* palette)
     return true;
 }
 
+// Bytes a stored row takes: whole 32-bit words.
+qint64 Stride(const Header& h)
+{
+    return ((h.width * h.bitsPerPixel + 31) / 32) * 4;
+}
+
 uchar* Pixel(QImage& image, const Header& h, qint64 x, qint64 y)
 {
     const int row = int(h.topDown ? y : h.height - 1 - y);
@@ -182,12 +189,11 @@ void Put(uchar* p, Rgb c)
     p[2] = c.b;
 }
 
-bool DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
+// Uncompressed rows; DecodeBmp has made sure that they are all there.
+void DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
 {
     const quint32 bpp = h.bitsPerPixel;
-    const qint64 stride = ((h.width * bpp + 31) / 32) * 4;
-    if (!b.Has(h.pixelOffset, stride * h.height))
-        return false;
+    const qint64 stride = Stride(h);
     const quint32 perByte = 8 / bpp;
     const quint32 mask = (1u << bpp) - 1;
     for (qint64 y = 0; y < h.height; ++y) {
@@ -199,7 +205,6 @@ bool DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& pale
             Put(out + 3 * x, palette[(byte >> shift) & mask]);
         }
     }
-    return true;
 }
 
 // Runs of RLE8 (one index a pixel) or RLE4 (two indices a byte, high nibble first). The image
@@ -209,12 +214,11 @@ bool DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& pale
 bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
 {
     const bool four = h.compression == CompressionRle4;
-    const Rgb background = palette[0];
-    for (qint64 y = 0; y < h.height; ++y) {
-        uchar* line = Pixel(image, h, 0, y);
-        for (qint64 x = 0; x < h.width; ++x)
-            Put(line + 3 * x, background);
-    }
+    uchar* first = image.scanLine(0);
+    for (qint64 x = 0; x < h.width; ++x)
+        Put(first + 3 * x, palette[0]);
+    for (int y = 1; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), first, size_t(h.width) * 3);
     const qint64 end = b.d.size();
     qint64 pos = h.pixelOffset;
     qint64 x = 0;
@@ -265,14 +269,12 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
     return true;
 }
 
-// Direct colour: every pixel is 2, 3 or 4 little-endian bytes read through the masks. Alpha
-// (when the file has an alpha mask) goes to alpha, one byte a pixel.
-bool DecodeDirect(const Bytes& b, const Header& h, QImage& image, std::vector<uchar>* alpha)
+// Direct colour (all rows there, as above): every pixel is 2, 3 or 4 little-endian bytes read
+// through the masks. Alpha (when the file has an alpha mask) goes to alpha, one byte a pixel.
+void DecodeDirect(const Bytes& b, const Header& h, QImage& image, std::vector<uchar>* alpha)
 {
     const quint32 bytesPerPixel = h.bitsPerPixel / 8;
-    const qint64 stride = ((h.width * h.bitsPerPixel + 31) / 32) * 4;
-    if (!b.Has(h.pixelOffset, stride * h.height))
-        return false;
+    const qint64 stride = Stride(h);
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), opacity(h.masks[3]);
     if (opacity.Present())
         alpha->resize(size_t(h.width * h.height));
@@ -295,7 +297,6 @@ bool DecodeDirect(const Bytes& b, const Header& h, QImage& image, std::vector<uc
                 a[x] = opacity(pixel);
         }
     }
-    return true;
 }
 
 // What a slide shows behind a transparent picture: white. An alpha channel that is zero
@@ -340,20 +341,22 @@ QImage DecodeBmp(const QByteArray& data)
     Header h;
     if (!ReadHeader(b, &h) || h.pixelOffset >= quint64(data.size()))
         return {};
+    // Uncompressed pixels must all be there before memory is taken for them.
+    const bool runLength = h.compression == CompressionRle8 || h.compression == CompressionRle4;
+    if (!runLength && !b.Has(h.pixelOffset, Stride(h) * h.height))
+        return {};
+    std::vector<Rgb> palette;
+    if (h.bitsPerPixel <= 8 && !ReadPalette(b, h, &palette))
+        return {};
     QImage image(int(h.width), int(h.height), QImage::Format_RGB888);
     if (image.isNull())
         return {};
     std::vector<uchar> alpha;
-    bool ok = false;
-    if (h.bitsPerPixel <= 8) {
-        std::vector<Rgb> palette;
-        ok = ReadPalette(b, h, &palette)
-            && (h.compression == CompressionNone ? DecodePalette(b, h, palette, image)
-                                                 : DecodeRunLength(b, h, palette, image));
-    } else {
-        ok = DecodeDirect(b, h, image, &alpha);
-    }
-    if (!ok)
+    if (h.bitsPerPixel > 8)
+        DecodeDirect(b, h, image, &alpha);
+    else if (!runLength)
+        DecodePalette(b, h, palette, image);
+    else if (!DecodeRunLength(b, h, palette, image))
         return {};
     ApplyRgbProfile(image, EmbeddedProfile(b, h));
     CompositeOverWhite(image, alpha);
