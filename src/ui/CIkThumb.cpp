@@ -2,15 +2,12 @@
 
 #include "ThumbnailDelegate.h"
 #include "ThumbnailModel.h"
-#include "imaging/ThumbnailImage.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QPointer>
 #include <QSet>
@@ -19,15 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QByteArray EncodeJpeg(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 88);
-    return bytes;
-}
 
 QStringList SplitFileList(const QString& list)
 {
@@ -41,6 +29,7 @@ QStringList SplitFileList(const QString& list)
 CIkThumb::CIkThumb(QWidget* parent)
     : QListView(parent)
     , m_model(new ThumbnailModel(this))
+    , m_cache(ThumbnailDelegate::ImageBox)
 {
     setModel(m_model);
     setItemDelegate(new ThumbnailDelegate(this));
@@ -62,6 +51,7 @@ CIkThumb::CIkThumb(QWidget* parent)
     setAcceptDrops(false);
     viewport()->setAcceptDrops(false);
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_filePool.setMaxThreadCount(1);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CIkThumb::OnSelectionChanged);
 }
 
@@ -69,13 +59,12 @@ CIkThumb::~CIkThumb()
 {
     CancelPending();
     m_pool.waitForDone();
+    m_filePool.waitForDone();
 }
 
 void CIkThumb::SetCacheFile(const QString& path)
 {
-    if (path != m_cacheFile)
-        m_cacheRead = false;
-    m_cacheFile = path;
+    m_cache.SetCacheFile(path);
 }
 
 int CIkThumb::Count() const
@@ -99,8 +88,6 @@ void CIkThumb::ClearList()
 
 bool CIkThumb::BuildList()
 {
-    if (!m_cacheRead && !m_cacheFile.isEmpty())
-        ReadCacheFile();
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir()) {
         m_listStatus = 1;
         return false;
@@ -110,55 +97,35 @@ bool CIkThumb::BuildList()
     const quint64 generation = m_generation;
     const QStringList names = SplitFileList(m_fileList);
 
-    // Keep the pictures of files that have not changed since they were made; make the others.
-    struct Job {
-        QString name;
-        QString path;
-        QByteArray cachedJpeg;   // set when the cache file already holds this thumbnail
-        qint64 size = 0;
-        qint64 modified = 0;
-    };
-    QList<Job> jobs;
+    // Keep the pictures shown of files that have not changed since they were made; the workers
+    // make the others (from the cache where it still holds them).
     QStringList kept;
+    QStringList toMake;
     QSet<QString> seen;
     for (const QString& name : names) {
         if (seen.contains(name))
             continue;
         seen.insert(name);
-        const QFileInfo info(QDir(m_folder).filePath(name));
-        const qint64 size = info.size();
-        const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-        const auto it = m_remembered.constFind(name);
-        const bool current = it != m_remembered.constEnd() && it->size == size && it->modified == modified;
-        if (current && m_model->HasThumbnail(name)) {
+        if (m_model->HasThumbnail(name)
+            && m_cache.IsCurrent(name, ThumbnailCache::StampOf(QDir(m_folder).filePath(name))))
             kept.append(name);
-            continue;
-        }
-        jobs.append(Job{name, info.filePath(), current ? it->jpeg : QByteArray(), size, modified});
-        if (!current)
-            m_remembered.remove(name);
+        else
+            toMake.append(name);
     }
-    for (auto it = m_remembered.begin(); it != m_remembered.end();)
-        it = seen.contains(it.key()) ? std::next(it) : m_remembered.erase(it);
+    m_cache.Keep(names);
     m_model->ForgetThumbnailsExcept(kept);
     m_model->SetNames(names);
 
-    m_pending = int(jobs.size());
-    const QSize box = ThumbnailDelegate::ImageBox;
-    for (const Job& job : jobs) {
+    m_pending = int(toMake.size());
+    ThumbnailCache* cache = &m_cache;
+    const QString folder = m_folder;
+    for (const QString& name : std::as_const(toMake)) {
         QPointer<CIkThumb> self(this);
-        (void)QtConcurrent::run(&m_pool, [self, job, box, generation] {
-            QImage image;
-            QByteArray jpeg = job.cachedJpeg;
-            if (!jpeg.isEmpty())
-                image.loadFromData(jpeg, "JPEG");
-            if (image.isNull()) {
-                image = MakeThumbnailImage(job.path, box);
-                jpeg = image.isNull() ? QByteArray() : EncodeJpeg(image);
-            }
-            QMetaObject::invokeMethod(self, [self, job, image, jpeg, generation] {
+        (void)QtConcurrent::run(&m_pool, [self, cache, folder, name, generation] {
+            const QImage image = cache->Make(folder, name);
+            QMetaObject::invokeMethod(self, [self, name, image, generation] {
                 if (self)
-                    self->OnThumbnailMade(generation, job.name, image, job.size, job.modified, jpeg);
+                    self->OnThumbnailMade(generation, name, image);
             }, Qt::QueuedConnection);
         });
     }
@@ -167,50 +134,16 @@ bool CIkThumb::BuildList()
     return true;
 }
 
-void CIkThumb::OnThumbnailMade(quint64 generation, const QString& name, const QImage& image, qint64 size,
-                               qint64 modified, const QByteArray& jpeg)
+void CIkThumb::OnThumbnailMade(quint64 generation, const QString& name, const QImage& image)
 {
     if (generation != m_generation)
         return;
-    if (!image.isNull())
-        m_remembered.insert(name, Remembered{size, modified, jpeg});
     m_model->SetThumbnail(name, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     if (--m_pending == 0) {
-        WriteCacheFile();
+        ThumbnailCache* cache = &m_cache;
+        const QStringList names = m_model->Names();
+        (void)QtConcurrent::run(&m_filePool, [cache, names] { cache->WriteCacheFile(names); });
         Q_EMIT ThumbnailsReady();
-    }
-}
-
-void CIkThumb::ReadCacheFile()
-{
-    m_cacheRead = true;
-    QFile file(m_cacheFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
-        return;
-    QList<CachedThumbnail> entries;
-    if (!ParseThumbnailCache(file.readAll(), &entries))
-        return;
-    for (const CachedThumbnail& entry : entries) {
-        if (!m_remembered.contains(entry.name))
-            m_remembered.insert(entry.name, Remembered{entry.size, entry.modified, entry.jpeg});
-    }
-}
-
-void CIkThumb::WriteCacheFile()
-{
-    if (m_cacheFile.isEmpty())
-        return;
-    QList<CachedThumbnail> entries;
-    for (const QString& name : m_model->Names()) {
-        const auto it = m_remembered.constFind(name);
-        if (it != m_remembered.constEnd() && !it->jpeg.isEmpty())
-            entries.append(CachedThumbnail{name, it->size, it->modified, it->jpeg});
-    }
-    // The cache only saves time: when it cannot be written, the next build makes the thumbnails.
-    QSaveFile file(m_cacheFile);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(SerializeThumbnailCache(entries));
-        file.commit();
     }
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "imaging/ThumbnailCacheFile.h"
+#include "imaging/ThumbnailCache.h"
 
-#include <QHash>
 #include <QListView>
 #include <QThreadPool>
 
 class ThumbnailModel;
 
 // The thumbnail strip: one horizontal row of thumbnails of the files named in FileList, found
-// in Folder, with one selected at most. Thumbnails are made off the GUI thread and remembered in
-// CacheFile, so a refresh after an edit or a reload of the same files is quick.
+// in Folder, with one selected at most. The thumbnails come from a ThumbnailCache run on worker
+// threads (made, encoded, remembered in CacheFile, which is read and written there too); the
+// strip only turns the finished images into pixmaps, so a refresh after an edit or a reload of
+// the same files is quick and the window never waits on a file.
 // SelectItem and IsSelected take 1-based positions; TopIndex is 0-based.
 class CIkThumb final : public QListView {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     ~CIkThumb() override;
 
     void SetListOption(bool on) { m_listOption = on; }
-    QString CacheFile() const { return m_cacheFile; }
+    QString CacheFile() const { return m_cache.CacheFile(); }
     void SetCacheFile(const QString& path);
     void ClearList();
     void SetFolder(const QString& folder) { m_folder = folder; }
@@ -52,29 +53,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Remembered {
-        qint64 size = 0;
-        qint64 modified = 0;
-        QByteArray jpeg;
-    };
-
     void OnSelectionChanged();
-    void OnThumbnailMade(quint64 generation, const QString& name, const QImage& image, qint64 size,
-                         qint64 modified, const QByteArray& jpeg);
-    void ReadCacheFile();
-    void WriteCacheFile();
+    void OnThumbnailMade(quint64 generation, const QString& name, const QImage& image);
     void CancelPending();
 
     ThumbnailModel* m_model;
-    QThreadPool m_pool;
-    QString m_cacheFile;
+    ThumbnailCache m_cache;
+    QThreadPool m_pool;     // makes thumbnails
+    QThreadPool m_filePool; // writes the cache file, one write at a time in the order asked
     QString m_folder;
     QString m_fileList;
     int m_listStatus = 0;
     bool m_listOption = false;
     bool m_selectingItem = false;
-    bool m_cacheRead = false;
     quint64 m_generation = 0;
     int m_pending = 0;
-    QHash<QString, Remembered> m_remembered;
 };

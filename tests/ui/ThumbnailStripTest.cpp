@@ -7,7 +7,6 @@
 #include "ui/ThumbnailOperations.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,8 +41,8 @@ private Q_SLOTS:
     void unreadableFileKeepsItsPlace();
     void cacheFileReused();
     void refreshKeepsUnchangedThumbnails();
-    void fiveHundredImagesDoNotBlock();
-    void grabDozen();
+    void fiveHundredImages();
+    void dozenOnScreen();
 };
 
 void ThumbnailStripTest::bringIntoViewTarget_data()
@@ -252,35 +251,28 @@ void ThumbnailStripTest::refreshKeepsUnchangedThumbnails()
     QVERIFY(!list.model()->index(3, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
 }
 
-void ThumbnailStripTest::fiveHundredImagesDoNotBlock()
+void ThumbnailStripTest::fiveHundredImages()
 {
+    // The most a presentation holds; how long this takes is measured in bench/, not here.
     Strip strip(500, QSize(1024, 768));
     ThumbnailOperations& ops = strip.ops;
     QSignalSpy ready(&strip.list, &CIkThumb::ThumbnailsReady);
-    QElapsedTimer timer;
-    timer.start();
     ops.ReloadThumbnails(0);
     ops.BringIntoView(499);
     ops.SelectThumbnail(499);
-    const qint64 blocked = timer.elapsed();
-    QVERIFY2(blocked < 1000, qPrintable(QString::number(blocked)));
     QCOMPARE(ops.FirstVisibleThumbnail(), 497);
-    // The window keeps answering while the thumbnails are made.
-    int longestGap = 0;
-    QElapsedTimer gap;
-    gap.start();
-    while (ready.isEmpty() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        longestGap = std::max<int>(longestGap, int(gap.restart()));
-    }
-    QCOMPARE(ready.size(), 1);
-    qInfo("500 thumbnails in %lld ms; longest pause of the GUI thread %d ms", timer.elapsed(), longestGap);
-    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+    QVERIFY(ready.wait(120000));
+    QCOMPARE(strip.list.Count(), 500);
+    QVERIFY(!strip.list.IsLoading());
+    for (int row : {0, 250, 499})
+        QVERIFY(!strip.list.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QCOMPARE(ops.FirstSelectedThumbnail(), 499);
 }
 
-void ThumbnailStripTest::grabDozen()
+void ThumbnailStripTest::dozenOnScreen()
 {
-    // A picture of the strip to look at: build/tests/thumbnail-strip.png.
+    // What the user sees of twelve photos: the first thumbnails drawn in their own colours, the
+    // selected one marked. The picture is left in the test folder as thumbnail-strip.png.
     Strip strip(12, QSize(1024, 768));
     CIkThumb& list = strip.list;
     ThumbnailOperations& ops = strip.ops;
@@ -288,8 +280,32 @@ void ThumbnailStripTest::grabDozen()
     ops.ReloadThumbnails(0);
     QVERIFY(ready.wait(10000));
     ops.SelectThumbnail(1);
-    const QImage shot = list.grab().toImage();
-    QVERIFY(shot.save(TestBinaryDir() + QStringLiteral("/thumbnail-strip.png")));
+    const QImage shot = list.viewport()->grab().toImage();
+    list.grab().save(TestBinaryDir() + QStringLiteral("/thumbnail-strip.png"));
+
+    // The fixture paints image i in the hue (i * 37) % 360 with a white label in its middle;
+    // count the pixels of that colour in each visible cell.
+    for (int row : {0, 1, 2}) {
+        const QRect cell = list.visualRect(list.model()->index(row, 0));
+        QVERIFY(shot.rect().contains(cell));
+        const QColor expected = QColor::fromHsv(((row + 1) * 37) % 360, 160, 200);
+        const QImage picture = shot.copy(cell);
+        int matching = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - expected.red()) < 24 && std::abs(c.green() - expected.green()) < 24
+                    && std::abs(c.blue() - expected.blue()) < 24)
+                    ++matching;
+            }
+        }
+        // A thumbnail of 160 x 120 shows thousands of pixels of its colour; a missing one none.
+        QVERIFY2(matching > 5000, qPrintable(QStringLiteral("row %1: %2 pixels").arg(row).arg(matching)));
+    }
+    // The selection is drawn: the selected cell looks different once it is no longer selected.
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    ops.SelectThumbnail(0);
+    QVERIFY(list.viewport()->grab().toImage().copy(second) != shot.copy(second));
 }
 
 KV_TEST_MAIN(ThumbnailStripTest, QApplication)

@@ -1,0 +1,121 @@
+#include "ThumbnailCache.h"
+
+#include "JpegEncoder.h"
+#include "ThumbnailCacheFile.h"
+#include "ThumbnailImage.h"
+#include "app/SafeFileWriter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+// Thumbnails are small: a larger file is not ours, and reading it would only cost time.
+constexpr qint64 MaxCacheFileSize = 64 * 1024 * 1024;
+constexpr int ThumbnailQuality = 88;
+
+} // namespace
+
+ThumbnailCache::FileStamp ThumbnailCache::StampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+void ThumbnailCache::SetCacheFile(const QString& path)
+{
+    const std::lock_guard lock(m_mutex);
+    if (path != m_cacheFile)
+        m_cacheRead = false;
+    m_cacheFile = path;
+}
+
+QString ThumbnailCache::CacheFile() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cacheFile;
+}
+
+bool ThumbnailCache::IsCurrent(const QString& name, const FileStamp& stamp) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto it = m_remembered.constFind(name);
+    return it != m_remembered.constEnd() && it->stamp == stamp;
+}
+
+void ThumbnailCache::ReadCacheFileOnce()
+{
+    const std::lock_guard reading(m_readMutex);
+    if (m_cacheRead.load())
+        return;
+    const QString path = CacheFile();
+    m_cacheRead = true;
+    QList<CachedThumbnail> entries;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > MaxCacheFileSize
+        || !ParseThumbnailCache(file.readAll(), &entries))
+        return;
+    // What was made in this run is newer than what the file holds.
+    const std::lock_guard lock(m_mutex);
+    for (const CachedThumbnail& entry : std::as_const(entries)) {
+        if (!m_remembered.contains(entry.name))
+            m_remembered.insert(entry.name, Remembered{{entry.size, entry.modified}, entry.jpeg});
+    }
+}
+
+QImage ThumbnailCache::Make(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name);
+    const FileStamp stamp = StampOf(path);
+    ReadCacheFileOnce();
+    QByteArray jpeg;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_remembered.constFind(name);
+        if (it != m_remembered.constEnd() && it->stamp == stamp)
+            jpeg = it->jpeg;
+    }
+    QImage image;
+    if (!jpeg.isEmpty() && image.loadFromData(jpeg, "JPEG"))
+        return image;
+
+    image = MakeThumbnailImage(path, m_box);
+    jpeg = image.isNull() ? QByteArray() : EncodeJpeg(image, ThumbnailQuality);
+    const std::lock_guard lock(m_mutex);
+    if (jpeg.isEmpty())
+        m_remembered.remove(name);
+    else
+        m_remembered.insert(name, Remembered{stamp, jpeg});
+    return image;
+}
+
+void ThumbnailCache::Keep(const QStringList& names)
+{
+    const QSet<QString> keep(names.begin(), names.end());
+    const std::lock_guard lock(m_mutex);
+    for (auto it = m_remembered.begin(); it != m_remembered.end();)
+        it = keep.contains(it.key()) ? std::next(it) : m_remembered.erase(it);
+}
+
+bool ThumbnailCache::WriteCacheFile(const QStringList& names) const
+{
+    QString path;
+    QList<CachedThumbnail> entries;
+    {
+        const std::lock_guard lock(m_mutex);
+        path = m_cacheFile;
+        for (const QString& name : names) {
+            const auto it = m_remembered.constFind(name);
+            if (it != m_remembered.constEnd() && !it->jpeg.isEmpty())
+                entries.append(CachedThumbnail{name, it->stamp.size, it->stamp.modified, it->jpeg});
+        }
+    }
+    if (path.isEmpty())
+        return false;
+    return WriteFileSafely(path, SerializeThumbnailCache(entries));
+}
