@@ -1,9 +1,10 @@
 #include "ProfileFile.h"
 
+#include "SafeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -202,11 +203,5 @@ bool ProfileFile::Save() const
     if (m_path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = ToBytes();
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
+    return WriteFileSafely(m_path, ToBytes(), nullptr, true);
 }

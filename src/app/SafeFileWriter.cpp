@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +17,8 @@ bool Fail(int* error, int number)
     return false;
 }
 
-bool WriteAll(int fd, const QByteArray& data)
+bool WriteAll(int fd, const char* p, qsizetype left)
 {
-    const char* p = data.constData();
-    qsizetype left = data.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, p, size_t(left));
         if (written < 0) {
@@ -38,43 +36,150 @@ bool WriteAll(int fd, const QByteArray& data)
     return true;
 }
 
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Makes a renamed entry last: without it a pulled medium may come back with the old name, or
+// with neither.
+bool SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems cannot flush a folder on its own; their entries go with the data.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int failure = errno;
+    ::close(fd);
+    errno = failure;
+    return ok;
+}
+
+// A file of ours beside target, created exclusively; removed again unless Commit succeeds.
+class Temporary {
+public:
+    explicit Temporary(const QString& target)
+        : m_target(QFile::encodeName(target)), m_path(m_target + ".XXXXXX")
+    {
+        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+        m_created = m_fd >= 0;
+        if (m_created)
+            ::fchmod(m_fd, 0644);   // mkostemp makes 0600; the result is an ordinary file
+        else
+            m_failure = errno;
+    }
+
+    ~Temporary()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_created)
+            ::unlink(m_path.constData());
+    }
+
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int Fd() const { return m_fd; }
+    bool Ok() const { return m_fd >= 0 && m_failure == 0; }
+    int Failure() const { return m_failure; }
+
+    void Write(const char* data, qsizetype size)
+    {
+        if (Ok() && !WriteAll(m_fd, data, size))
+            m_failure = errno;
+    }
+
+    void FailWith(int error)
+    {
+        if (m_failure == 0)
+            m_failure = error;
+    }
+
+    // Flushes (when asked), closes and renames over the target.
+    bool Commit(bool syncToDisk)
+    {
+        if (!Ok())
+            return false;
+        if (syncToDisk && ::fsync(m_fd) != 0)
+            m_failure = errno;
+        // close() may be where a network or removable medium reports the failed write.
+        if (::close(m_fd) != 0 && m_failure == 0)
+            m_failure = errno;
+        m_fd = -1;
+        if (m_failure == 0 && ::rename(m_path.constData(), m_target.constData()) != 0)
+            m_failure = errno;
+        if (m_failure != 0)
+            return false;
+        m_created = false;   // it is the target now
+        if (syncToDisk && !SyncFolder(FolderOf(m_target)))
+            m_failure = errno;
+        return m_failure == 0;
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_path;
+    int m_fd = -1;
+    int m_failure = 0;
+    bool m_created = false;   // and not yet renamed: ours to delete
+};
+
 } // namespace
 
-bool WriteFileSafely(const QString& path, const QByteArray& data, int* error,
-                     const QString& temporaryPath, bool syncToDisk)
+bool WriteFileSafely(const QString& path, const QByteArray& data, int* error, bool syncToDisk)
 {
     if (error)
         *error = 0;
-    QByteArray temporary;
-    int fd = -1;
-    if (!temporaryPath.isEmpty()) {
-        temporary = QFile::encodeName(temporaryPath);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    } else {
-        temporary = QFile::encodeName(path) + ".XXXXXX";
-        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::fchmod(fd, 0644);   // mkostemp makes 0600; a finished image is an ordinary file
-    }
-    if (fd < 0)
-        return Fail(error, errno);
+    Temporary temporary(path);
+    temporary.Write(data.constData(), data.size());
+    if (!temporary.Commit(syncToDisk))
+        return Fail(error, temporary.Failure());
+    return true;
+}
 
-    bool ok = WriteAll(fd, data);
-    if (ok && syncToDisk)
-        ok = ::fsync(fd) == 0;
-    int failure = ok ? 0 : errno;
-    // close() may be where a network or removable medium reports the failed write.
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
+bool CopyFileSafely(const QString& source, const QString& target, int* error, bool syncToDisk)
+{
+    if (error)
+        *error = 0;
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Fail(error, errno);
+    Temporary temporary(target);
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    while (temporary.Ok()) {
+        const ssize_t n = ::read(in, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            temporary.FailWith(errno);
+        if (n <= 0)
+            break;
+        temporary.Write(block.constData(), n);
     }
-    if (ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return Fail(error, failure);
+    ::close(in);
+    if (!temporary.Commit(syncToDisk))
+        return Fail(error, temporary.Failure());
+    return true;
+}
+
+bool RenameFileSafely(const QString& from, const QString& to, int* error, bool syncToDisk)
+{
+    if (error)
+        *error = 0;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::rename(source.constData(), target.constData()) != 0)
+        return Fail(error, errno);
+    if (syncToDisk) {
+        if (!SyncFolder(FolderOf(target)))
+            return Fail(error, errno);
+        if (FolderOf(source) != FolderOf(target) && !SyncFolder(FolderOf(source)))
+            return Fail(error, errno);
     }
     return true;
 }

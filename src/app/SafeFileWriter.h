@@ -3,14 +3,29 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes a finished file so that it is either wholly there or not changed at all: the bytes go
-// to a temporary file in the same folder, every byte written is checked (a short write on a
-// full disk is a failure), and only then is it renamed over path. On failure the temporary
-// file is removed, path is as it was, and *error (if given) holds the errno of the first
-// failing call, so callers can tell a full disk from a write-protected or vanished medium.
+// The one way files are put in place, so that a full disk or a stick pulled at any moment
+// leaves either the old file or the whole new one, never a part.
 //
-// temporaryPath names the temporary file (replaced if it exists); empty makes a fresh unique
-// name "<name>.XXXXXX" beside path. With syncToDisk the data is flushed to the medium before
-// the rename, for files on removable media that may be pulled right after.
+// Writing and copying go to a temporary file beside the target, created exclusively
+// ("<name>.XXXXXX"; nothing that already exists is ever opened, truncated or deleted), every
+// byte is checked (a short write on a full disk is a failure), and only then is it renamed over
+// the target. On failure the temporary file is removed, the target is as it was, and *error
+// (if given) holds the errno of the first failing call, so callers can tell a full disk from a
+// write-protected or vanished medium.
+//
+// With syncToDisk the data reaches the medium before the rename and the folder's new entry
+// after it: for files on removable media that may be pulled right after. Without it the files
+// are as safe against a failed write, but may still sit in the system's cache (fine for the
+// working folder).
+
 bool WriteFileSafely(const QString& path, const QByteArray& data, int* error = nullptr,
-                     const QString& temporaryPath = QString(), bool syncToDisk = false);
+                     bool syncToDisk = false);
+
+// Copies source over target the same way. Copying a file onto itself leaves it as it was.
+bool CopyFileSafely(const QString& source, const QString& target, int* error = nullptr,
+                    bool syncToDisk = false);
+
+// Renames from over to (both in the same file system); with syncToDisk the folders' entries are
+// flushed afterwards.
+bool RenameFileSafely(const QString& from, const QString& to, int* error = nullptr,
+                      bool syncToDisk = false);

@@ -1,8 +1,9 @@
 #include "NormaliseCommand.h"
 
+#include "app/JobMessage.h"
+#include "app/SafeFileWriter.h"
 #include "app/Session.h"
-#include "imaging/ImageComponents.h"
-#include "imaging/ImageNormaliser.h"
+#include "imaging/NormaliseBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +13,10 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
-
 namespace {
 
 // More files than this get a progress line per file on stderr.
 constexpr int QuietBatch = 3;
-constexpr int Workers = 2;
 
 // "<base name>.jpg" for each input; a later input with the same base name gets "-2", "-3"...
 // A name that is one of the inputs themselves is passed over, so no source is overwritten.
@@ -62,68 +53,6 @@ QString OutcomeName(NormaliseOutcome outcome)
     return {};
 }
 
-// Runs the files on two threads; results are handed back in input order as they complete.
-class OrderedBatch {
-public:
-    OrderedBatch(const QStringList& files, const QString& workingFolder, int quality)
-        : m_files(files), m_workingFolder(workingFolder), m_quality(quality), m_results(size_t(files.size()))
-    {
-    }
-
-    ~OrderedBatch()
-    {
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-    void Start()
-    {
-        const int count = std::min<int>(Workers, int(m_files.size()));
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { Work(); });
-    }
-
-    // Waits for the result of file index; a file never started after a stop is Stopped.
-    NormaliseResult Take(int index)
-    {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [&] { return m_results[size_t(index)].has_value(); });
-        return *m_results[size_t(index)];
-    }
-
-private:
-    void Work()
-    {
-        ImageComponents components;
-        while (true) {
-            const int index = m_next.fetch_add(1);
-            if (index >= m_files.size())
-                return;
-            NormaliseResult r;
-            if (m_stopped.load()) {
-                r.outcome = NormaliseOutcome::Stopped;
-            } else {
-                r = NormaliseImage(components, m_files[index], m_workingFolder, m_quality);
-                if (r.outcome == NormaliseOutcome::Stopped)
-                    m_stopped.store(true);   // the job ends; files not yet begun are not begun
-            }
-            std::lock_guard lock(m_mutex);
-            m_results[size_t(index)] = r;
-            m_ready.notify_all();
-        }
-    }
-
-    const QStringList m_files;
-    const QString m_workingFolder;
-    const int m_quality;
-    std::vector<std::optional<NormaliseResult>> m_results;
-    std::vector<std::thread> m_threads;
-    std::atomic<int> m_next{0};
-    std::atomic<bool> m_stopped{false};
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-};
-
 } // namespace
 
 NormaliseCommand::NormaliseCommand(const Session& session)
@@ -134,7 +63,7 @@ NormaliseCommand::NormaliseCommand(const Session& session)
                                 "than wide), turned upright by its Exif orientation, JPEG at quality Q, with the program's\n"
                                 "Exif header and a 160-pixel thumbnail. Each result is DIR/<base name>.jpg; a second file\n"
                                 "with the same base name gets \"-2\", the next \"-3\". The input files are only read.\n"
-                                "Two files are worked on at a time."),
+                                "All cores work on the files at once; the results come in input order."),
                  QStringLiteral("every file was done"), QStringLiteral("some were dropped or stopped"))
     , m_session(session)
 {
@@ -169,24 +98,11 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
     const QStringList outputs = OutputPaths(files, folder);
     const int total = int(files.size());
 
-    OrderedBatch batch(files, outputFolder, quality);
-    batch.Start();
     QJsonArray results;
     bool allDone = true;
-    for (int i = 0; i < total; ++i) {
-        NormaliseResult r = batch.Take(i);
-        QString output;
-        if (r.outcome == NormaliseOutcome::Done) {
-            // The working name becomes the user's name only once the file is complete.
-            if (std::rename(QFile::encodeName(r.path).constData(),
-                            QFile::encodeName(outputs[i]).constData()) == 0) {
-                output = outputs[i];
-            } else {
-                QFile::remove(r.path);
-                err << "kvpx normalise: cannot write " << outputs[i] << '\n';
-                r.outcome = NormaliseOutcome::Stopped;
-            }
-        }
+    // Runs on this thread, in input order: the messages, progress lines and results of all
+    // files go out one after another on the same streams.
+    const auto report = [&](int i, const NormaliseResult& r, const QString& output) {
         allDone = allDone && r.outcome == NormaliseOutcome::Done;
         if (total > QuietBatch) {
             err << "kvpx normalise: " << (i + 1) << '/' << total << ' ' << files[i] << ": "
@@ -206,7 +122,31 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         } else {
             out << files[i] << ": " << OutcomeName(r.outcome) << '\n';
         }
-    }
+    };
+    const auto commit = [&](int i, NormaliseResult& r) {
+        ShowJobMessages(r.messages);
+        QString output;
+        if (r.outcome == NormaliseOutcome::Done) {
+            // The working name becomes the user's name only once the file is complete.
+            if (RenameFileSafely(r.path, outputs[i])) {
+                output = outputs[i];
+            } else {
+                QFile::remove(r.path);
+                err << "kvpx normalise: cannot write " << outputs[i] << '\n';
+                r.outcome = NormaliseOutcome::Stopped;
+            }
+        }
+        report(i, r, output);
+        return r.outcome != NormaliseOutcome::Stopped;
+    };
+    NormaliseBatchSettings settings;
+    settings.workingFolder = outputFolder;
+    settings.quality = quality;
+    const NormaliseBatchSummary summary = RunNormaliseBatch(files, settings, commit);
+    NormaliseResult notBegun;
+    notBegun.outcome = NormaliseOutcome::Stopped;
+    for (int i = summary.committed; i < total; ++i)
+        report(i, notBegun, QString());
     if (json)
         out << QJsonDocument(results).toJson(QJsonDocument::Indented);
     return allDone ? ExitOk : ExitRefused;

@@ -3,8 +3,8 @@
 #include "ConversionSource.h"
 #include "OfficeEngine.h"
 #include "app/AppSettings.h"
+#include "app/JobMessage.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "document/Presentation.h"
 #include "imaging/ExifHeaderWriter.h"
 #include "imaging/FitToBox.h"
@@ -111,11 +111,6 @@ QList<SlidePlan> PlanSlides(const OfficeEngine& engine, int count)
     return plans;
 }
 
-QString Text182(int number)
-{
-    return LoadText(182).replace(QStringLiteral("%d"), QString::number(number));
-}
-
 } // namespace
 
 ConversionSettings ConversionSettingsFor(const AppSettings& settings)
@@ -208,7 +203,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         if (endLoop)
             break;
         if (!skip && prepared.file.size() >= settings.maxImageFileSize) {
-            ShowText(Text182(number), MessageStyles::WarningOk);
+            ShowJobMessage({182, {number}});
             skip = true;
         }
         if (!skip) {

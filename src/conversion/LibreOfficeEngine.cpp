@@ -2,6 +2,7 @@
 
 #include "OfficeProcess.h"
 #include "OfficeProfile.h"
+#include "app/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
     }
     // A copy under our own name: a deck named "-something" would be read as an option.
     const QString input = jobDir.filePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
-    if (!QFile::copy(deckPath, input))
+    if (!CopyFileSafely(deckPath, input))
         return OfficeStatus::Refused;
 
     // One office at a time per profile; a second conversion running meanwhile gets a

@@ -1,9 +1,10 @@
 #include "OfficeProfile.h"
 
+#include "app/SafeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -40,13 +41,7 @@ bool OfficeProfile::Prepare(const QString& folder)
     if (!QDir().mkpath(user))
         return false;
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(registry);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content(kRegistry);
-    if (file.write(content) != content.size())
-        return false;
-    return file.commit();
+    return WriteFileSafely(registry, QByteArray(kRegistry), nullptr, true);
 }
 
 QString OfficeProfile::InstallationArgument(const QString& folder)

@@ -200,41 +200,6 @@ bool CopySettings(const SlideShowSettings& s, Presentation& presentation)
         && presentation.SetEffect(s.Effect) && presentation.SetSize(s.Size);
 }
 
-// Copies source to target, replacing whatever target held. A target that already is the source
-// (opening a file that lies in the working folder) is left as it is rather than deleted first.
-bool CopyReplacing(const QString& source, const QString& target)
-{
-    const QFileInfo targetInfo(target);
-    if (targetInfo.exists() || targetInfo.isSymLink()) {
-        if (targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
-            return true;
-        if (!QFile::remove(target))
-            return false;
-    }
-    // A plain copy: the working folder needs no flush to disk, which QFile::copy does per file.
-    // The copy is ours to rewrite later, whatever the medium's file modes were.
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly)
-        || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(block.data(), block.size());
-        if (n == 0)
-            break;
-        if (n < 0 || out.write(block.constData(), n) != n) {
-            out.remove();
-            return false;
-        }
-    }
-    if (!out.flush()) {
-        out.remove();
-        return false;
-    }
-    return true;
-}
-
 QString WorkingName(int k, const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -284,7 +249,7 @@ bool WritePresentationFile(const Presentation& record, const QString& folder, co
     // Written beside the target and renamed over it, and flushed first: a full or pulled medium
     // never leaves a truncated file where an older good one stood.
     int error = 0;
-    if (!WriteFileSafely(path, bytes, &error, QString(), true))
+    if (!WriteFileSafely(path, bytes, &error, true))
         return FailWrite(error, path);
     return true;
 }
@@ -330,7 +295,8 @@ bool ImportPresentationImages(const Presentation& record, const QString& folder,
         // would delete the working file of an earlier entry when the images are already named
         // like working files.
         const QString workingName = WorkingName(k, entry.FileName);
-        if (!CopyReplacing(source, JoinPath(workingFolder, workingName)))
+        // No flush to disk: the working folder is not what the user keeps.
+        if (!CopyFileSafely(source, JoinPath(workingFolder, workingName)))
             return false;
         if (!presentation.AppendPlain(workingName, entry.Attribute1, entry.Attribute2))
             return false;

@@ -5,8 +5,6 @@
 #include "app/Messages.h"
 
 #include <QFile>
-#include <QDir>
-#include <QFileInfo>
 
 #include <new>
 
@@ -260,10 +258,7 @@ bool WriteExifHeader(const QString& imagePath, const QString& thumbnailPath, int
         ShowMessage(MessageConversionFailed);
         return false;
     }
-    // "abc.jpg" is written as "abctmp" beside it and then renamed over it.
-    const QFileInfo info(imagePath);
-    const QString temporary = info.dir().filePath(info.completeBaseName() + QStringLiteral("tmp"));
-    if (!WriteFileSafely(imagePath, result, nullptr, temporary)) {
+    if (!WriteFileSafely(imagePath, result)) {
         ShowMessage(MessageConversionFailed);
         return false;
     }

@@ -39,7 +39,7 @@ QByteArray BuildExifJpeg(const QByteArray& imageJpeg, const QByteArray& thumbnai
                          const QDateTime& dateTime = QDateTime::currentDateTime());
 
 // Replaces the image file with the header, the thumbnail and the image's coding segments, by
-// way of "<base name>tmp" in the same folder. On success the thumbnail file is deleted; on
+// way of a temporary file in the same folder (WriteFileSafely). On success the thumbnail file is deleted; on
 // failure (message 169, after 105 when memory runs out) both files are as they were.
 bool WriteExifHeader(const QString& imagePath, const QString& thumbnailPath, int width, int height,
                      quint8 orientation);

@@ -11,7 +11,6 @@
 #include "app/SafeFileWriter.h"
 #include "TempName.h"
 #include "Thumbnail.h"
-#include "app/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,16 +23,32 @@ namespace {
 constexpr int MessageConversionFailed = 169;
 constexpr int MessageOutOfMemory = 105;
 
-
 NormaliseResult Finish(NormaliseOutcome outcome, int message, int error = 0)
 {
-    if (message)
-        ShowMessage(message);
     NormaliseResult r;
     r.outcome = outcome;
     r.error = error;
+    if (message)
+        r.messages.append(JobMessage{message, {}});
     return r;
 }
+
+// The claim on a working name lasts until the finished file holds the name, or the image is
+// given up: only then may another job be handed the same name.
+class NameClaim {
+public:
+    explicit NameClaim(QString path) : m_path(std::move(path)) {}
+    ~NameClaim()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    NameClaim(const NameClaim&) = delete;
+    NameClaim& operator=(const NameClaim&) = delete;
+
+private:
+    QString m_path;
+};
 
 bool IsAcceptedType(qint32 type)
 {
@@ -55,6 +70,7 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
 {
     // Claim a working name; the finished file takes it with the extension ".jpg".
     const QString temporary = MakeTempName(workingFolder);
+    const NameClaim claim(temporary);
     QByteArray data;
     if (temporary.isEmpty() || ReadFileBytes(source, &data) != FileRead::Ok)
         return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
@@ -133,7 +149,8 @@ NormaliseResult NormaliseImage(ImageComponents& components, const QString& sourc
         return r;
     } catch (const std::bad_alloc&) {
         components.ReleaseHeldImage();
-        ShowMessage(MessageOutOfMemory);
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+        NormaliseResult r = Finish(NormaliseOutcome::Dropped, MessageOutOfMemory);
+        r.messages.append(JobMessage{MessageConversionFailed, {}});
+        return r;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/JobMessage.h"
+
 #include <QString>
 
 class ImageComponents;
@@ -7,7 +9,7 @@ class ImageComponents;
 // What became of one image brought into a presentation.
 enum class NormaliseOutcome {
     Done,      // path, width and height describe the finished file
-    Dropped,   // this image is passed over (message 169 was shown, unless the file said nothing)
+    Dropped,   // this image is passed over (with message 169, unless the file said nothing)
     Stopped,   // the program's own files failed (a full or vanished working folder): end the job
 };
 
@@ -17,6 +19,7 @@ struct NormaliseResult {
     int width = 0;
     int height = 0;
     int error = 0;   // errno of the failed write when Stopped by the file system, else 0
+    JobMessages messages;   // for the caller to show, in this order; nothing is shown here
 };
 
 // Brings the user's JPEG or BMP file to what the projector plays: decoded, 24-bit sRGB, fitted
@@ -27,6 +30,7 @@ struct NormaliseResult {
 // The file is read once and worked on in memory: the thumbnail is made from the finished image
 // before it is written, and a large JPEG is decoded already shrunk (to no less than the size it
 // ends at; a Lanczos filter makes the last step). No working file is left behind for an image
-// that is dropped or stopped.
+// that is dropped or stopped. Safe to run on several threads at once, each with components of
+// its own.
 NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
                                const QString& workingFolder, int quality);

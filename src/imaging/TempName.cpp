@@ -22,10 +22,11 @@ QString MakeTempName(const QString& folder)
             return {};   // the folder is gone or not writable: more attempts will not help
         }
         ::close(fd);
-        QFile::remove(path);
         if (QFile::exists(dir.filePath(stem + QStringLiteral(".jpg")))
-            || QFile::exists(dir.filePath(stem + QStringLiteral(".bmp"))))
+            || QFile::exists(dir.filePath(stem + QStringLiteral(".bmp")))) {
+            QFile::remove(path);
             continue;
+        }
         return path;
     }
     return {};

@@ -1,6 +1,8 @@
 #include "ImageTestTools.h"
 #include "KvpxRun.h"
 #include "TestEnvironment.h"
+#include "app/Messages.h"
+#include "app/StringTable.h"
 #include "imaging/JpegEncoder.h"
 
 #include <QBuffer>
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void jsonReportsEveryInputInOrder();
     void plainOutputAndQuality();
     void stopLeavesTheRestUnbegun();
+    void messagesAndProgressInInputOrder();
     void usageErrors_data();
     void usageErrors();
     void qualityFromTheSettings_data();
@@ -125,6 +128,29 @@ void NormaliseCommandTest::stopLeavesTheRestUnbegun()
     QCOMPARE(a[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
     QCOMPARE(a[3].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
     QVERIFY(a[3].toObject().value(QStringLiteral("output")).isNull());
+}
+
+void NormaliseCommandTest::messagesAndProgressInInputOrder()
+{
+    // Many refused files: the workers run ahead, yet each file's message comes right before its
+    // progress line, all in input order, as if they were done one after the other.
+    const QString good = Source(QStringLiteral("small.jpg"), EncodeJpeg(DetailedPicture(64, 48), 90));
+    const QString bad = Source(QStringLiteral("bad.jpg"), QByteArray("\xFF\xD8 broken", 9));
+    QStringList files;
+    for (int i = 0; i < 17; ++i)
+        files << (i % 3 == 0 ? good : bad);
+    const KvpxRun r = RunKvpx(QStringList{QStringLiteral("normalise"), QStringLiteral("-o"),
+                                         m_dir.filePath(QStringLiteral("out-order"))} + files);
+    QCOMPARE(r.status, 1);
+    QStringList expected;
+    for (int i = 0; i < files.size(); ++i) {
+        const bool refused = files[i] == bad;
+        if (refused)
+            expected << ApplicationName() + QStringLiteral(": ") + LoadText(169);
+        expected << QStringLiteral("kvpx normalise: %1/17 %2: %3").arg(i + 1).arg(files[i],
+                        refused ? QStringLiteral("dropped") : QStringLiteral("done"));
+    }
+    QCOMPARE(r.err.split(u'\n', Qt::SkipEmptyParts), expected);
 }
 
 void NormaliseCommandTest::usageErrors_data()

@@ -6,6 +6,7 @@
 #include "imaging/ImageNormaliser.h"
 #include "imaging/ImageRegistry.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/TempName.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,14 @@ QString Tool(const char* name)
 QStringList Args(std::initializer_list<QString> args)
 {
     return QStringList(args);
+}
+
+QList<int> Numbers(const JobMessages& messages)
+{
+    QList<int> numbers;
+    for (const JobMessage& m : messages)
+        numbers.append(m.number);
+    return numbers;
 }
 
 QImage ReadImage(const QString& path)
@@ -99,6 +109,7 @@ private Q_SLOTS:
     void stopsWhenItsOwnFilesFail_data();
     void stopsWhenItsOwnFilesFail();
     void thinStripIsNotAFailure();
+    void workingNamesStayClaimed();
 
 private:
     QString Write(const QString& name, const QByteArray& data);
@@ -194,6 +205,7 @@ void ImageNormaliserTest::orientationsAsViewersShowThem()
     const NormaliseResult r = Run(source);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
     QVERIFY(sink.numbers().isEmpty());
+    QVERIFY(r.messages.isEmpty());
     const bool turned = orientation >= 5;
     QCOMPARE(QSize(r.width, r.height), turned ? QSize(768, 1024) : QSize(1024, 768));
     const QImage ours = ReadImage(r.path);
@@ -474,7 +486,8 @@ void ImageNormaliserTest::hostileFilesAreDropped()
     const NormaliseResult r = Run(source);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Dropped));
-    QCOMPARE(sink.numbers(), messages);
+    QCOMPARE(Numbers(r.messages), messages);
+    QVERIFY(sink.numbers().isEmpty());   // the caller shows them
     QCOMPARE(WorkingFiles(), QStringList());
 }
 
@@ -496,7 +509,9 @@ void ImageNormaliserTest::stopsWhenItsOwnFilesFail()
     TestMessageSink sink;
     const NormaliseResult r = Run(source);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Stopped));
-    QCOMPARE(sink.numbers(), QList<int>{169});
+    QCOMPARE(Numbers(r.messages), QList<int>{169});
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(WorkingFiles(), QStringList());
 }
 
 void ImageNormaliserTest::thinStripIsNotAFailure()
@@ -511,6 +526,29 @@ void ImageNormaliserTest::thinStripIsNotAFailure()
     QImage decoded;
     QVERIFY(decoded.loadFromData(thumbnail, "JPEG"));
     QCOMPARE(decoded.size(), QSize(160, 1));
+}
+
+void ImageNormaliserTest::workingNamesStayClaimed()
+{
+    // A name is someone's until its claim file is gone: two jobs never share one.
+    QSet<QString> names;
+    for (int i = 0; i < 50; ++i) {
+        const QString name = MakeTempName(m_working);
+        QVERIFY(name.endsWith(QLatin1String(".tmp")));
+        QVERIFY(QFileInfo(name).isFile());
+        QVERIFY(!names.contains(name));
+        names.insert(name);
+    }
+    QCOMPARE(WorkingFiles().size(), 50);
+    // A normalisation gives its claim up once its file holds the name.
+    const QString source = Write(QStringLiteral("claim.jpg"), EncodeJpeg(DetailedPicture(64, 48), 90));
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    const QString claim = r.path.chopped(4) + QStringLiteral(".tmp");
+    QVERIFY(!names.contains(claim));
+    QVERIFY(!QFileInfo::exists(claim));
+    QCOMPARE(WorkingFiles().size(), 51);
+    QVERIFY(MakeTempName(m_working + QStringLiteral("/gone")).isEmpty());
 }
 
 KV_TEST_MAIN(ImageNormaliserTest, QCoreApplication)

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "app/JobMessage.h"
+#include "app/MessageFormat.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 
@@ -16,6 +18,9 @@ private Q_SLOTS:
     void showMessage_data();
     void showMessage();
     void showTextHasNoHelpContext();
+    void formatMessageText_data();
+    void formatMessageText();
+    void jobMessagesAreShownAsTheirNumberSays();
 };
 
 void MessagesTest::builtInTexts_data()
@@ -93,6 +98,44 @@ void MessagesTest::showTextHasNoHelpContext()
     QCOMPARE(ShowText(QStringLiteral("x"), MessageStyles::WarningYesNoCancel), int(IDCANCEL));
     QCOMPARE(sink.shown().first().helpContext, 0);
     QCOMPARE(sink.shown().first().style, MessageStyles::WarningYesNoCancel);
+}
+
+void MessagesTest::formatMessageText_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("counter") << QStringLiteral("( %d / %d )") << QVariantList{3, 12} << QStringLiteral("( 3 / 12 )");
+    QTest::newRow("title") << QStringLiteral("[ %s%s ]") << QVariantList{QStringLiteral("a"), QStringLiteral(".plf")}
+                           << QStringLiteral("[ a.plf ]");
+    QTest::newRow("a number given as text") << QStringLiteral("%d") << QVariantList{QStringLiteral("7")} << QStringLiteral("7");
+    QTest::newRow("argument holding a place is not filled again")
+        << QStringLiteral("%s and %s") << QVariantList{QStringLiteral("%s"), QStringLiteral("b")} << QStringLiteral("%s and b");
+    QTest::newRow("percent sign") << QStringLiteral("100%% %d") << QVariantList{5} << QStringLiteral("100% 5");
+    QTest::newRow("missing argument leaves the place empty") << QStringLiteral("%d/%d") << QVariantList{1} << QStringLiteral("1/");
+    QTest::newRow("lone percent at the end") << QStringLiteral("50%") << QVariantList{} << QStringLiteral("50%");
+    QTest::newRow("other letters stay") << QStringLiteral("%x %s") << QVariantList{QStringLiteral("y")} << QStringLiteral("%x y");
+}
+
+void MessagesTest::formatMessageText()
+{
+    QFETCH(QString, format);
+    QFETCH(QVariantList, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatMessageText(format, arguments), expected);
+}
+
+void MessagesTest::jobMessagesAreShownAsTheirNumberSays()
+{
+    TestMessageSink sink;
+    ShowJobMessages({JobMessage{169, {}}, JobMessage{182, {4}}});
+    const QList<TestMessageSink::Shown> shown = sink.shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].helpContext, 169);
+    QCOMPARE(shown[0].style, MessageStyles::ErrorOk);
+    QCOMPARE(shown[1].text, QStringLiteral("4ページ目は変換できませんでした。"));
+    QCOMPARE(shown[1].helpContext, 0);
+    QCOMPARE(shown[1].style, MessageStyles::WarningOk);
 }
 
 KV_TEST_MAIN(MessagesTest, QCoreApplication)

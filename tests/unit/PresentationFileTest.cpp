@@ -1,3 +1,4 @@
+#include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "Utf16Bytes.h"
@@ -10,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,32 +66,6 @@ struct StoredFixture {
     {
         return QDir(working.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-};
-
-// A small tmpfs mounted for one test; only root can mount, so others skip.
-class ScopedTmpfs {
-public:
-    explicit ScopedTmpfs(const char* options)
-    {
-        if (::geteuid() == 0)
-            m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options) == 0;
-    }
-    ~ScopedTmpfs()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-    QString Path() const { return m_dir.path(); }
-    bool RemountReadOnly() const
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
-                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
 };
 
 } // namespace

@@ -1,0 +1,128 @@
+#include "ImageTestTools.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "imaging/ImageRegistry.h"
+#include "imaging/JpegEncoder.h"
+#include "imaging/NormaliseBatch.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace ImageTestTools;
+
+class NormaliseBatchTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void commitsInInputOrder_data();
+    void commitsInInputOrder();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_good;
+    QString m_bmp;
+    QString m_broken;
+};
+
+void NormaliseBatchTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_good = m_dir.filePath(QStringLiteral("good.jpg"));
+    m_broken = m_dir.filePath(QStringLiteral("broken.jpg"));
+    m_bmp = m_dir.filePath(QStringLiteral("picture.bmp"));
+    QVERIFY(WriteBytes(m_good, EncodeJpeg(DetailedPicture(640, 480), 90)));
+    QVERIFY(WriteBytes(m_broken, QByteArray("\xFF\xD8 not an image", 15)));
+    QVERIFY(DetailedPicture(300, 400).save(m_bmp, "BMP"));
+}
+
+void NormaliseBatchTest::commitsInInputOrder_data()
+{
+    // Files by letter: g a JPEG, b a BMP, x a refused file, m a missing one (its job stops).
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<int>("refuseAt");      // the commit of this index returns false
+    QTest::addColumn<int>("cancelAt");      // cancel is asked for during this commit
+    QTest::addColumn<int>("committed");
+    QTest::addColumn<int>("end");
+    using End = NormaliseBatchSummary::End;
+    QTest::newRow("all of them, refused ones too") << "gxbgxxggbx" << -1 << -1 << 10 << int(End::Finished);
+    QTest::newRow("no file") << "" << -1 << -1 << 0 << int(End::Finished);
+    QTest::newRow("a stopped file ends it") << "ggxmgggg" << -1 << -1 << 4 << int(End::Stopped);
+    QTest::newRow("the commit ends it") << "gggggggg" << 2 << -1 << 3 << int(End::Stopped);
+    QTest::newRow("cancelled after the second") << "gggggggg" << -1 << 1 << 2 << int(End::Cancelled);
+    QTest::newRow("cancelled after a refused one") << "gxgggggg" << -1 << 1 << 2 << int(End::Cancelled);
+}
+
+void NormaliseBatchTest::commitsInInputOrder()
+{
+    QFETCH(QString, files);
+    QFETCH(int, refuseAt);
+    QFETCH(int, cancelAt);
+    QFETCH(int, committed);
+    QFETCH(int, end);
+    QStringList paths;
+    for (const QChar c : files) {
+        paths << (c == u'g' ? m_good : c == u'b' ? m_bmp : c == u'x' ? m_broken
+                                                   : m_dir.filePath(QStringLiteral("missing.jpg")));
+    }
+    QTemporaryDir working;
+    const int heldBefore = ImageRegistry::Instance().Count();
+    NormaliseBatchSettings settings;
+    settings.workingFolder = working.path();
+    settings.threads = 3;   // more than one file in flight whenever the batch ends early
+    WorkerStatusFlag status{WorkerStatus::Running};
+    int total = -1;
+    int steps = 0;
+    const JobReport report{[&](int n) { total = n; }, [&] { ++steps; }};
+    QList<int> order;
+    QSet<QString> kept;
+    TestMessageSink sink;
+
+    const auto commit = [&](int index, NormaliseResult& r) {
+        [&] {
+            QCOMPARE(QThread::currentThread(), thread());
+            const QChar kind = files[index];
+            const NormaliseOutcome expected = kind == u'x' ? NormaliseOutcome::Dropped
+                                              : kind == u'm' ? NormaliseOutcome::Stopped
+                                                             : NormaliseOutcome::Done;
+            QCOMPARE(int(r.outcome), int(expected));
+            const JobMessages messages = expected == NormaliseOutcome::Done ? JobMessages() : JobMessages{JobMessage{169, {}}};
+            QVERIFY(r.messages == messages);
+            if (expected == NormaliseOutcome::Done) {
+                QVERIFY(QFileInfo(r.path).isFile());
+                QCOMPARE(QSize(r.width, r.height), kind == u'b' ? QSize(768, 1024) : QSize(1024, 768));
+                kept.insert(QFileInfo(r.path).fileName());
+            }
+        }();
+        order << index;
+        if (index == cancelAt)
+            status.store(WorkerStatus::CancelRequested);
+        return index != refuseAt;
+    };
+    const NormaliseBatchSummary summary = RunNormaliseBatch(paths, settings, commit, report, &status);
+
+    QCOMPARE(summary.committed, committed);
+    QCOMPARE(int(summary.end), end);
+    QCOMPARE(total, int(files.size()));
+    QList<int> expectedOrder;
+    for (int i = 0; i < committed; ++i)
+        expectedOrder << i;
+    QCOMPARE(order, expectedOrder);
+    // A step for each file the job went on after.
+    QCOMPARE(steps, end == int(NormaliseBatchSummary::End::Stopped) ? committed - 1 : committed);
+    // The batch itself showed nothing, and left only the committed files: no claim, no file
+    // of a result thrown away.
+    QVERIFY(sink.numbers().isEmpty());
+    const QStringList left = QDir(working.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(QSet<QString>(left.begin(), left.end()), kept);
+    QCOMPARE(ImageRegistry::Instance().Count(), heldBefore);
+}
+
+KV_TEST_MAIN(NormaliseBatchTest, QCoreApplication)
+#include "NormaliseBatchTest.moc"
