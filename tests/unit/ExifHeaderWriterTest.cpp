@@ -1,4 +1,5 @@
 #include "ImageTestTools.h"
+#include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "imaging/ExifHeaderWriter.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace ImageTestTools;
 
@@ -306,8 +309,14 @@ void ExifHeaderWriterTest::failedWriteLeavesBothFiles()
 {
     QFETCH(QString, failure);
     QTemporaryDir dir;
-    const QString imagePath = dir.filePath(QStringLiteral("abc.jpg"));
-    const QString thumbnailPath = dir.filePath(QStringLiteral("thumb.jpg"));
+    // No temporary file can be made on a read-only medium; mounting one needs root.
+    const bool readOnly = failure == QLatin1String("blocked temporary");
+    std::optional<ScopedTmpfs> medium;
+    if (readOnly && !medium.emplace("size=256k").Mounted())
+        QSKIP("needs root to mount a file system");
+    const QString folder = readOnly ? medium->Path() : dir.path();
+    const QString imagePath = folder + QStringLiteral("/abc.jpg");
+    const QString thumbnailPath = folder + QStringLiteral("/thumb.jpg");
     const QByteArray image = EncodeJpeg(DetailedPicture(64, 48), 80);
     QByteArray thumbnail = MakeThumbnailJpeg(DetailedPicture(64, 48));
     if (failure == QLatin1String("huge thumbnail"))
@@ -316,18 +325,23 @@ void ExifHeaderWriterTest::failedWriteLeavesBothFiles()
         QVERIFY(WriteBytes(imagePath, image));
     if (failure != QLatin1String("no thumbnail"))
         QVERIFY(WriteBytes(thumbnailPath, thumbnail));
-    if (failure == QLatin1String("blocked temporary"))
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("abctmp")));   // cannot be opened as a file
+    if (readOnly)
+        QVERIFY(medium->RemountReadOnly());
 
     TestMessageSink sink;
     QVERIFY(!WriteExifHeader(imagePath, thumbnailPath, 64, 48, 1));
     QCOMPARE(sink.numbers(), QList<int>{169});
-    if (failure != QLatin1String("no image"))
+    QStringList expected;
+    if (failure != QLatin1String("no image")) {
         QCOMPARE(ReadBytes(imagePath), image);
-    if (failure != QLatin1String("no thumbnail"))
+        expected << QStringLiteral("abc.jpg");
+    }
+    if (failure != QLatin1String("no thumbnail")) {
         QCOMPARE(ReadBytes(thumbnailPath), thumbnail);
-    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
-    QVERIFY2(!left.contains(QStringLiteral("abctmp")), qPrintable(left.join(u' ')));
+        expected << QStringLiteral("thumb.jpg");
+    }
+    // No temporary file is left behind.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 KV_TEST_MAIN(ExifHeaderWriterTest, QCoreApplication)
