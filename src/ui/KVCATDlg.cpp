@@ -22,7 +22,8 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     m_params.saveAs = m_params.mode == AppState::SavingAs;
     const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
 
-    // A caption but no close box: the dialog ends only when its job has ended.
+    // A caption and nothing else: no close, minimise or maximise box. The dialog ends only when
+    // its job has ended.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     switch (m_params.mode) {
@@ -71,6 +72,14 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
 
 KVCATDlg::~KVCATDlg()
 {
+    // A worker still running must not outlive the dialog it reports to: ask it to stop first.
+    WorkerStatus running = WorkerStatus::Running;
+    m_status.compare_exchange_strong(running, WorkerStatus::CancelRequested);
+    JoinWorker();
+}
+
+void KVCATDlg::JoinWorker()
+{
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -108,7 +117,13 @@ void KVCATDlg::StartWorker()
         QMetaObject::invokeMethod(self, [self] { if (self) self->OnProgressStep(); }, Qt::QueuedConnection);
     };
     m_thread = std::thread([this, self, report] {
-        const bool ok = m_params.worker(report, m_status);
+        bool ok = false;
+        try {
+            ok = m_params.worker(report, m_status);
+        } catch (...) {
+            // Nothing may leave the thread: an escaping exception would end the program.
+            ok = false;
+        }
         m_status.store(ok ? WorkerStatus::Succeeded : WorkerStatus::Failed);
         const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
         const int command = (ok || saving) ? IDOK : IDCANCEL;
@@ -192,7 +207,7 @@ void KVCATDlg::keyPressEvent(QKeyEvent* event)
 
 void KVCATDlg::closeEvent(QCloseEvent* event)
 {
-    // The window manager's close acts as Escape; only the job ends the dialog.
+    // Only the job ends the dialog, and only Cancel or Escape ask it to stop: a close request
+    // from the window manager (a save cannot be stopped at all) is not one of them.
     event->ignore();
-    OnCancel();
 }

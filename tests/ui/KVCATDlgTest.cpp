@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <stdexcept>
 
 // A worker the test steers: it announces a total, reports steps, then waits for the test to
 // let it finish (or for a cancel request, when it honours them) and returns the given result.
@@ -35,7 +38,9 @@ struct ScriptedWorker {
             report.Total(total);
             for (int i = 0; i < steps; ++i)
                 report.Step();
-            for (;;) {
+            // The deadline only keeps a broken dialog from hanging the test run.
+            QDeadlineTimer limit(20000);
+            while (!limit.hasExpired()) {
                 if (release.tryAcquire(1, 5))
                     break;
                 if (honoursCancel && CancelRequested(status)) {
@@ -64,6 +69,10 @@ private Q_SLOTS:
     void savingCannotBeCancelled_data();
     void savingCannotBeCancelled();
     void workerMessageShownOnGuiThread();
+    void closeRequestIsIgnored_data();
+    void closeRequestIsIgnored();
+    void destroyingStopsTheWorker();
+    void throwingWorkerFails();
 };
 
 void KVCATDlgTest::captions_data()
@@ -89,7 +98,13 @@ void KVCATDlgTest::captions()
     if (hasCancel)
         QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("キャンセル"));
     QCOMPARE(dialog.PercentText(), QStringLiteral("0"));
-    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // A caption only: without CustomizeWindowHint the window manager would add its own boxes.
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
 }
 
 void KVCATDlgTest::progressAndSuccess()
@@ -120,7 +135,7 @@ void KVCATDlgTest::totalZero()
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 1);
-    QTest::qWait(20);
+    // The stray step is queued before the completion, so it has been handled when the dialog ends.
     worker.release.release();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(IDOK));
@@ -189,7 +204,9 @@ void KVCATDlgTest::lateCancelAfterFailure()
     dialog.OnCancel();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(IDCANCEL));
-    QTest::qWait(30);   // the late completion arrives and changes nothing
+    // The worker's own completion, posted before its thread ended, arrives late and changes nothing.
+    dialog.JoinWorker();
+    QCoreApplication::sendPostedEvents(&dialog, QEvent::MetaCall);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(dialog.result(), int(IDCANCEL));
 }
@@ -251,6 +268,59 @@ void KVCATDlgTest::workerMessageShownOnGuiThread()
     QCOMPARE(answer.load(), int(IDOK));
     QCOMPARE(boxThread, QCoreApplication::instance()->thread());
     QCOMPARE(finished.first().first().toInt(), int(IDOK));
+}
+
+void KVCATDlgTest::closeRequestIsIgnored_data()
+{
+    QTest::addColumn<AppState>("mode");
+    QTest::newRow("converting") << AppState::Converting;
+    QTest::newRow("saving") << AppState::Saving;
+}
+
+void KVCATDlgTest::closeRequestIsIgnored()
+{
+    QFETCH(AppState, mode);
+    ScriptedWorker worker;
+    KVCATDlg dialog(mode, worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(dialog.Counter(), 4);
+    // What a window manager sends when its close box (or Alt+F4) is used anyway.
+    QCloseEvent close;
+    QApplication::sendEvent(&dialog, &close);
+    QVERIFY(!close.isAccepted());
+    QCOMPARE(dialog.Status(), WorkerStatus::Running);
+    QVERIFY(dialog.isVisible());
+    worker.release.release();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(!worker.sawCancel.load());
+    QCOMPARE(dialog.Status(), WorkerStatus::Succeeded);
+}
+
+void KVCATDlgTest::destroyingStopsTheWorker()
+{
+    ScriptedWorker worker;
+    {
+        KVCATDlg dialog(AppState::Converting, worker.Function());
+        dialog.open();
+        QTRY_COMPARE(dialog.Counter(), 4);
+    }
+    // Gone only once its worker is: asked to stop, not waited on until it ends by itself.
+    QVERIFY(worker.finished.load());
+    QVERIFY(worker.sawCancel.load());
+}
+
+void KVCATDlgTest::throwingWorkerFails()
+{
+    KVCATDlg dialog(AppState::AddingImages, [](const JobReport& report, const WorkerStatusFlag&) -> bool {
+        report.Total(2);
+        throw std::runtime_error("out of memory");
+    });
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDCANCEL));
+    QCOMPARE(dialog.Status(), WorkerStatus::Failed);
 }
 
 KV_TEST_MAIN(KVCATDlgTest, QApplication)
