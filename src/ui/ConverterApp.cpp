@@ -1,5 +1,6 @@
 #include "ConverterApp.h"
 
+#include "CloseRequest.h"
 #include "MainDialog.h"
 #include "QtMessageSink.h"
 #include "SingleInstance.h"
@@ -10,9 +11,9 @@
 #include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -25,9 +26,12 @@ QtMessageSink g_messageSink;
 
 void OnSignal(int)
 {
-    // Only what is safe in a signal handler: wake the GUI thread.
+    // Only what is safe in a signal handler: wake the GUI thread. The interrupted code may be
+    // about to read errno, so the write must leave it as it was.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -92,13 +96,8 @@ void ConverterApp::RequestClose()
     m_closeRequested = true;
     if (!m_window)
         return;   // closed as soon as the window is up
-    // A job or a message box in front: close once it is gone, never behind its back.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != m_window) {
-        QTimer::singleShot(250, &m_app, [this] { RequestClose(); });
-        return;
-    }
-    m_window->close();
+    // Never behind the back of a job or a message box: the job is cancelled, then the window closes.
+    CloseWhenFree(m_window);
 }
 
 bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder)
