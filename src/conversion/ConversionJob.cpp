@@ -3,9 +3,10 @@
 #include "ConversionWorker.h"
 #include "app/Session.h"
 
-bool ConversionJob(Session& session, const JobReport& report, const WorkerStatusFlag& status)
+bool ConversionJob(Session& session, const JobReport& report, const WorkerStatusFlag& status,
+                   ConversionResult* result)
 {
     const auto engine = session.MakeOfficeEngine();
     return ConversionWorker(session.ConversionSourcePath, session.WorkingFolder(), *engine,
-                            session.Document(), ConversionSettingsFor(session.Settings()), report, status);
+                            session.Document(), ConversionSettingsFor(session.Settings()), report, status, result);
 }

@@ -3,10 +3,10 @@
 #include "KVCATDlg.h"
 #include "MainDialog.h"
 #include "ThumbnailOperations.h"
-#include "app/MessageSink.h"
 #include "app/Session.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/ConversionSource.h"
+#include "conversion/ConversionWorker.h"
 
 #include <QGuiApplication>
 
@@ -20,13 +20,25 @@ void ConvertCommands::Convert()
     m_window.CommandState(AppState::Converting);
 
     Session& session = m_session;
-    KVCATDlg progress(AppState::Converting, [&session](const JobReport& report, const WorkerStatusFlag& status) {
-        return ConversionJob(session, report, status);
-    });
-    if (progress.exec() != IDOK) {
+    ConversionResult result;
+    KVCATDlg progress(AppState::Converting,
+                      [&session, &result](const JobReport& report, const WorkerStatusFlag& status) {
+                          return ConversionJob(session, report, status, &result);
+                      });
+    const int outcome = progress.exec();
+    progress.JoinWorker();
+    if (outcome != IDOK) {
         // The deck could not be opened at all; its message has been shown.
         m_session.SetState(AppState::Empty);
         m_window.RequestClose();
+        return;
+    }
+    if (result.cancelled && result.slideCount == 0) {
+        // Cancelled while the office still read the deck: nothing was converted, so there is
+        // no presentation to keep. Back to the empty window, ready for another deck.
+        m_session.Document().Reset();
+        m_session.SetState(AppState::Empty);
+        m_window.CommandState(AppState::Empty);
         return;
     }
 

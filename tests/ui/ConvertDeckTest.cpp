@@ -157,21 +157,31 @@ void ConvertDeckTest::cancelWhileTheOfficeWorks()
     TestMessageSink sink;
     auto window = MakeWindow();
     m_openWaitsForCancel = true;
-    // The user presses the progress dialog's Cancel while the office is still reading the deck.
+    const QString title = window->windowTitle();
+    // The user presses the progress dialog's Cancel once the office is reading the deck.
     bool pressed = false;
-    QTimer::singleShot(300, this, [&pressed] {
-        if (auto* progress = qobject_cast<KVCATDlg*>(QApplication::activeModalWidget())) {
-            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-            pressed = true;
-        }
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* progress = qobject_cast<KVCATDlg*>(QApplication::activeModalWidget());
+        if (!progress || !m_engine || m_engine->opens.load() == 0)
+            return;
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        pressed = true;
+        poll.stop();
     });
+    poll.start();
     window->RunCommand(CommandId::Convert);
     QVERIFY(pressed);
     QVERIFY(sink.numbers().isEmpty());
-    // A cancelled conversion keeps what was done: here nothing, in a new unsaved presentation.
-    QCOMPARE(m_session->State(), AppState::Unsaved);
+    // Nothing was converted: back to the empty window, ready for another deck.
+    QCOMPARE(m_session->State(), AppState::Empty);
     QCOMPARE(m_session->Document().Count(), 0);
     QVERIFY(window->isVisible());
+    QVERIFY(window->EmptyPicture()->isVisible());
+    QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
+    QVERIFY(!window->SaveButton()->isEnabled());
+    QCOMPARE(window->windowTitle(), title);
 }
 
 void ConvertDeckTest::noOfficeMeansNoConvertCommand_data()
