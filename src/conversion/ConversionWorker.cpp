@@ -139,6 +139,9 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     case OfficeStatus::Refused:
         ShowMessage(188);
         return false;
+    case OfficeStatus::TimedOut:
+        ShowMessage(1000);
+        return false;
     case OfficeStatus::Cancelled:
         // Cancelled while the office was still reading the deck: nothing was done, and that
         // is what a cancelled job keeps.

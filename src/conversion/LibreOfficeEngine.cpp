@@ -1,6 +1,5 @@
 #include "LibreOfficeEngine.h"
 
-#include "OfficeProcess.h"
 #include "OfficeProfile.h"
 #include "app/SafeFileWriter.h"
 
@@ -8,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -100,22 +98,20 @@ QString LibreOfficeEngine::VersionText()
     const QString fromRegistry = ReadInstalledVersion(m_program);
     if (!fromRegistry.isEmpty())
         return fromRegistry;
-    // "LibreOffice 7.4.7.2 40(Build:2)": the second word.
-    QProcess process;
-    process.start(m_program, {QStringLiteral("--version")});
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(1000);
+    // "LibreOffice 7.4.7.2 40(Build:2)": the second word. It takes a start of the office, which
+    // must not hold up the program's start for long nor leave anything running.
+    OfficeProcess::Limits limits = m_limits;
+    limits.idleMs = std::min<qint64>(limits.idleMs, 5000);
+    limits.ceilingMs = std::min<qint64>(limits.ceilingMs, 10000);
+    limits.killGraceMs = std::min(limits.killGraceMs, 1000);
+    const WorkerStatusFlag running(WorkerStatus::Running);
+    const OfficeProcess::Result run = OfficeProcess::Run(m_program, {QStringLiteral("--version")},
+                                                         QProcessEnvironment::systemEnvironment(), QString(),
+                                                         limits, running, true);
+    if (run.outcome != OfficeProcess::Outcome::Finished)
         return QString();
-    }
-    const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    const QStringList words = QString::fromUtf8(run.standardOutput).simplified().split(QLatin1Char(' '));
     return words.size() >= 2 ? words.at(1) : QString();
-}
-
-qint64 LibreOfficeEngine::TimeLimitMs(qint64 deckBytes)
-{
-    const qint64 mebibytes = std::max<qint64>(0, deckBytes) / (1024 * 1024);
-    return std::min<qint64>(60000 + 10000 * mebibytes, 30 * 60000);
 }
 
 OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatusFlag& status)
@@ -182,16 +178,15 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
         QStringLiteral("--outdir"), jobDir.filePath(QStringLiteral("out")),
         input,
     };
-    const qint64 limit = m_timeLimitOverride > 0 ? m_timeLimitOverride : TimeLimitMs(QFileInfo(deckPath).size());
     const OfficeProcess::Result run = OfficeProcess::Run(m_program, arguments, environment, job.path(),
-                                                         limit, status, m_killGraceMs);
+                                                         m_limits, status);
     switch (run.outcome) {
     case OfficeProcess::Outcome::FailedToStart:
         return OfficeStatus::CannotStart;
     case OfficeProcess::Outcome::Cancelled:
         return OfficeStatus::Cancelled;
     case OfficeProcess::Outcome::TimedOut:
-        return OfficeStatus::Refused;
+        return OfficeStatus::TimedOut;
     case OfficeProcess::Outcome::Finished:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OfficeEngine.h"
+#include "OfficeProcess.h"
 #include "PdfSlides.h"
 
 #include <QString>
@@ -22,13 +23,9 @@ public:
     QImage ExportSlide(int number, const QSize& size) const override;
     void Close() override;
 
-    // How long the office may take for a deck of that many bytes: the office needs more time
-    // for a bigger deck, but a hanging office must not hold the user forever.
-    static qint64 TimeLimitMs(qint64 deckBytes);
-    // Replaces the limit above (0 restores it); tests use a short one.
-    void SetTimeLimitMs(qint64 ms) { m_timeLimitOverride = ms; }
-    // How long a group that got SIGTERM has before SIGKILL.
-    void SetKillGraceMs(int ms) { m_killGraceMs = ms; }
+    // When a run of the office is given up (tests use short limits). The version query, a quick
+    // start of the office, gets a few seconds at most.
+    void SetLimits(const OfficeProcess::Limits& limits) { m_limits = limits; }
 
     // The office's start program on this machine, or empty.
     static QString FindProgram();
@@ -40,7 +37,6 @@ private:
 
     QString m_program;
     QString m_profileFolder;
-    qint64 m_timeLimitOverride = 0;
-    int m_killGraceMs = 5000;
+    OfficeProcess::Limits m_limits;
     PdfSlides m_slides;
 };

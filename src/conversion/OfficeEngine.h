@@ -12,7 +12,8 @@ enum class OfficeStatus {
     Ok,
     NotInstalled,   // no office program on this machine
     CannotStart,    // the office could not be started, or died without converting
-    Refused,        // the deck cannot be read (bad file, protected, not a presentation, too slow)
+    Refused,        // the deck cannot be read (bad file, not a presentation)
+    TimedOut,       // the office stopped working on the deck (hung) or took far too long
     Cancelled,      // the user cancelled while the office was working
 };
 

@@ -6,14 +6,21 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace {
 
+struct ProcessStat {
+    char state = 0;
+    qint64 group = 0;
+    qint64 cpuTicks = 0;   // user + system, own and of waited-for children
+};
+
 // Stat line of /proc/PID: "pid (comm) state ppid pgrp ..."; comm may hold spaces and ')'.
-bool ReadStat(const QString& pid, char* state, qint64* group)
+bool ReadStat(const QString& pid, ProcessStat* stat)
 {
     QFile file(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
     if (!file.open(QIODevice::ReadOnly))
@@ -22,13 +29,42 @@ bool ReadStat(const QString& pid, char* state, qint64* group)
     const qsizetype close = line.lastIndexOf(')');
     if (close < 0)
         return false;
+    // From the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
+    // utime stime cutime cstime ...
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 3 || fields.at(0).isEmpty())
+    if (fields.size() < 15 || fields.at(0).isEmpty())
         return false;
-    *state = fields.at(0).at(0);
     bool ok = false;
-    *group = fields.at(2).toLongLong(&ok);
-    return ok;
+    stat->state = fields.at(0).at(0);
+    stat->group = fields.at(2).toLongLong(&ok);
+    if (!ok)
+        return false;
+    stat->cpuTicks = 0;
+    for (int i = 11; i <= 14; ++i)
+        stat->cpuTicks += std::max<qint64>(0, fields.at(i).toLongLong());
+    return true;
+}
+
+struct GroupState {
+    int running = 0;   // processes that are not zombies
+    qint64 cpuTicks = 0;
+};
+
+GroupState ScanGroup(qint64 groupId)
+{
+    GroupState state;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.isEmpty() || !entry.at(0).isDigit())
+            continue;
+        ProcessStat stat;
+        if (!ReadStat(entry, &stat) || stat.group != groupId)
+            continue;
+        state.cpuTicks += stat.cpuTicks;
+        if (stat.state != 'Z' && stat.state != 'X')
+            ++state.running;
+    }
+    return state;
 }
 
 } // namespace
@@ -40,16 +76,13 @@ bool OfficeProcess::GroupAlive(qint64 groupId)
     if (::kill(pid_t(-groupId), 0) != 0 && errno == ESRCH)
         return false;
     // A group of zombies only is gone for our purpose; they wait for their parent to reap them.
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.isEmpty() || !entry.at(0).isDigit())
-            continue;
-        char state = 0;
-        qint64 group = 0;
-        if (ReadStat(entry, &state, &group) && group == groupId && state != 'Z' && state != 'X')
-            return true;
-    }
-    return false;
+    return ScanGroup(groupId).running > 0;
+}
+
+qint64 OfficeProcess::GroupCpuMs(qint64 groupId)
+{
+    static const long ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
+    return groupId > 0 ? ScanGroup(groupId).cpuTicks * 1000 / ticksPerSecond : 0;
 }
 
 void OfficeProcess::EndGroup(qint64 groupId, int killGraceMs)
@@ -71,8 +104,8 @@ void OfficeProcess::EndGroup(qint64 groupId, int killGraceMs)
 
 OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringList& arguments,
                                          const QProcessEnvironment& environment,
-                                         const QString& workingDirectory, qint64 timeLimitMs,
-                                         const WorkerStatusFlag& status, int killGraceMs)
+                                         const QString& workingDirectory, const Limits& limits,
+                                         const WorkerStatusFlag& status, bool keepOutput)
 {
     Result result;
     QProcess process;
@@ -81,7 +114,8 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!keepOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     // A session of its own makes the child the leader of a new process group whose id is its pid.
     process.setChildProcessModifier([] { ::setsid(); });
@@ -93,23 +127,39 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
     }
     const qint64 group = process.processId();
 
-    QDeadlineTimer deadline(timeLimitMs);
+    // Reading the group's processor time scans /proc: a few times within the idle limit is enough.
+    const qint64 samplePeriodMs = std::clamp<qint64>(limits.idleMs / 4, 10, 1000);
+    const QDeadlineTimer ceiling(limits.ceilingMs);
+    QDeadlineTimer idle(limits.idleMs);
+    QDeadlineTimer nextSample(samplePeriodMs);
+    qint64 cpuAtProgress = 0;
     result.outcome = Outcome::Finished;
     while (process.state() != QProcess::NotRunning) {
-        if (process.waitForFinished(50))
+        if (process.waitForFinished(std::min<qint64>(50, samplePeriodMs)))
             break;
         if (CancelRequested(status)) {
             result.outcome = Outcome::Cancelled;
             break;
         }
-        if (deadline.hasExpired()) {
+        // Idle time is up only if a fresh look at the group agrees.
+        if (nextSample.hasExpired() || idle.hasExpired()) {
+            nextSample.setRemainingTime(samplePeriodMs);
+            const qint64 cpu = GroupCpuMs(group);
+            // A process that ends unwaited-for takes its time along: count from the lower sum.
+            cpuAtProgress = std::min(cpuAtProgress, cpu);
+            if (cpu - cpuAtProgress >= limits.progressCpuMs) {
+                cpuAtProgress = cpu;
+                idle.setRemainingTime(limits.idleMs);
+            }
+        }
+        if (idle.hasExpired() || ceiling.hasExpired()) {
             result.outcome = Outcome::TimedOut;
             break;
         }
     }
     // The start script may have ended while the office it started still runs, and a cancelled
     // run is still running: either way nothing of the group may outlive this call.
-    EndGroup(group, killGraceMs);
+    EndGroup(group, limits.killGraceMs);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(2000);
@@ -117,6 +167,8 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
     if (result.outcome == Outcome::Finished) {
         result.crashed = process.exitStatus() == QProcess::CrashExit;
         result.exitCode = process.exitCode();
+        if (keepOutput)
+            result.standardOutput = process.readAllStandardOutput();
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "app/Job.h"
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -12,19 +13,32 @@ class OfficeProcess {
 public:
     enum class Outcome { Finished, FailedToStart, Cancelled, TimedOut };
 
+    // A heavy deck on a busy machine takes long, so the time taken says little; an office that
+    // hangs stops using the processor. A run is given up when the group used less than
+    // progressCpuMs of processor time within idleMs, or after ceilingMs whatever it does.
+    struct Limits {
+        qint64 idleMs = 120000;
+        qint64 ceilingMs = 30 * 60000;
+        qint64 progressCpuMs = 200;
+        int killGraceMs = 5000;   // from SIGTERM to SIGKILL
+    };
+
     struct Result {
         Outcome outcome = Outcome::FailedToStart;
         int exitCode = -1;
         bool crashed = false;
+        QByteArray standardOutput;   // only when asked for
     };
 
-    // Waits for the program; polls status and the time limit meanwhile. On every outcome the
-    // whole group is gone when this returns (SIGTERM, then SIGKILL after killGraceMs).
+    // Waits for the program; polls status and the limits meanwhile. On every outcome the whole
+    // group is gone when this returns.
     static Result Run(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment, const QString& workingDirectory,
-                      qint64 timeLimitMs, const WorkerStatusFlag& status, int killGraceMs = 5000);
+                      const Limits& limits, const WorkerStatusFlag& status, bool keepOutput = false);
 
     // Ends every process of the group: SIGTERM, then SIGKILL once the grace time is over.
     static void EndGroup(qint64 groupId, int killGraceMs);
     static bool GroupAlive(qint64 groupId);
+    // Processor time the group's processes used so far, with their children that they waited for.
+    static qint64 GroupCpuMs(qint64 groupId);
 };

@@ -6,41 +6,25 @@
 
 #include <QString>
 
-double LeadingVersionNumber(const QString& text)
+QVersionNumber ParseOfficeVersion(const QString& text)
 {
-    // Digits, then at most one point and its digits; whatever follows is ignored.
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    while (end < trimmed.size() && trimmed.at(end).isDigit())
-        ++end;
-    if (end == 0)
-        return 0.0;
-    if (end < trimmed.size() && trimmed.at(end) == QLatin1Char('.')) {
-        qsizetype fraction = end + 1;
-        while (fraction < trimmed.size() && trimmed.at(fraction).isDigit())
-            ++fraction;
-        if (fraction > end + 1)
-            end = fraction;
-    }
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok ? value : 0.0;
+    return QVersionNumber::fromString(text.trimmed());
 }
 
-bool QueryOfficeVersion(OfficeEngine& engine, double* version)
+bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version)
 {
-    *version = 0.0;
+    *version = QVersionNumber();
     if (!engine.IsInstalled()) {
         ShowMessage(103);
         return false;
     }
-    *version = LeadingVersionNumber(engine.VersionText());
+    *version = ParseOfficeVersion(engine.VersionText());
     return true;
 }
 
 bool CheckOfficeAvailable(Session& session, OfficeEngine& engine)
 {
-    double version = 0.0;
+    QVersionNumber version;
     bool available = QueryOfficeVersion(engine, &version);
     if (available && version < MinimumOfficeVersion) {
         ShowMessage(104);

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <QVersionNumber>
+
 class OfficeEngine;
 class QString;
 class Session;
 
-// The oldest office whose PDF export of presentations we rely on.
-inline constexpr double MinimumOfficeVersion = 7.0;
+// The oldest office whose PDF export of presentations we rely on: 7 and every 7.x.
+inline const QVersionNumber MinimumOfficeVersion(7);
 
-// The number a version text starts with ("7.4.7.2" gives 7.4; text without one gives 0.0).
-double LeadingVersionNumber(const QString& text);
+// The version a version text starts with ("7.4.7.2 40(Build:2)" gives 7.4.7.2); null when the
+// text starts with no number.
+QVersionNumber ParseOfficeVersion(const QString& text);
 
-// Asks the engine for its version without starting the office. Fails with message 103 when
-// no office is installed; a version that cannot be read counts as 0.0.
-bool QueryOfficeVersion(OfficeEngine& engine, double* version);
+// Asks the engine for its version. Fails with message 103 when no office is installed; a
+// version that cannot be read is null, older than every office.
+bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version);
 
 // The start-up check: sets the session's PowerPointAvailable to whether conversion can be
 // offered, with message 104 for an office older than MinimumOfficeVersion. Returns the flag.

@@ -136,13 +136,15 @@ inline QStringList MakeDecks(const QList<QPair<QString, QByteArray>>& flatFiles,
         return {};
     }
     WorkerStatusFlag running(WorkerStatus::Running);
+    OfficeProcess::Limits limits;
+    limits.ceilingMs = 180000;
     const OfficeProcess::Result result = OfficeProcess::Run(
         program,
         QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
                     OfficeProfile::InstallationArgument(ProfileFolder()), QStringLiteral("--convert-to"), format,
                     QStringLiteral("--outdir"), folder}
             + toMake,
-        QProcessEnvironment::systemEnvironment(), folder, 180000, running);
+        QProcessEnvironment::systemEnvironment(), folder, limits, running);
     for (const QString& deck : made) {
         if (QFileInfo(deck).size() == 0) {
             *error = QStringLiteral("the office did not make ") + deck

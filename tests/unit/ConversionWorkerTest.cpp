@@ -115,6 +115,7 @@ void ConversionWorkerTest::deckThatCannotBeOpened_data()
     QTest::newRow("no office") << int(OfficeStatus::NotInstalled) << 103;
     QTest::newRow("office does not start") << int(OfficeStatus::CannotStart) << 117;
     QTest::newRow("deck refused") << int(OfficeStatus::Refused) << 188;
+    QTest::newRow("office stopped working on it") << int(OfficeStatus::TimedOut) << 1000;
 }
 
 void ConversionWorkerTest::deckThatCannotBeOpened()

@@ -24,14 +24,19 @@ namespace {
 
 // Stands in for the office's start program: logs its arguments and environment, then does what
 // KV_FAKE_MODE says. "hang" starts a child that ignores SIGTERM, the way a stuck office helper
-// would, and records the pids of both.
+// would, and records the pids of both. "slow" works (uses the processor) for two seconds before
+// it writes the PDF; "spin" works forever.
 const char kFakeOffice[] = R"sh(#!/bin/sh
 printf '%s\n' "$@" > "$KV_FAKE_LOG"
 echo "TMPDIR=$TMPDIR" >> "$KV_FAKE_LOG"
 echo "PWD=$(pwd)" >> "$KV_FAKE_LOG"
 out=; prev=; for a in "$@"; do [ "$prev" = --outdir ] && out=$a; prev=$a; done
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
 case "$KV_FAKE_MODE" in
   pdf) cp "$KV_FAKE_PDF" "$out/input.pdf" ;;
+  slow) end=$(( $(ms) + 2000 )); while [ $(ms) -lt $end ]; do :; done; cp "$KV_FAKE_PDF" "$out/input.pdf" ;;
+  spin) while :; do :; done ;;
+  version) echo "LibreOffice 7.6.1.2 60(Build:2)" ;;
   garbage) echo "not a pdf" > "$out/input.pdf" ;;
   fail) exit 3 ;;
   nothing) exit 0 ;;
@@ -46,6 +51,17 @@ QStringList g_logged;
 void LogToList(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     g_logged.append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
+}
+
+// Limits short enough for a test; a tick of processor time counts as work.
+OfficeProcess::Limits ShortLimits(int ceilingMs)
+{
+    OfficeProcess::Limits limits;
+    limits.idleMs = 700;
+    limits.ceilingMs = ceilingMs;
+    limits.progressCpuMs = 10;
+    limits.killGraceMs = 300;
+    return limits;
 }
 
 bool ProcessAlive(qint64 pid)
@@ -67,19 +83,20 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
-    void leadingVersionNumber_data();
-    void leadingVersionNumber();
+    void parseOfficeVersion_data();
+    void parseOfficeVersion();
     void startupCheck_data();
     void startupCheck();
     void versionReadFromTheInstallation();
+    void versionAskedOfTheOffice();
 
     void openOutcomes_data();
     void openOutcomes();
     void emptyDeckNeverStartsTheOffice();
     void officeRunsPrivatelyAndLeavesNothing();
-    void timeLimitEndsTheWholeGroup();
+    void limitsEndOnlyAStuckOffice_data();
+    void limitsEndOnlyAStuckOffice();
     void cancelEndsTheWholeGroup();
-    void timeLimitGrowsWithTheDeck();
     void pdfDeckNeedsNoOffice();
     void rendererDiagnosticsStayOffTheTerminal();
     void slidesDrawnAtExactlyTheExportSize_data();
@@ -170,24 +187,23 @@ QList<qint64> OfficeEngineTest::PidsWritten() const
     return pids;
 }
 
-void OfficeEngineTest::leadingVersionNumber_data()
+void OfficeEngineTest::parseOfficeVersion_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("four parts") << QStringLiteral("7.4.7.2") << 7.4;
-    QTest::newRow("two parts") << QStringLiteral("24.2") << 24.2;
-    QTest::newRow("whole number") << QStringLiteral("7") << 7.0;
-    QTest::newRow("trailing text") << QStringLiteral("6.4.7.2 40(Build:2)") << 6.4;
-    QTest::newRow("no number") << QStringLiteral("LibreOffice") << 0.0;
-    QTest::newRow("empty") << QString() << 0.0;
-    QTest::newRow("point without digits") << QStringLiteral("7.x") << 7.0;
+    QTest::addColumn<QVersionNumber>("expected");
+    QTest::newRow("four parts") << QStringLiteral("7.4.7.2") << QVersionNumber({7, 4, 7, 2});
+    QTest::newRow("two-digit minor, not 7.1") << QStringLiteral("7.10.1") << QVersionNumber(7, 10, 1);
+    QTest::newRow("year numbering") << QStringLiteral("24.2") << QVersionNumber(24, 2);
+    QTest::newRow("trailing text") << QStringLiteral(" 6.4.7.2 40(Build:2)") << QVersionNumber({6, 4, 7, 2});
+    QTest::newRow("no number") << QStringLiteral("LibreOffice") << QVersionNumber();
+    QTest::newRow("empty") << QString() << QVersionNumber();
 }
 
-void OfficeEngineTest::leadingVersionNumber()
+void OfficeEngineTest::parseOfficeVersion()
 {
     QFETCH(QString, text);
-    QFETCH(double, expected);
-    QCOMPARE(LeadingVersionNumber(text), expected);
+    QFETCH(QVersionNumber, expected);
+    QCOMPARE(ParseOfficeVersion(text), expected);
 }
 
 void OfficeEngineTest::startupCheck_data()
@@ -241,13 +257,32 @@ void OfficeEngineTest::versionReadFromTheInstallation()
         QElapsedTimer timer;
         timer.start();
         const QString installed = LibreOfficeEngine::ReadInstalledVersion(LibreOfficeEngine::FindProgram());
-        QVERIFY2(LeadingVersionNumber(installed) >= MinimumOfficeVersion, qPrintable(installed));
+        QVERIFY2(ParseOfficeVersion(installed) >= MinimumOfficeVersion, qPrintable(installed));
         QVERIFY(timer.elapsed() < 2000);
     }
 
     LibreOfficeEngine missing(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
     QVERIFY(!missing.IsInstalled());
     QVERIFY(missing.VersionText().isEmpty());
+}
+
+void OfficeEngineTest::versionAskedOfTheOffice()
+{
+    // No registry beside the program: the office itself is asked.
+    qputenv("KV_FAKE_MODE", "version");
+    LibreOfficeEngine engine(m_program, m_profile);
+    QCOMPARE(engine.VersionText(), QStringLiteral("7.6.1.2"));
+    QCOMPARE(LogLines().value(0), QStringLiteral("--version"));
+
+    // An office that hangs on the question holds up the start only briefly and is ended whole.
+    init();
+    qputenv("KV_FAKE_MODE", "hang");
+    engine.SetLimits(ShortLimits(60000));
+    QCOMPARE(engine.VersionText(), QString());
+    const QList<qint64> pids = PidsWritten();
+    QCOMPARE(pids.size(), 2);
+    for (qint64 pid : pids)
+        QVERIFY2(!ProcessAlive(pid), qPrintable(QString::number(pid)));
 }
 
 void OfficeEngineTest::openOutcomes_data()
@@ -336,23 +371,40 @@ void OfficeEngineTest::officeRunsPrivatelyAndLeavesNothing()
     QCOMPARE(engine.SlideCount(), 1);
 }
 
-void OfficeEngineTest::timeLimitEndsTheWholeGroup()
+void OfficeEngineTest::limitsEndOnlyAStuckOffice_data()
 {
-    qputenv("KV_FAKE_MODE", "hang");
-    const QString deck = WriteDeck(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
-    LibreOfficeEngine engine(m_program, m_profile);
-    engine.SetTimeLimitMs(700);
-    engine.SetKillGraceMs(300);
-    WorkerStatusFlag status(WorkerStatus::Running);
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
-    QVERIFY(timer.elapsed() < 10000);
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<int>("ceilingMs");
+    QTest::addColumn<int>("expected");
+    // Two seconds of steady work outlast the idle limit many times over.
+    QTest::newRow("slow but working") << QByteArray("slow") << 60000 << int(OfficeStatus::Ok);
+    QTest::newRow("hung, idle") << QByteArray("hang") << 60000 << int(OfficeStatus::TimedOut);
+    QTest::newRow("busy forever") << QByteArray("spin") << 1500 << int(OfficeStatus::TimedOut);
+}
 
-    const QList<qint64> pids = PidsWritten();
-    QCOMPARE(pids.size(), 2);   // the script and its child that ignored SIGTERM
-    for (qint64 pid : pids)
-        QVERIFY2(!ProcessAlive(pid), qPrintable(QString::number(pid)));
+void OfficeEngineTest::limitsEndOnlyAStuckOffice()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(int, ceilingMs);
+    QFETCH(int, expected);
+    const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
+    qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", mode);
+    const QString deck = WriteDeck(QStringLiteral("heavy.ppt"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetLimits(ShortLimits(ceilingMs));
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(int(engine.Open(deck, status)), expected);
+    QCOMPARE(engine.SlideCount(), expected == int(OfficeStatus::Ok) ? 1 : 0);
+    if (mode == "hang") {
+        const QList<qint64> pids = PidsWritten();
+        QCOMPARE(pids.size(), 2);   // the script and its child that ignored SIGTERM
+        for (qint64 pid : pids)
+            QVERIFY2(!ProcessAlive(pid), qPrintable(QString::number(pid)));
+    }
+    const QString input = LogLines().filter(QStringLiteral("/in/input.ppt")).value(0);
+    QVERIFY(!input.isEmpty());
+    QVERIFY(!QFileInfo::exists(input.section(QLatin1Char('/'), 0, -3)));
 }
 
 void OfficeEngineTest::cancelEndsTheWholeGroup()
@@ -360,7 +412,7 @@ void OfficeEngineTest::cancelEndsTheWholeGroup()
     qputenv("KV_FAKE_MODE", "hang");
     const QString deck = WriteDeck(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
     LibreOfficeEngine engine(m_program, m_profile);
-    engine.SetKillGraceMs(300);
+    engine.SetLimits(ShortLimits(60000));
     WorkerStatusFlag status(WorkerStatus::Running);
     // The office runs from a plain worker thread, as under the progress dialog; Cancel comes
     // from the GUI thread.
@@ -384,15 +436,6 @@ void OfficeEngineTest::cancelEndsTheWholeGroup()
     const QString input = log.filter(QStringLiteral("/in/input.ppt")).value(0);
     QVERIFY(!input.isEmpty());
     QVERIFY(!QFileInfo::exists(input.section(QLatin1Char('/'), 0, -3)));
-}
-
-void OfficeEngineTest::timeLimitGrowsWithTheDeck()
-{
-    const qint64 small = LibreOfficeEngine::TimeLimitMs(600 * 1024);
-    const qint64 large = LibreOfficeEngine::TimeLimitMs(100LL * 1024 * 1024);
-    QVERIFY(small >= 30000);
-    QVERIFY(large > small);
-    QVERIFY(LibreOfficeEngine::TimeLimitMs(qint64(1) << 40) <= 30 * 60000);
 }
 
 void OfficeEngineTest::pdfDeckNeedsNoOffice()
