@@ -1,5 +1,6 @@
 #include "WorkingFolder.h"
 
+#include "FolderFiles.h"
 #include "TextPaths.h"
 
 #include "Messages.h"
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -63,34 +63,6 @@ int OpenOwnFolder(int parentFd, const QByteArray& name)
     return fd.release();
 }
 
-// Deletes the non-folder entries of an open folder. Links are deleted, never followed.
-void DeleteFilesIn(int folderFd)
-{
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0)
-        return;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return;
-    }
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(dir);
-    for (const QByteArray& name : names) {
-        struct stat info;
-        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
-            continue;
-        if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
-            ::fchmodat(folderFd, name.constData(), (info.st_mode & 07777) | S_IWUSR, 0);
-        ::unlinkat(folderFd, name.constData(), 0);
-    }
-}
-
 void RemoveIn(int parentFd, const QByteArray& name)
 {
     Fd folder(OpenOwnFolder(parentFd, name));
@@ -98,7 +70,7 @@ void RemoveIn(int parentFd, const QByteArray& name)
         return;
     // Shut others out before touching anything inside.
     ::fchmod(folder.get(), S_IRWXU);
-    DeleteFilesIn(folder.get());
+    EmptyFolderFilesAt(folder.get());
     ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
 }
 

@@ -5,6 +5,7 @@
 #include "app/SystemError.h"
 #include "app/TextPaths.h"
 #include "document/Presentation.h"
+#include "document/StoredLayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -202,9 +203,7 @@ bool CopySettings(const SlideShowSettings& s, Presentation& presentation)
 
 QString WorkingName(int k, const QString& fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? fileName : fileName.mid(dot);
-    return QStringLiteral("PRead_D-") + QString::number(k).rightJustified(3, QLatin1Char('0')) + extension;
+    return NumberedName(QStringLiteral("PRead_D-"), k, fileName);
 }
 
 } // namespace

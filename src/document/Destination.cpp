@@ -1,0 +1,84 @@
+#include "document/Destination.h"
+
+#include "app/Messages.h"
+#include "app/ProbeFile.h"
+#include "app/SystemError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The longest name in the folder is name-001.ext, inside the folder name: two separators, the
+// hyphen with three digits, and a dot with three letters.
+constexpr int StoredPathOverhead = 10;
+constexpr int MaxStoredPath = 255;
+
+} // namespace
+
+int ProbeFailureMessage(int errnoValue, const QString& folder)
+{
+    switch (SystemErrorNumber(errnoValue, folder)) {
+    case ErrorWriteProtect: return 166;
+    case ErrorDiskFull: return 185;
+    case ErrorDirectory: return 160;
+    default: return 171;
+    }
+}
+
+bool ProbeDestination(const QString& folder)
+{
+    int error = 0;
+    const QString probe = CreateProbeFile(folder, &error);
+    if (probe.isEmpty()) {
+        ShowMessage(ProbeFailureMessage(error, folder));
+        return false;
+    }
+    ::unlink(QFile::encodeName(probe).constData());
+    return true;
+}
+
+bool DestinationAllowed(const QString& folder, const QString& workingFolder)
+{
+    const QFileInfo chosen(folder);
+    if (folder.isEmpty() || !chosen.isDir())
+        return false;
+    const QString canonical = chosen.canonicalFilePath();
+    QString working = QFileInfo(workingFolder).canonicalFilePath();
+    if (working.isEmpty())
+        working = QDir::cleanPath(workingFolder);
+    if (working.isEmpty())
+        return true;
+    // Compared with a separator after each, so a sibling whose name only begins like the
+    // working folder's is allowed.
+    const QString w = working.endsWith(u'/') ? working : working + u'/';
+    const QString s = canonical.endsWith(u'/') ? canonical : canonical + u'/';
+    return !s.startsWith(w);
+}
+
+bool StoredPathTooLong(const QString& folder, const QString& name)
+{
+    return folder.size() + 2 * name.size() + StoredPathOverhead > MaxStoredPath;
+}
+
+StoreFolder CreateStoreFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0755) == 0)
+        return StoreFolder::Created;
+    const int error = errno;
+    struct stat info;
+    if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return StoreFolder::Exists;
+    switch (SystemErrorNumber(error, folder)) {
+    case ErrorWriteProtect: ShowMessage(166); break;
+    case ErrorDiskFull: ShowMessage(185); break;
+    default: ShowMessage(121); break;
+    }
+    return StoreFolder::Failed;
+}

@@ -1,0 +1,86 @@
+#include "document/SaveName.h"
+
+#include "app/ProbeFile.h"
+#include "app/SystemError.h"
+#include "app/TextPaths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MaxNameLength = 60;
+constexpr int TooLong = 228;
+constexpr int Unusable = 192;
+
+bool ForbiddenCharacter(QChar c)
+{
+    return c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c);
+}
+
+// The names FAT keeps for devices, whatever follows their first dot.
+bool DeviceName(const QString& name)
+{
+    QString stem = name.left(name.indexOf(QLatin1Char('.'))).toUpper();
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    if (stem == QLatin1String("CON") || stem == QLatin1String("PRN") || stem == QLatin1String("AUX")
+        || stem == QLatin1String("NUL"))
+        return true;
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+        && stem.at(3) >= u'1' && stem.at(3) <= u'9';
+}
+
+// Names that FAT would alter or that would leave the chosen folder.
+bool UnusableName(const QString& name)
+{
+    for (const QChar c : name) {
+        if (ForbiddenCharacter(c))
+            return true;
+    }
+    return name == QLatin1String(".") || name == QLatin1String("..") || name.endsWith(QLatin1Char('.'))
+        || name.endsWith(QLatin1Char(' ')) || DeviceName(name);
+}
+
+// Whether the file system takes the name: a probe file in the working folder is given the name
+// as a second link, which never replaces a file or folder of that name. Only a refusal that
+// concerns the name itself counts; any other failure lets the name pass.
+bool FileSystemRefuses(const QString& name, const QString& workingFolder)
+{
+    const QString probe = CreateProbeFile(workingFolder);
+    if (probe.isEmpty())
+        return false;
+    const QByteArray target = QFile::encodeName(JoinPath(workingFolder, name));
+    const bool linked = ::link(QFile::encodeName(probe).constData(), target.constData()) == 0;
+    const int error = errno;
+    if (linked)
+        ::unlink(target.constData());
+    ::unlink(QFile::encodeName(probe).constData());
+    if (linked)
+        return false;
+    const int number = SystemErrorNumber(error);
+    return number == ErrorInvalidName || number == ErrorAlreadyExists;
+}
+
+} // namespace
+
+QString WithoutPlfExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && name.mid(dot).compare(QLatin1String(".plf"), Qt::CaseInsensitive) == 0)
+        return name.left(dot);
+    return name;
+}
+
+SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
+{
+    SaveNameCheck check;
+    check.name = WithoutPlfExtension(typed);
+    if (check.name.size() > MaxNameLength)
+        check.message = TooLong;
+    else if (UnusableName(check.name) || FileSystemRefuses(check.name, workingFolder))
+        check.message = Unusable;
+    return check;
+}

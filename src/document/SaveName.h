@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The rules a presentation's name must pass before it is saved under it. The name becomes a
+// folder, a .plf file and the stem of every image on a FAT medium, so it must be a plain FAT
+// file name.
+
+// A typed name with a trailing ".plf" (in any case) removed; other extensions stay.
+QString WithoutPlfExtension(const QString& name);
+
+struct SaveNameCheck {
+    QString name;      // the name as accepted (without ".plf")
+    int message = 0;   // 0 accepted; 228 too long; 192 not usable as a file name
+};
+
+// Checks a typed name: at most 60 characters; none of the FAT-forbidden characters (control
+// characters and \ / : * ? " < > |); not ".", "..", a name ending in a dot or a space, or a
+// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension); and a file of
+// that name can be made in workingFolder where none of that name exists yet. Shows nothing.
+SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder);

@@ -1,0 +1,148 @@
+#include "document/SaveWorker.h"
+
+#include "app/ReadBack.h"
+#include "app/SafeFileWriter.h"
+#include "app/SystemError.h"
+#include "app/TextPaths.h"
+#include "document/Presentation.h"
+#include "document/PresentationFile.h"
+#include "document/StoredLayout.h"
+#include "document/StoredPresentation.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int NotStored = 171;
+
+bool Fail(SaveWorkerOutcome& outcome, SaveResult result, int message)
+{
+    outcome.result = result;
+    outcome.message = message;
+    return false;
+}
+
+int BringBackFailureMessage(int errnoValue, const QString& path)
+{
+    switch (SystemErrorNumber(errnoValue, path)) {
+    case ErrorWriteProtect: return 166;
+    case ErrorDiskFull: return 185;
+    default: return 121;
+    }
+}
+
+bool ReadWhole(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Writes one file of the stored presentation, flushed to its medium before it takes its name.
+bool StoreFile(const QString& path, const QByteArray& bytes, SaveWorkerOutcome& outcome)
+{
+    int error = 0;
+    if (WriteFileSafely(path, bytes, &error, QString(), true))
+        return true;
+    return Fail(outcome, SaveResult::FailureIntact, WriteFailureMessage(error, path));
+}
+
+// Flushes whatever of the folder's medium is still in memory: the image times, the new names.
+bool SyncMedium(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+// A file that did not read back as written is of no use on the medium.
+bool Verify(const QString& path, const QByteArray& bytes, SaveWorkerOutcome& outcome)
+{
+    if (ReadBackMatches(path, bytes))
+        return true;
+    ::unlink(QFile::encodeName(path).constData());
+    return Fail(outcome, SaveResult::FailureIntact, NotStored);
+}
+
+} // namespace
+
+QStringList SaveWorkingNames(const Presentation& presentation, const QString& name)
+{
+    QStringList names{name + QStringLiteral(".plf")};
+    QSet<QString> seen;
+    for (const ImageEntry& entry : presentation.Entries()) {
+        if (!seen.contains(entry.FileName)) {
+            seen.insert(entry.FileName);
+            names.append(entry.FileName);
+        }
+    }
+    return names;
+}
+
+bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWorkerOutcome& outcome,
+                const JobReport& report, const WorkerStatusFlag& status)
+{
+    Q_UNUSED(status);
+    outcome = SaveWorkerOutcome{};
+
+    // Everything comes back before anything at the destination is deleted, whatever its type:
+    // an image left in the work folder would be lost with it.
+    for (const QString& fileName : SaveWorkingNames(presentation, work.name)) {
+        const QString from = JoinPath(work.workFolder, fileName);
+        const QString to = JoinPath(work.workingFolder, fileName);
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return Fail(outcome, SaveResult::Fatal, BringBackFailureMessage(errno, to));
+    }
+    outcome.result = SaveResult::FailureIntact;
+
+    const int count = presentation.Count();
+    report.Total(2 * count);
+
+    const QString plfPath = JoinPath(work.folder, work.name + QStringLiteral(".plf"));
+    QStringList oldNames;
+    ReadEntryNames(plfPath, oldNames);
+    DeleteStoredPresentation(plfPath, oldNames);
+
+    const Presentation stored = StoredRecord(presentation, work.name);
+    const QByteArray plfBytes = PresentationFileBytes(stored);
+    if (!StoreFile(plfPath, plfBytes, outcome))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes;
+        if (!ReadWhole(JoinPath(work.workingFolder, presentation.Entry(i).FileName), &bytes))
+            return Fail(outcome, SaveResult::FailureIntact, NotStored);
+        const QString target = JoinPath(work.folder, stored.Entry(i).FileName);
+        if (!StoreFile(target, bytes, outcome))
+            return false;
+        const struct timespec times[2] = {work.fileTime, work.fileTime};
+        ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
+        report.Step();
+    }
+
+    if (!SyncMedium(work.folder))
+        return Fail(outcome, SaveResult::FailureIntact, WriteFailureMessage(errno, work.folder));
+    if (!Verify(plfPath, plfBytes, outcome))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes;
+        if (!ReadWhole(JoinPath(work.workingFolder, presentation.Entry(i).FileName), &bytes)
+            || !Verify(JoinPath(work.folder, stored.Entry(i).FileName), bytes, outcome))
+            return Fail(outcome, SaveResult::FailureIntact, NotStored);
+        report.Step();
+    }
+    outcome.result = SaveResult::Success;
+    return true;
+}

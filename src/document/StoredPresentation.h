@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The stored presentations of a folder: each a .plf file and the images it names beside it.
+
+// Deletes the .plf file at plfPath and, in its folder, each file names lists (read-only ones made
+// writable first). Only bare file names are taken: a name with a path separator, "." or ".."
+// is passed over, so no list can reach outside the folder. Failures are passed over.
+void DeleteStoredPresentation(const QString& plfPath, const QStringList& names);
+
+// Deletes every .plf file directly in folder (the extension in any case) and the images each
+// names. A .plf file that is not in the format is deleted alone.
+void DeletePresentationsInFolder(const QString& folder);
+
+// True when folder holds an entry named *.plf (the extension in any case).
+bool FolderHasPresentation(const QString& folder);

@@ -1,0 +1,413 @@
+#include "ImageTestTools.h"
+#include "ScopedLoopMedium.h"
+#include "ScopedTmpfs.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "document/Presentation.h"
+#include "document/PresentationFile.h"
+#include "document/SaveToFolder.h"
+#include "document/StoredLayout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace ImageTestTools;
+
+namespace {
+
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QStringList Folders(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// A presentation being edited: its images in a working folder of their own, each with bytes
+// that tell it apart.
+struct Editing {
+    QTemporaryDir ownWorking;
+    QString working = ownWorking.path();
+    Presentation presentation;
+    QHash<QString, QByteArray> bytes;
+
+    explicit Editing(const QString& workingFolder = QString())
+    {
+        if (!workingFolder.isEmpty())
+            working = workingFolder;
+        presentation.SetInterval(10);
+        presentation.SetRepeat(1);
+        presentation.SetEffect(1283);
+    }
+    void Add(const QString& name, int size = 3000)
+    {
+        QByteArray data = name.toUtf8() + ':';
+        while (data.size() < size)
+            data += QByteArray::number(data.size() * 7919 % 1000) + ' ';
+        data.truncate(size);
+        QVERIFY(WriteBytes(JoinIn(name), data));
+        bytes.insert(name, data);
+        QVERIFY(presentation.AppendPlain(name, 0, 0));
+    }
+    void AddMany(int count, int size = 3000)
+    {
+        for (int i = 1; i <= count; ++i)
+            Add(QStringLiteral("PPTConvD-%1.jpg").arg(i, 3, 10, QLatin1Char('0')), size);
+    }
+    QString JoinIn(const QString& name) const { return working + QLatin1Char('/') + name; }
+    // Every image is in the working folder with the bytes it had.
+    bool Intact() const
+    {
+        for (const ImageEntry& e : presentation.Entries()) {
+            if (ReadBytes(JoinIn(e.FileName)) != bytes.value(e.FileName))
+                return false;
+        }
+        return true;
+    }
+    // The stored folder holds each image under its stored name with the working bytes.
+    bool StoredIn(const QString& folder, const QString& name) const
+    {
+        for (int i = 0; i < presentation.Count(); ++i) {
+            const QString stored = NumberedName(name + QLatin1Char('-'), i + 1, presentation.Entry(i).FileName);
+            if (ReadBytes(folder + QLatin1Char('/') + stored) != bytes.value(presentation.Entry(i).FileName))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Runs the save's job directly, calling onStep after each of its steps.
+JobRunner StepHook(std::function<void(int)> onStep, QList<int>* totals = nullptr)
+{
+    return [onStep, totals](const JobFunction& job) {
+        int steps = 0;
+        JobReport report;
+        report.total = [totals](int n) { if (totals) totals->append(n); };
+        report.step = [&steps, onStep] { onStep(++steps); };
+        WorkerStatusFlag status{WorkerStatus::Running};
+        job(report, status);
+    };
+}
+
+QStringList NumberedNames(const QString& name, int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names.append(NumberedName(name + QLatin1Char('-'), i, QStringLiteral(".jpg")));
+    return names;
+}
+
+} // namespace
+
+class SaveToFolderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storesLayoutAndTidiesWorkingFolder();
+    void storedNames_data();
+    void storedNames();
+    void overwriteOfOpenedPresentation();
+    void overwriteAfterDeletingImages();
+    void imagesOfAnyKindComeBack();
+    void missingImageStopsBeforeDestination();
+    void fullMediumHalfWay();
+    void readOnlyMedium();
+    void folderRemovedMidSave();
+    void workingFolderLostMidSave();
+    void mediumThatLosesBytes();
+};
+
+void SaveToFolderTest::storesLayoutAndTidiesWorkingFolder()
+{
+    Editing editing;
+    editing.AddMany(3);
+    // Leftovers of the editing session that the save tidies away.
+    QVERIFY(WriteBytes(editing.JoinIn(QStringLiteral("thumbnail.dat")), "cache"));
+    QVERIFY(WriteBytes(editing.JoinIn(QStringLiteral("C43AB.tmp")), ""));
+    QVERIFY(WriteBytes(editing.JoinIn(QStringLiteral("PPTConvD-009.jpg")), "deleted image"));
+    QVERIFY(WriteBytes(editing.JoinIn(QStringLiteral("Old.plf")), "old working copy"));
+
+    QTemporaryDir destination;
+    const QString folder = destination.filePath(QStringLiteral("Talk"));
+    QVERIFY(QDir().mkdir(folder));
+    TestMessageSink sink;
+    QList<int> totals;
+    int steps = 0;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"),
+                          StepHook([&](int n) { steps = n; }, &totals)),
+             SaveResult::Success);
+    QCOMPARE(sink.numbers(), QList<int>());
+    QCOMPARE(totals, QList<int>{6});   // each image written, then each read back
+    QCOMPARE(steps, 6);
+
+    QStringList expected = NumberedNames(QStringLiteral("Talk"), 3) << QStringLiteral("Talk.plf");
+    QCOMPARE(Files(folder), expected);
+    QVERIFY(editing.StoredIn(folder, QStringLiteral("Talk")));
+
+    // The stored .plf is the one the writer makes for the stored names.
+    QTemporaryDir reference;
+    QVERIFY(WritePresentationFile(StoredRecord(editing.presentation, QStringLiteral("Talk")), reference.path(),
+                                  QStringLiteral("Talk")));
+    QCOMPARE(ReadBytes(folder + QStringLiteral("/Talk.plf")), ReadBytes(reference.filePath(QStringLiteral("Talk.plf"))));
+    QCOMPARE(ReadBytes(folder + QStringLiteral("/Talk.plf")).left(24),
+             QByteArray::fromHex("5B00530065007400740069006E00670073005D000D000A00"));
+
+    // One last-write time for every image.
+    const QDateTime first = QFileInfo(folder + QStringLiteral("/Talk-001.jpg")).lastModified();
+    for (const QString& name : NumberedNames(QStringLiteral("Talk"), 3))
+        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + name).lastModified(), first);
+
+    // The working folder holds the working .plf and the images, no WORK, nothing else.
+    QCOMPARE(Files(editing.working), (QStringList{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg"),
+                                                  QStringLiteral("PPTConvD-003.jpg"), QStringLiteral("Talk.plf")}));
+    QCOMPARE(Folders(editing.working), QStringList());
+    QVERIFY(editing.Intact());
+    QCOMPARE(ReadBytes(editing.JoinIn(QStringLiteral("Talk.plf"))), PresentationFileBytes(editing.presentation));
+}
+
+void SaveToFolderTest::storedNames_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("workingName");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("first") << 0 << QStringLiteral("PPTConvD-001.jpg") << QStringLiteral("Talk-001.jpg");
+    QTest::newRow("bitmap keeps its extension") << 1 << QStringLiteral("PRead_D-002.bmp") << QStringLiteral("Talk-002.bmp");
+    QTest::newRow("no dot: the whole name") << 2 << QStringLiteral("photo") << QStringLiteral("Talk-003photo");
+    QTest::newRow("last dot") << 3 << QStringLiteral("a.b.jpeg") << QStringLiteral("Talk-004.jpeg");
+    QTest::newRow("1000th image") << 999 << QStringLiteral("x.jpg") << QStringLiteral("Talk-1000.jpg");
+}
+
+void SaveToFolderTest::storedNames()
+{
+    QFETCH(int, position);
+    QFETCH(QString, workingName);
+    QFETCH(QString, storedName);
+    Presentation p;
+    for (int i = 0; i < position; ++i)
+        QVERIFY(p.AppendPlain(QStringLiteral("filler.jpg"), 0, 0));
+    QVERIFY(p.Append(ImageEntry{workingName, 3, 1}, true));
+    const Presentation stored = StoredRecord(p, QStringLiteral("Talk"));
+    QCOMPARE(stored.Count(), position + 1);
+    QCOMPARE(stored.Entry(position), (ImageEntry{storedName, 3, 1}));
+}
+
+void SaveToFolderTest::overwriteOfOpenedPresentation()
+{
+    // D/x/Show.plf lists a.jpg and b.jpg; c.jpg and notes.txt lie beside it unlisted.
+    QTemporaryDir d;
+    const QString x = d.filePath(QStringLiteral("x"));
+    QVERIFY(QDir().mkdir(x));
+    Presentation listed;
+    QVERIFY(listed.AppendPlain(QStringLiteral("a.jpg"), 0, 0));
+    QVERIFY(listed.AppendPlain(QStringLiteral("b.jpg"), 0, 0));
+    QVERIFY(WritePresentationFile(listed, x, QStringLiteral("Show")));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "notes.txt"})
+        QVERIFY(WriteBytes(x + QLatin1Char('/') + QLatin1String(name), QByteArray("bytes of ") + name));
+
+    Editing editing;
+    QVERIFY(ReadPresentationFile(x + QStringLiteral("/Show.plf"), editing.presentation, editing.working));
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, x + QStringLiteral("/Show")), SaveResult::Success);
+
+    QCOMPARE(Files(x), (QStringList{QStringLiteral("Show-001.jpg"), QStringLiteral("Show-002.jpg"),
+                                    QStringLiteral("Show.plf"), QStringLiteral("c.jpg"), QStringLiteral("notes.txt")}));
+    QCOMPARE(ReadBytes(x + QStringLiteral("/Show-001.jpg")), QByteArray("bytes of a.jpg"));
+    QCOMPARE(ReadBytes(x + QStringLiteral("/Show-002.jpg")), QByteArray("bytes of b.jpg"));
+    QCOMPARE(ReadBytes(x + QStringLiteral("/c.jpg")), QByteArray("bytes of c.jpg"));
+}
+
+void SaveToFolderTest::overwriteAfterDeletingImages()
+{
+    Editing editing;
+    editing.AddMany(4);
+    QTemporaryDir destination;
+    const QString base = destination.filePath(QStringLiteral("Talk"));
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::Success);
+    QVERIFY(editing.presentation.RemoveRange(1, 2));
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::Success);
+    QCOMPARE(Files(destination.path()), NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf"));
+    QVERIFY(editing.StoredIn(destination.path(), QStringLiteral("Talk")));
+    // The deleted images' working files went with the tidy-up.
+    QVERIFY(!QFile::exists(editing.JoinIn(QStringLiteral("PPTConvD-002.jpg"))));
+    QVERIFY(editing.Intact());
+}
+
+void SaveToFolderTest::imagesOfAnyKindComeBack()
+{
+    // An opened presentation may list a bitmap or a file that is no image at all: each comes
+    // back into the working folder and is stored as it is.
+    Editing editing;
+    editing.Add(QStringLiteral("PRead_D-001.jpg"));
+    editing.Add(QStringLiteral("PRead_D-002.bmp"));
+    editing.Add(QStringLiteral("PRead_D-003photo"), 10);
+    QTemporaryDir destination;
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Show"))),
+             SaveResult::Success);
+    QVERIFY(editing.Intact());
+    QVERIFY(editing.StoredIn(destination.path(), QStringLiteral("Show")));
+    QCOMPARE(Files(destination.path()), (QStringList{QStringLiteral("Show-001.jpg"), QStringLiteral("Show-002.bmp"),
+                                                     QStringLiteral("Show-003PRead_D-003photo"), QStringLiteral("Show.plf")}));
+}
+
+void SaveToFolderTest::missingImageStopsBeforeDestination()
+{
+    Editing editing;
+    editing.AddMany(3);
+    QVERIFY(QFile::remove(editing.JoinIn(QStringLiteral("PPTConvD-003.jpg"))));
+    QVERIFY(WriteBytes(editing.JoinIn(QStringLiteral("thumbnail.dat")), "cache"));
+    // A presentation stored there before stays as it was.
+    QTemporaryDir destination;
+    QVERIFY(WriteBytes(destination.filePath(QStringLiteral("Talk.plf")), "older"));
+    QVERIFY(WriteBytes(destination.filePath(QStringLiteral("Talk-001.jpg")), "older image"));
+
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk"))),
+             SaveResult::FailureIntact);
+    QCOMPARE(sink.numbers(), QList<int>{171});
+    QCOMPARE(Files(destination.path()), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk.plf")}));
+    QCOMPARE(ReadBytes(destination.filePath(QStringLiteral("Talk.plf"))), QByteArray("older"));
+    // The other images are where they were; nothing was tidied.
+    QVERIFY(ReadBytes(editing.JoinIn(QStringLiteral("PPTConvD-001.jpg"))) == editing.bytes.value(QStringLiteral("PPTConvD-001.jpg")));
+    QVERIFY(ReadBytes(editing.JoinIn(QStringLiteral("PPTConvD-002.jpg"))) == editing.bytes.value(QStringLiteral("PPTConvD-002.jpg")));
+    QVERIFY(QFile::exists(editing.JoinIn(QStringLiteral("thumbnail.dat"))));
+    QCOMPARE(Folders(editing.working), QStringList());
+}
+
+void SaveToFolderTest::fullMediumHalfWay()
+{
+    // Room for the .plf and three of ten images of 40 KiB.
+    ScopedTmpfs medium("size=136k");
+    if (!medium.Mounted())
+        QSKIP("needs root to mount a file system");
+    Editing editing;
+    editing.AddMany(10, 40 * 1024);
+    const QString folder = medium.Path() + QStringLiteral("/Talk");
+    QVERIFY(QDir().mkdir(folder));
+
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk")),
+             SaveResult::FailureIntact);
+    QCOMPARE(sink.numbers(), QList<int>{185});
+    QVERIFY(editing.Intact());
+    QCOMPARE(Folders(editing.working), QStringList());
+
+    // Left on the medium: the new .plf and the images written whole before it filled up;
+    // no half-written image, no temporary file.
+    const QStringList left = Files(folder);
+    QVERIFY2(left.size() >= 2 && left.size() < 11, qPrintable(left.join(u' ')));
+    QCOMPARE(left.last(), QStringLiteral("Talk.plf"));
+    QCOMPARE(left.mid(0, left.size() - 1), NumberedNames(QStringLiteral("Talk"), int(left.size()) - 1));
+    for (const QString& name : left.mid(0, left.size() - 1))
+        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + name).size(), 40 * 1024);
+
+    // Saving again onto a medium with room works.
+    QTemporaryDir other;
+    sink.clear();
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, other.filePath(QStringLiteral("Talk"))),
+             SaveResult::Success);
+    QCOMPARE(sink.numbers(), QList<int>());
+    QVERIFY(editing.StoredIn(other.path(), QStringLiteral("Talk")));
+}
+
+void SaveToFolderTest::readOnlyMedium()
+{
+    ScopedTmpfs medium("size=256k");
+    if (!medium.Mounted())
+        QSKIP("needs root to mount a file system");
+    // The presentation was stored there before the card's switch was set.
+    Editing editing;
+    editing.AddMany(2);
+    TestMessageSink sink;
+    const QString base = medium.Path() + QStringLiteral("/Talk");
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::Success);
+    const QByteArray storedPlf = ReadBytes(base + QStringLiteral(".plf"));
+    QVERIFY(medium.RemountReadOnly());
+
+    QVERIFY(editing.presentation.RemoveRange(0, 0));
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::FailureIntact);
+    QCOMPARE(sink.numbers(), QList<int>{166});
+    QCOMPARE(ReadBytes(base + QStringLiteral(".plf")), storedPlf);
+    QCOMPARE(Files(medium.Path()), NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf"));
+    QVERIFY(editing.Intact());
+}
+
+void SaveToFolderTest::folderRemovedMidSave()
+{
+    // The medium is pulled out after the first image: its folder is gone.
+    Editing editing;
+    editing.AddMany(5);
+    QTemporaryDir destination;
+    const QString folder = destination.filePath(QStringLiteral("Talk"));
+    QVERIFY(QDir().mkdir(folder));
+    TestMessageSink sink;
+    const SaveResult result = SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"),
+                                           StepHook([&](int step) {
+                                               if (step == 1)
+                                                   QDir(folder).removeRecursively();
+                                           }));
+    QCOMPARE(result, SaveResult::FailureIntact);
+    QCOMPARE(sink.numbers(), QList<int>{171});
+    QVERIFY(editing.Intact());
+    QCOMPARE(Folders(editing.working), QStringList());
+}
+
+void SaveToFolderTest::workingFolderLostMidSave()
+{
+    // The working folder's file system fails while the images are aside: they cannot come back,
+    // so the destination is not touched and nothing is deleted from the work folder.
+    ScopedTmpfs workingMedium("size=1m");
+    if (!workingMedium.Mounted())
+        QSKIP("needs root to mount a file system");
+    Editing editing(workingMedium.Path());
+    editing.AddMany(3);
+    QTemporaryDir destination;
+    QVERIFY(WriteBytes(destination.filePath(QStringLiteral("Talk.plf")), "older"));
+
+    TestMessageSink sink;
+    const JobRunner runner = [&](const JobFunction& job) {
+        QVERIFY(workingMedium.RemountReadOnly());
+        WorkerStatusFlag status{WorkerStatus::Running};
+        job(JobReport(), status);
+    };
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk")), runner),
+             SaveResult::Fatal);
+    QCOMPARE(sink.numbers(), QList<int>{166});
+    QCOMPARE(Files(destination.path()), QStringList{QStringLiteral("Talk.plf")});
+    QCOMPARE(ReadBytes(destination.filePath(QStringLiteral("Talk.plf"))), QByteArray("older"));
+    const QString work = WorkFolderPath(editing.working);
+    for (const ImageEntry& e : editing.presentation.Entries())
+        QCOMPARE(ReadBytes(work + QLatin1Char('/') + e.FileName), editing.bytes.value(e.FileName));
+}
+
+void SaveToFolderTest::mediumThatLosesBytes()
+{
+    ScopedLoopMedium medium(8 * 1024 * 1024);
+    if (!medium.Mounted())
+        QSKIP("needs root, mkfs.ext4 and a loop device");
+    Editing editing;
+    editing.AddMany(4, 20000);
+    TestMessageSink sink;
+    const QString base = medium.Path() + QStringLiteral("/Talk");
+    // Once every image is written, the medium loses part of the second one; only reading it
+    // back from the medium, not from memory, shows that.
+    const SaveResult result = SaveToFolder(editing.presentation, editing.working, base, StepHook([&](int step) {
+        if (step == 4)
+            QVERIFY(medium.Corrupt("PPTConvD-002.jpg:"));
+    }));
+    QCOMPARE(result, SaveResult::FailureIntact);
+    QCOMPARE(sink.numbers(), QList<int>{171});
+    QVERIFY(editing.Intact());
+    QVERIFY(!QFile::exists(medium.Path() + QStringLiteral("/Talk-002.jpg")));
+}
+
+KV_TEST_MAIN(SaveToFolderTest, QCoreApplication)
+#include "SaveToFolderTest.moc"
