@@ -24,6 +24,10 @@ struct JobReport {
     void Step() const { if (step) step(); }
 };
 
+// A job's work: a plain function that reports through JobReport and, where it can stop early,
+// reads the status between items. Returns true on success (a cancelled job succeeds too).
+using JobFunction = std::function<bool(const JobReport& report, const WorkerStatusFlag& status)>;
+
 inline bool CancelRequested(const WorkerStatusFlag& status)
 {
     return status.load() == WorkerStatus::CancelRequested;

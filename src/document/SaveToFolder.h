@@ -4,9 +4,8 @@
 
 #include <functional>
 
-// A job as the progress dialog runs it, and whatever runs it: the dialog on its worker thread,
-// or a direct call where no window is. The runner returns once the job has ended.
-using JobFunction = std::function<bool(const JobReport&, const WorkerStatusFlag&)>;
+// Whatever runs a job: the progress dialog on its worker thread, or a direct call where no
+// window is. It returns once the job has ended.
 using JobRunner = std::function<void(const JobFunction&)>;
 
 // The working folder's subfolder "WORK" that holds the presentation while a save runs.

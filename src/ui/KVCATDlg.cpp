@@ -10,7 +10,15 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// How long a finished save shows 100 % before the dialog closes by itself, in milliseconds.
+constexpr int SavedPause = 1000;
+
+} // namespace
 
 KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     : QDialog(parent)
@@ -127,8 +135,19 @@ void KVCATDlg::StartWorker()
         m_status.store(ok ? WorkerStatus::Succeeded : WorkerStatus::Failed);
         const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
         const int command = (ok || saving) ? IDOK : IDCANCEL;
-        QMetaObject::invokeMethod(self, [self, command] { if (self) self->OnCompletion(command); },
-                                  Qt::QueuedConnection);
+        // A finished save stays on 100 % for a moment, so the user sees that it got there.
+        const int delay = ok && saving ? SavedPause : 0;
+        QMetaObject::invokeMethod(
+            self,
+            [self, command, delay] {
+                if (!self)
+                    return;
+                if (delay == 0)
+                    self->OnCompletion(command);
+                else
+                    QTimer::singleShot(delay, self, [self, command] { self->OnCompletion(command); });
+            },
+            Qt::QueuedConnection);
     });
 }
 

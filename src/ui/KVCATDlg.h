@@ -15,9 +15,10 @@ class QPushButton;
 // the application state the command has just entered. It runs the worker on a thread of its own, shows the
 // progress, turns Cancel (and Enter or Escape while the job runs) into a cancel request, and
 // ends when the worker has finished: IDOK on success or cancellation, IDCANCEL on failure.
-// A save can be neither cancelled nor fail the dialog: it always ends with IDOK. The window has
-// no close box; the window manager's close request is ignored. A worker that throws has failed.
-// The dialog never outlives its worker: destroying it asks the worker to stop and waits for it.
+// A save can be neither cancelled nor fail the dialog: it always ends with IDOK, one second
+// after a finished save reached 100 %. The window has no close box; the window manager's close
+// request is ignored. A worker that throws has failed. The dialog never outlives its worker:
+// destroying it asks the worker to stop and waits for it.
 class KVCATDlg final : public QDialog {
     Q_OBJECT
 

@@ -106,7 +106,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_convert = std::make_unique<ConvertCommands>(m_session, *this);
     m_addImages = std::make_unique<AddImagesCommands>(m_session, *this);
     m_open = std::make_unique<OpenCommands>(m_session, *this);
-    m_save = std::make_unique<SaveCommands>(m_session, *this);
+    m_save = std::make_unique<SaveCommands>(m_session, *this, m_services.nameAsker, m_services.destinations);
     m_edit = std::make_unique<EditCommands>(m_session, *this);
     m_dialogs = std::make_unique<DialogCommands>(m_session, *this);
     connect(m_list, &CIkThumb::ListEvent, this,
@@ -379,6 +379,11 @@ void MainDialog::RequestClose()
 {
     // Closing goes through the same path as the window's close button, after this returns.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool MainDialog::OfferToSave()
+{
+    return m_save->OfferToSave();
 }
 
 void MainDialog::accept()

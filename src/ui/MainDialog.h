@@ -24,6 +24,8 @@ class QLabel;
 class QPushButton;
 class QToolBar;
 class ThumbnailOperations;
+class SaveNameAsker;
+class DestinationChooser;
 
 // Which files the file-open dialog asks for.
 enum class FileSelectionMode { Presentation, Images, PowerPoint };
@@ -32,6 +34,8 @@ enum class FileSelectionMode { Presentation, Images, PowerPoint };
 struct MainDialogServices {
     FileChooser* chooser = nullptr;              // the system's file dialog when null
     std::function<bool()> ctrlHeld;              // the Ctrl key right now; the keyboard when null
+    SaveNameAsker* nameAsker = nullptr;          // the save-name dialog when null
+    DestinationChooser* destinations = nullptr;  // the destination folder browser when null
 };
 
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
@@ -61,6 +65,9 @@ public:
     void RunCommand(int command);
     // Closes the window through its close path once the running command has returned.
     void RequestClose();
+    // Offers to save unsaved changes before a command throws the presentation away; false
+    // when the command must stop.
+    bool OfferToSave();
 
     Session& CurrentSession() const { return m_session; }
     bool MainWindowActive() const { return m_mainWindowActive != 0; }

@@ -1,22 +1,215 @@
 #include "SaveCommands.h"
 
+#include "DestinationDialog.h"
+#include "KVCATDlg.h"
+#include "KVSaveDlg.h"
 #include "MainDialog.h"
+#include "MessageFormat.h"
 #include "ThumbnailOperations.h"
+#include "WaitCursor.h"
+#include "app/Messages.h"
 #include "app/Session.h"
+#include "app/StringTable.h"
+#include "app/TextPaths.h"
+#include "document/Destination.h"
+#include "document/SaveToFolder.h"
+#include "document/StoredPresentation.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A path without its extension, from its last dot.
+QString WithoutExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? path : path.left(dot);
+}
+
+QString FolderOf(const QString& base)
+{
+    const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : base.left(slash);
+}
+
+bool HasUnsavedChanges(AppState state)
+{
+    return state == AppState::Unsaved || state == AppState::Modified;
+}
+
+} // namespace
+
+SaveCommands::SaveCommands(Session& session, MainDialog& window, SaveNameAsker* nameAsker,
+                           DestinationChooser* destinations)
+    : m_session(session)
+    , m_window(window)
+    , m_nameAsker(nameAsker)
+    , m_destinations(destinations)
+{
+    const auto workingFolder = [&session] { return session.WorkingFolder(); };
+    if (!m_nameAsker) {
+        m_ownNameAsker = std::make_unique<KVSaveDlgAsker>(workingFolder);
+        m_nameAsker = m_ownNameAsker.get();
+    }
+    if (!m_destinations) {
+        m_ownDestinations = std::make_unique<DestinationDialogChooser>(workingFolder);
+        m_destinations = m_ownDestinations.get();
+    }
+}
+
+SaveCommands::~SaveCommands() = default;
+
+SaveResult SaveCommands::Store(const QString& base, AppState mode)
+{
+    m_session.SetState(mode);
+    m_window.CommandState(mode);
+    MainDialog& window = m_window;
+    return SaveToFolder(m_session.Document(), m_session.WorkingFolder(), base, [&window, mode](const JobFunction& job) {
+        KVCATDlg progress(mode, job, &window);
+        progress.exec();
+    });
+}
+
+bool SaveCommands::StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure)
+{
+    switch (Store(base, mode)) {
+    case SaveResult::Fatal:
+        m_session.SetState(AppState::Empty);
+        m_window.RequestClose();
+        return false;
+    case SaveResult::Success:
+        m_session.SetState(AppState::Saved);
+        m_session.LastPresentationFolder = FolderOf(base);
+        return true;
+    case SaveResult::FailureIntact:
+        m_session.SetState(stateOnFailure);
+        m_saveOutcome = 0;
+        return true;
+    }
+    return true;
+}
 
 void SaveCommands::Save()
 {
-    // Overwrite save: comes with the save commands.
+    const AppState state = m_session.State();
+    if (state == AppState::Unsaved) {
+        SaveAs();
+        return;
+    }
+    if (state != AppState::Modified)
+        return;
+
+    const QString base = WithoutExtension(m_session.PresentationPath);
+    WaitCursor wait;
+    if (!StoreAndSettle(base, AppState::Saving, AppState::Modified))
+        return;
+    m_window.CommandState(m_session.State());
+    m_window.UpdateCounter();
+    m_session.PresentationPath = base + QStringLiteral(".plf");
+    m_window.UpdateTitle(m_session.PresentationPath);
+}
+
+void SaveCommands::EndWithoutSaving()
+{
+    m_saveOutcome = 0;
+    m_window.ThumbnailFocus();
 }
 
 void SaveCommands::SaveAs()
 {
-    // Save under a new name: comes with the save commands.
+    const AppState before = m_session.State();
+    QString proposed = QFileInfo(m_session.PresentationPath).fileName();
+    QString name;
+    QString folder;
+    for (;;) {
+        if (!m_nameAsker->Ask(&m_window, proposed, &name))
+            return EndWithoutSaving();
+        QString chosen;
+        if (!m_destinations->Choose(&m_window, LoadText(194), &chosen))
+            return EndWithoutSaving();
+        proposed = name + QStringLiteral(".plf");
+        if (StoredPathTooLong(chosen, name)) {
+            ShowMessage(113);
+            continue;
+        }
+        if (!ProbeDestination(chosen))
+            return EndWithoutSaving();
+        folder = JoinPath(chosen, name);
+        const StoreFolder made = CreateStoreFolder(folder);
+        if (made == StoreFolder::Failed)
+            return EndWithoutSaving();
+        if (made == StoreFolder::Exists && FolderHasPresentation(folder)) {
+            if (ShowMessage(180) != IDYES)
+                continue;
+            DeletePresentationsInFolder(folder);
+        }
+        break;
+    }
+
+    m_session.PresentationFolder = folder;
+    const QString base = JoinPath(folder, name);
+    WaitCursor wait;
+    if (!StoreAndSettle(base, AppState::SavingAs, before))
+        return;
+    m_session.PresentationPath = base + QStringLiteral(".plf");
+    m_window.CommandState(m_session.State());
+    m_window.UpdateCounter();
+    m_window.UpdateTitle(m_session.PresentationPath);
+    m_window.ThumbnailFocus();
+}
+
+int SaveCommands::AskAboutChanges() const
+{
+    const QString name = QFileInfo(m_session.PresentationPath).fileName();
+    if (m_session.Document().Count() > 0)
+        return ShowText(FormatMessageText(LoadText(172), {name}), MessageStyles::WarningYesNoCancel);
+    return ShowText(FormatMessageText(LoadText(227), {name}), MessageStyles::WarningOkCancel);
+}
+
+bool SaveCommands::OfferToSave()
+{
+    if (!HasUnsavedChanges(m_session.State()))
+        return true;
+    switch (AskAboutChanges()) {
+    case IDYES:
+        m_saveOutcome = 1;
+        Save();
+        // A save that failed fatally has emptied the window and asked it to close: the command
+        // that offered it must not go on.
+        return m_saveOutcome != 0 && m_session.State() != AppState::Empty;
+    case IDNO:
+    case IDOK:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool SaveCommands::OfferToSaveOnClose()
 {
-    // Until the save commands exist there is nothing to offer: empty the strip and close.
+    if (HasUnsavedChanges(m_session.State())) {
+        const int answer = AskAboutChanges();
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            WaitCursor wait;
+            if (m_session.State() == AppState::Unsaved) {
+                m_saveOutcome = 1;
+                SaveAs();
+                if (m_saveOutcome == 0)
+                    return false;
+            } else {
+                const SaveResult result = Store(WithoutExtension(m_session.PresentationPath), AppState::Saving);
+                if (result == SaveResult::FailureIntact) {
+                    m_session.SetState(AppState::Modified);
+                    m_window.CommandState(AppState::Modified);
+                    return false;
+                }
+                if (result == SaveResult::Fatal)
+                    m_session.SetState(AppState::Empty);
+            }
+        }
+    }
     if (m_session.State() != AppState::Empty)
         m_window.Thumbnails().ClearThumbnails();
     return true;

@@ -5,9 +5,8 @@
 
 #include <functional>
 
-// A job's work: a plain function that reports through JobReport and, where it can stop early,
-// reads the status between items. Returns true on success (a cancelled job succeeds too).
-using WorkerFunction = std::function<bool(const JobReport& report, const WorkerStatusFlag& status)>;
+// The job the progress dialog runs on its worker thread.
+using WorkerFunction = JobFunction;
 
 // What the progress dialog hands to its worker thread. The job's own inputs (the deck, the image
 // files, the presentation) travel inside the worker function, bound by the command that runs it.

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void lateCancelAfterFailure();
     void savingCannotBeCancelled_data();
     void savingCannotBeCancelled();
+    void finishedSaveClosesItself();
     void workerMessageShownOnGuiThread();
     void closeRequestIsIgnored_data();
     void closeRequestIsIgnored();
@@ -236,6 +237,20 @@ void KVCATDlgTest::savingCannotBeCancelled()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(IDOK));
     QCOMPARE(dialog.Status(), result ? WorkerStatus::Succeeded : WorkerStatus::Failed);
+}
+
+void KVCATDlgTest::finishedSaveClosesItself()
+{
+    // A save that reached 100 % ends the dialog by itself, with nobody pressing anything.
+    ScriptedWorker worker;
+    worker.release.release();
+    KVCATDlg dialog(AppState::SavingAs, worker.Function());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(dialog.PercentText(), QStringLiteral("100"));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(IDOK));
+    QCOMPARE(dialog.Status(), WorkerStatus::Succeeded);
 }
 
 void KVCATDlgTest::workerMessageShownOnGuiThread()
