@@ -46,12 +46,9 @@ bool ReadWhole(const QString& path, QByteArray* bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-// Writes one file of the stored presentation, flushed to its medium before it takes its name.
-bool StoreFile(const QString& path, const QByteArray& bytes, SaveWorkerOutcome& outcome)
+// The stored .plf and the images are flushed to the medium before they take their names.
+bool StoreFailed(int error, const QString& path, SaveWorkerOutcome& outcome)
 {
-    int error = 0;
-    if (WriteFileSafely(path, bytes, &error, QString(), true))
-        return true;
     return Fail(outcome, SaveResult::FailureIntact, WriteFailureMessage(error, path));
 }
 
@@ -118,15 +115,13 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
 
     const Presentation stored = StoredRecord(presentation, work.name);
     const QByteArray plfBytes = PresentationFileBytes(stored);
-    if (!StoreFile(plfPath, plfBytes, outcome))
-        return false;
+    int error = 0;
+    if (!WriteFileSafely(plfPath, plfBytes, &error, true))
+        return StoreFailed(error, plfPath, outcome);
     for (int i = 0; i < count; ++i) {
-        QByteArray bytes;
-        if (!ReadWhole(JoinPath(work.workingFolder, presentation.Entry(i).FileName), &bytes))
-            return Fail(outcome, SaveResult::FailureIntact, NotStored);
         const QString target = JoinPath(work.folder, stored.Entry(i).FileName);
-        if (!StoreFile(target, bytes, outcome))
-            return false;
+        if (!CopyFileSafely(JoinPath(work.workingFolder, presentation.Entry(i).FileName), target, &error, true))
+            return StoreFailed(error, target, outcome);
         const struct timespec times[2] = {work.fileTime, work.fileTime};
         ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
         report.Step();

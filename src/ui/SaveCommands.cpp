@@ -4,7 +4,7 @@
 #include "KVCATDlg.h"
 #include "KVSaveDlg.h"
 #include "MainDialog.h"
-#include "MessageFormat.h"
+#include "app/MessageFormat.h"
 #include "ThumbnailOperations.h"
 #include "WaitCursor.h"
 #include "app/Messages.h"
