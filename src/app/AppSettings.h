@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The values of CONV_DEFAULT_FORMAT: the quality of slide-deck conversions.
+inline constexpr std::uint8_t HighQualityFormat = 1;
+inline constexpr std::uint8_t StandardFormat = 2;
+
 // The user's settings for the whole run; the field names are the keys of the settings file.
 // Loaded once at start, written once at exit; only the options dialog changes a value.
 struct AppSettings {

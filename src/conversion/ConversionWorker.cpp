@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int HighQualityFormat = 1;
-
 // The sizes one slide is drawn at: the slide image and its thumbnail, in pixels.
 struct SlidePlan {
     QSize image;

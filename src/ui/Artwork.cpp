@@ -2,9 +2,12 @@
 
 #include "CommandIds.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +19,7 @@ const QColor kRed(0xd0, 0x3b, 0x30);
 const QColor kAmber(0xe8, 0xa3, 0x2c);
 const QColor kSky(0x9c, 0xc8, 0xf0);
 const QColor kHill(0x5c, 0xa8, 0x5a);
+const QColor kSilver(192, 192, 192);
 
 QPen Outline(qreal width = 1.0) { return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
@@ -60,6 +64,18 @@ void Photo(QPainter& p, const QRectF& r)
     p.setPen(Outline());
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
+}
+
+// A screen on its stand showing a photo: the program's icon, on a 24 x 24 grid.
+void Screen(QPainter& p)
+{
+    p.setPen(Outline(1.2));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(1, 3, 22, 16), 2.5, 2.5);
+    Photo(p, QRectF(4, 6, 16, 10));
+    p.setPen(QPen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 19), QPointF(12, 22));
+    p.drawLine(QPointF(8, 22.5), QPointF(16, 22.5));
 }
 
 void Badge(QPainter& p, const QPointF& centre, const QColor& colour, bool plus)
@@ -295,15 +311,83 @@ QIcon Artwork::ApplicationIcon()
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(side / 24.0, side / 24.0);
-        p.setPen(Outline(1.2));
-        p.setBrush(kBlue);
-        p.drawRoundedRect(QRectF(1, 3, 22, 16), 2.5, 2.5);
-        Photo(p, QRectF(4, 6, 16, 10));
-        p.setPen(QPen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(12, 19), QPointF(12, 22));
-        p.drawLine(QPointF(8, 22.5), QPointF(16, 22.5));
+        Screen(p);
         p.end();
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+QPixmap Artwork::AboutBackground(QSize size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(0, 0, size.width(), size.height());
+    p.fillRect(all, kSilver);
+
+    // Light falls from the top onto the upper half and fades into the silver at the middle.
+    QLinearGradient light(all.topLeft(), QPointF(0, all.height() / 2));
+    light.setColorAt(0, QColor(0xf2, 0xf5, 0xfa));
+    light.setColorAt(1, kSilver);
+    p.fillRect(QRectF(0, 0, all.width(), all.height() / 2), light);
+    QPainterPath beam;
+    beam.moveTo(all.width() * 0.38, 0);
+    beam.lineTo(all.width() * 0.62, 0);
+    beam.lineTo(all.width() * 0.86, all.height() / 2);
+    beam.lineTo(all.width() * 0.14, all.height() / 2);
+    beam.closeSubpath();
+    QLinearGradient beamFade(all.topLeft(), QPointF(0, all.height() / 2));
+    beamFade.setColorAt(0, QColor(255, 244, 205, 150));
+    beamFade.setColorAt(1, QColor(255, 244, 205, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(beamFade);
+    p.drawPath(beam);
+
+    // A raised edge.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::white);
+    p.drawLine(0, 0, size.width() - 1, 0);
+    p.drawLine(0, 0, 0, size.height() - 1);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawLine(size.width() - 1, 0, size.width() - 1, size.height() - 1);
+    p.drawLine(0, size.height() - 1, size.width() - 1, size.height() - 1);
+    return pixmap;
+}
+
+QPixmap Artwork::AboutLogo(const QString& name, qreal devicePixelRatio)
+{
+    QFont font;
+    font.setPixelSize(18);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int icon = 32;
+    const int spacing = 8;
+    const QSize size(icon + spacing + metrics.horizontalAdvance(name) + 2, std::max(icon, metrics.height()));
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.save();
+    p.translate(0, (size.height() - icon) / 2.0);
+    p.scale(icon / 24.0, icon / 24.0);
+    Screen(p);
+    p.restore();
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(QRect(icon + spacing, 0, size.width() - icon - spacing, size.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               name);
+    return pixmap;
+}
+
+QPixmap Artwork::AboutRule(int width, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(std::max(width, 1), 2) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPainter p(&pixmap);
+    p.fillRect(QRectF(0, 0, width, 1), QColor(0x80, 0x80, 0x80));
+    p.fillRect(QRectF(0, 1, width, 1), Qt::white);
+    return pixmap;
 }

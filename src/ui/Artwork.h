@@ -5,9 +5,17 @@
 #include <QSize>
 
 // The program's pictures, drawn in code so they stay sharp at any screen scale:
-// the nine toolbar images (24 x 24), the picture of the empty window and the window icon.
+// the toolbar images (24 x 24), the picture of the empty window, the window icon and the pictures
+// of the version dialog.
 namespace Artwork {
 QPixmap ToolbarImage(int command, qreal devicePixelRatio = 1.0);
 QPixmap EmptyWindowPicture(QSize size, qreal devicePixelRatio = 1.0);
 QIcon ApplicationIcon();
+// The version dialog's plate: light above, plain silver (192, 192, 192) below the middle, where
+// the text lines sit on backgrounds of that colour.
+QPixmap AboutBackground(QSize size, qreal devicePixelRatio = 1.0);
+// The program's icon beside its name; as wide as the name needs.
+QPixmap AboutLogo(const QString& name, qreal devicePixelRatio = 1.0);
+// An etched line two pixels high.
+QPixmap AboutRule(int width, qreal devicePixelRatio = 1.0);
 } // namespace Artwork

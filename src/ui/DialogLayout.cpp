@@ -1,0 +1,53 @@
+#include "DialogLayout.h"
+
+#include "app/StringTable.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+DialogButtons MakeDialogButtons(QDialog* dialog, bool withCancel)
+{
+    DialogButtons buttons;
+    buttons.row = new QHBoxLayout;
+    buttons.row->addStretch();
+    buttons.ok = new QPushButton(LoadText(225), dialog);
+    buttons.ok->setDefault(true);
+    QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons.row->addWidget(buttons.ok);
+    int width = std::max(80, buttons.ok->sizeHint().width());
+    if (withCancel) {
+        buttons.cancel = new QPushButton(LoadText(226), dialog);
+        buttons.cancel->setAutoDefault(false);
+        QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        buttons.row->addWidget(buttons.cancel);
+        width = std::max(width, buttons.cancel->sizeHint().width());
+        buttons.cancel->setMinimumWidth(width);
+    }
+    buttons.ok->setMinimumWidth(width);
+    return buttons;
+}
+
+void StackInDialog(QDialog* dialog, const QList<QWidget*>& groups, const DialogButtons& buttons)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    for (QWidget* group : groups)
+        layout->addWidget(group);
+    layout->addSpacing(4);
+    layout->addLayout(buttons.row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MakeChoice(QDialog* dialog, const QList<QRadioButton*>& buttons)
+{
+    auto* group = new QButtonGroup(dialog);
+    for (QRadioButton* button : buttons)
+        group->addButton(button);
+}

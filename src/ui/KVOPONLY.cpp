@@ -1,0 +1,43 @@
+#include "KVOPONLY.h"
+
+#include "DialogLayout.h"
+#include "app/SettingsFile.h"
+#include "app/StringTable.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+KVOPONLY::KVOPONLY(AppSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , m_settings(settings)
+{
+    setWindowTitle(LoadText(211));
+    setModal(true);
+
+    auto* group = new QGroupBox(LoadText(212), this);
+    m_high = new QRadioButton(LoadText(213), group);
+    m_standard = new QRadioButton(LoadText(214), group);
+    MakeChoice(this, {m_high, m_standard});
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(28, 10, 28, 12);
+    groupLayout->setSpacing(10);
+    groupLayout->addWidget(m_high);
+    groupLayout->addWidget(m_standard);
+
+    const DialogButtons buttons = MakeDialogButtons(this, true);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+
+    group->setMinimumWidth(210);
+    StackInDialog(this, {group}, buttons);
+
+    (settings.CONV_DEFAULT_FORMAT == HighQualityFormat ? m_high : m_standard)->setChecked(true);
+}
+
+void KVOPONLY::accept()
+{
+    SetConversionFormat(m_settings, m_high->isChecked() ? HighQualityFormat : StandardFormat);
+    QDialog::accept();
+}

@@ -1,0 +1,88 @@
+#include "TestEnvironment.h"
+#include "app/AppSettings.h"
+#include "ui/KVOPONLY.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// Clicks a radio button on its mark: a click beside its text does not count.
+void ClickMark(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+} // namespace
+
+class KVOPONLYTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void texts();
+    void choice_data();
+    void choice();
+};
+
+void KVOPONLYTest::texts()
+{
+    AppSettings settings;
+    KVOPONLY dialog(settings);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
+    QCOMPARE(dialog.HighQualityButton()->text(), QStringLiteral("高画質"));
+    QCOMPARE(dialog.StandardButton()->text(), QStringLiteral("標準"));
+    auto* group = dialog.findChild<QGroupBox*>();
+    QVERIFY(group);
+    QCOMPARE(group->title(), QStringLiteral(" PowerPointファイルの変換 "));
+    QCOMPARE(dialog.OkButton()->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("キャンセル"));
+}
+
+void KVOPONLYTest::choice_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("highShown");
+    QTest::addColumn<bool>("chooseHigh");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("formatAfter");
+
+    QTest::newRow("high, kept") << 1 << true << true << true << 1;
+    QTest::newRow("high to standard") << 1 << true << false << true << 2;
+    QTest::newRow("standard to high") << 2 << false << true << true << 1;
+    QTest::newRow("standard, kept") << 2 << false << false << true << 2;
+    QTest::newRow("high to standard, cancelled") << 1 << true << false << false << 1;
+    QTest::newRow("standard to high, cancelled") << 2 << false << true << false << 2;
+}
+
+void KVOPONLYTest::choice()
+{
+    QFETCH(int, format);
+    QFETCH(bool, highShown);
+    QFETCH(bool, chooseHigh);
+    QFETCH(bool, ok);
+    QFETCH(int, formatAfter);
+
+    AppSettings settings;
+    settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
+    const AppSettings before = settings;
+    KVOPONLY dialog(settings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.HighQualityButton()->isChecked(), highShown);
+    QCOMPARE(dialog.StandardButton()->isChecked(), !highShown);
+    ClickMark(chooseHigh ? dialog.HighQualityButton() : dialog.StandardButton());
+    QTest::mouseClick(ok ? dialog.OkButton() : dialog.CancelButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(int(settings.CONV_DEFAULT_FORMAT), formatAfter);
+    // Nothing else in the settings moves.
+    QCOMPARE(settings.QUALITY_H, before.QUALITY_H);
+    QCOMPARE(settings.QUALITY_M, before.QUALITY_M);
+    QCOMPARE(settings.PPTF_DEFAULT_FOLDER, before.PPTF_DEFAULT_FOLDER);
+}
+
+KV_TEST_MAIN(KVOPONLYTest, QApplication)
+#include "KVOPONLYTest.moc"
