@@ -226,6 +226,25 @@ void DrawButton(QPainter& p, int command)
         }
         break;
     }
+    case CommandId::Preview: {
+        // The show on the screen: a slide with the play mark.
+        p.setPen(Outline());
+        p.setBrush(kInk);
+        p.drawRoundedRect(QRectF(1.5, 3.5, 21, 15), 1.5, 1.5);
+        p.setBrush(kSky);
+        p.drawRect(QRectF(3.5, 5.5, 17, 11));
+        p.drawLine(QPointF(12, 18.5), QPointF(12, 21.5));
+        p.drawLine(QPointF(8, 21.5), QPointF(16, 21.5));
+        QPainterPath play;
+        play.moveTo(9.5, 7.5);
+        play.lineTo(16, 11);
+        play.lineTo(9.5, 14.5);
+        play.closeSubpath();
+        p.setPen(QPen(kGreen.darker(130), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(kGreen);
+        p.drawPath(play);
+        break;
+    }
     default:
         break;
     }

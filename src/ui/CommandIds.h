@@ -17,4 +17,6 @@ inline constexpr int Convert = 32802;
 inline constexpr int SaveAs = 32803;
 inline constexpr int Undo = 32805;
 inline constexpr int Exit = 32814;
+// Ours: a preview of the slide show.
+inline constexpr int Preview = 32830;
 } // namespace CommandId

@@ -43,6 +43,7 @@ CommandAvailability CommandsFor(AppState state, const CommandInputs& in)
         {MoveEarlier, open && n >= 2 && s != 0},
         {MoveLater, open && n >= 2 && s != n - 1},
         {PresentationSettings, open},
+        {Preview, open && n > 0},
         {Options, true},
         {Help, false},
         {Version, true},

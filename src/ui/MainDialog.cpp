@@ -43,6 +43,7 @@ namespace {
 constexpr int ToolbarLayout[] = {
     CommandId::Clear, CommandId::Open, CommandId::Save, 0, CommandId::AddImages, CommandId::Delete, 0,
     CommandId::MoveEarlier, CommandId::MoveLater, 0, CommandId::Convert, 0, CommandId::PresentationSettings,
+    CommandId::Preview,
 };
 
 // The tooltip message of each toolbar command; any other tool has no text.
@@ -58,6 +59,7 @@ int TooltipMessage(int command)
     case CommandId::MoveLater: return 112;
     case CommandId::PresentationSettings: return 114;
     case CommandId::Convert: return 118;
+    case CommandId::Preview: return 1085;
     default: return 0;
     }
 }
@@ -108,7 +110,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_open = std::make_unique<OpenCommands>(m_session, *this);
     m_save = std::make_unique<SaveCommands>(m_session, *this, m_services.nameAsker, m_services.destinations);
     m_edit = std::make_unique<EditCommands>(m_session, *this);
-    m_dialogs = std::make_unique<DialogCommands>(m_session, *this);
+    m_dialogs = std::make_unique<DialogCommands>(m_session, *this, m_services.openUrl);
     connect(m_list, &CIkThumb::ListEvent, this,
             [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
     connect(m_drop, &DropErea::FilesDropped, this,
@@ -150,12 +152,26 @@ void MainDialog::CreateMenu()
             m_menuActions.insert(command, action);
         }
     }
-    // The two accelerators are the program's own whatever the language: they act only while
-    // their menu item is enabled.
+    // Our own item follows the slide-show settings, also in a language pack's menu.
+    if (QAction* settings = m_menuActions.value(CommandId::PresentationSettings)) {
+        QMenu* menu = qobject_cast<QMenu*>(settings->parent());
+        const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
+        const qsizetype at = items.indexOf(settings);
+        if (menu && at >= 0) {
+            auto* preview = new QAction(LoadText(1084), menu);
+            menu->insertAction(items.value(at + 1), preview);
+            connect(preview, &QAction::triggered, this, [this] { RunCommand(CommandId::Preview); });
+            m_menuActions.insert(CommandId::Preview, preview);
+        }
+    }
+    // The accelerators are the program's own whatever the language: they act only while their
+    // menu item is enabled.
     if (QAction* undo = m_menuActions.value(CommandId::Undo))
         undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     if (QAction* remove = m_menuActions.value(CommandId::Delete))
         remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    if (QAction* preview = m_menuActions.value(CommandId::Preview))
+        preview->setShortcut(QKeySequence(Qt::Key_F5));
     for (QAction* action : m_menuActions)
         action->setShortcutContext(Qt::WindowShortcut);
 }
@@ -363,6 +379,7 @@ void MainDialog::RunCommand(int command)
     case CommandId::Options: m_dialogs->Options(); break;
     case CommandId::Help: m_dialogs->Help(); break;
     case CommandId::Version: m_dialogs->Version(); break;
+    case CommandId::Preview: m_dialogs->Preview(); break;
     default: break;
     }
 }

@@ -23,6 +23,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QToolBar;
+class QUrl;
 class ThumbnailOperations;
 class SaveNameAsker;
 class DestinationChooser;
@@ -36,6 +37,7 @@ struct MainDialogServices {
     std::function<bool()> ctrlHeld;              // the Ctrl key right now; the keyboard when null
     SaveNameAsker* nameAsker = nullptr;          // the save-name dialog when null
     DestinationChooser* destinations = nullptr;  // the destination folder browser when null
+    std::function<bool(const QUrl&)> openUrl;    // opens a web address; the desktop's browser when null
 };
 
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,

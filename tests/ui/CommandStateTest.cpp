@@ -66,7 +66,7 @@ void CommandStateTest::table_data()
 
     const QList<int> open = always + QList<int>{Clear, PresentationSettings};
     QTest::newRow("saved with no images") << AppState::Saved << true << 0 << false << -1 << open << false;
-    const QList<int> withImages = open + QList<int>{Save, SaveAs, Delete};
+    const QList<int> withImages = open + QList<int>{Save, SaveAs, Delete, Preview};
     QTest::newRow("one image selected: no moves") << AppState::Saved << false << 1 << false << 0 << withImages
                                                   << false;
     QTest::newRow("N 5, S 0: only later") << AppState::Modified << false << 5 << false << 0

@@ -95,7 +95,9 @@ void MainDialogTest::menuItems()
          {32778, QStringLiteral("プレゼンテーションファイルに画像を追加(&T)...")},
          {32779, QStringLiteral("プレゼンテーションファイルから画像を削除(&D)\tDelete")},
          {32780, QStringLiteral("画像を一つ前に移動(&L)")}, {32781, QStringLiteral("画像を一つ後ろに移動(&R)")}},
-        {{32783, QStringLiteral("プレゼンテーションファイル設定(&N)...")}, {32800, QStringLiteral("オプション(&O)...")}},
+        {{32783, QStringLiteral("プレゼンテーションファイル設定(&N)...")},
+         {CommandId::Preview, QStringLiteral("スライドショーのプレビュー(&P)")},
+         {32800, QStringLiteral("オプション(&O)...")}},
         {{9, QStringLiteral("ヘルプを開く(&H)")}, {32801, QStringLiteral("バージョン情報(&V)")}},
     };
     for (int m = 0; m < menus.size(); ++m) {
@@ -113,6 +115,7 @@ void MainDialogTest::menuItems()
     }
     QCOMPARE(window.MenuAction(CommandId::Undo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(window.MenuAction(CommandId::Delete)->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(window.MenuAction(CommandId::Preview)->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
 void MainDialogTest::toolbar()
@@ -124,6 +127,7 @@ void MainDialogTest::toolbar()
         {0, {}}, {32778, QStringLiteral("追加")}, {32779, QStringLiteral("削除")}, {0, {}},
         {32780, QStringLiteral("１つ前へ")}, {32781, QStringLiteral("１つ後ろへ")}, {0, {}},
         {32802, QStringLiteral("PowerPointの変換")}, {0, {}}, {32783, QStringLiteral("設定")},
+        {CommandId::Preview, QStringLiteral("スライドショーのプレビュー")},
     };
     QCOMPARE(actions.size(), expected.size());
     for (int i = 0; i < actions.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "ScriptedOfficeEngine.h"
+#include "SlideFileLayout.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/AppSettings.h"
@@ -16,22 +17,6 @@
 #include <QTest>
 
 namespace {
-
-quint32 Le32(const QByteArray& data, int offset)
-{
-    return quint8(data[offset]) | quint8(data[offset + 1]) << 8 | quint8(data[offset + 2]) << 16
-        | quint32(quint8(data[offset + 3])) << 24;
-}
-
-// The first quantisation table segment of a JPEG: it depends on the quality only.
-QByteArray FirstQuantisationTable(const QByteArray& jpeg)
-{
-    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
-    if (at < 0 || at + 4 > jpeg.size())
-        return QByteArray();
-    const int length = quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]);
-    return jpeg.mid(at, 2 + length);
-}
 
 QByteArray ReadFile(const QString& path)
 {
@@ -211,12 +196,10 @@ void ConversionWorkerTest::qualitiesFollowTheFormat()
     engine.noisySlides = {1};
     QVERIFY(Convert(engine, chosen).ok);
     const QByteArray file = ReadFile(QDir(m_dir->path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
-    const quint32 thumbnailSize = Le32(file, 392);
     const QImage probe = ScriptedOfficeEngine::Draw(1, QSize(16, 16), true);
-    QCOMPARE(FirstQuantisationTable(file.mid(416, thumbnailSize)),
+    QCOMPARE(FirstQuantisationTable(EmbeddedThumbnail(file)),
              FirstQuantisationTable(EncodeJpeg(probe, thumbnailQuality)));
-    QCOMPARE(FirstQuantisationTable(file.mid(416 + thumbnailSize)),
-             FirstQuantisationTable(EncodeJpeg(probe, slideQuality)));
+    QCOMPARE(FirstQuantisationTable(SlideJpeg(file)), FirstQuantisationTable(EncodeJpeg(probe, slideQuality)));
 }
 
 void ConversionWorkerTest::failingExportEndsTheSlides()

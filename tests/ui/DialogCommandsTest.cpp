@@ -1,0 +1,299 @@
+#include "ScriptedOfficeEngine.h"
+#include "SlideFileLayout.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/LanguageResources.h"
+#include "app/Session.h"
+#include "app/StringTable.h"
+#include "document/PresentationFile.h"
+#include "imaging/JpegEncoder.h"
+#include "ui/CommandIds.h"
+#include "ui/FileChooser.h"
+#include "ui/KVOPONLY.h"
+#include "ui/KVPlistSet.h"
+#include "ui/KVVERONLY.h"
+#include "ui/MainDialog.h"
+#include "ui/SlideShowPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class OneFileChooser final : public FileChooser {
+public:
+    QString answer;
+    bool Choose(QWidget*, const FileChooserRequest&, QStringList* files) override
+    {
+        if (answer.isEmpty())
+            return false;
+        *files = {answer};
+        return true;
+    }
+};
+
+// Runs act on the dialog of type T as soon as it is the modal window; act must end it, so it
+// records what it saw for the test to check afterwards rather than checking in place.
+template <typename T>
+void WhenModal(std::function<void(T*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
+    });
+    poll->start();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The Tools and Help menus' dialogs and the preview, opened from the window on its session.
+class DialogCommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void settingsReachThePresentation_data();
+    void settingsReachThePresentation();
+    void settingsCancelled();
+    void optionsDecideTheNextConversion();
+    void versionOpensTheMakersPage();
+    void previewNeedsImages();
+    void previewPlaysThePresentation();
+
+private:
+    std::unique_ptr<MainDialog> MakeWindow();
+    void OpenPresentation(AppState state, int images);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Session> m_session;
+    OneFileChooser m_chooser;
+    QList<QUrl> m_opened;
+};
+
+void DialogCommandsTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_session = std::make_unique<Session>();
+    m_session->SetWorkingFolder(m_dir.path());
+    m_opened.clear();
+}
+
+std::unique_ptr<MainDialog> DialogCommandsTest::MakeWindow()
+{
+    MainDialog::Services services;
+    services.chooser = &m_chooser;
+    services.ctrlHeld = [] { return false; };
+    services.openUrl = [this](const QUrl& url) {
+        m_opened.append(url);
+        return true;
+    };
+    auto window = std::make_unique<MainDialog>(*m_session, services);
+    window->show();
+    return window;
+}
+
+// A presentation of this many images in the working folder, as opening or adding leaves it.
+void DialogCommandsTest::OpenPresentation(AppState state, int images)
+{
+    Presentation& document = m_session->Document();
+    document.Reset();
+    const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
+    for (int i = 0; i < images; ++i) {
+        const QString name = QStringLiteral("PRead_D-%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0'));
+        QImage image(1024, 768, QImage::Format_RGB32);
+        image.fill(colours[i % 3]);
+        QVERIFY(image.save(QDir(m_dir.path()).filePath(name), "JPEG"));
+        QVERIFY(document.AppendPlain(name, 0, 0));
+    }
+    m_session->SetState(state);
+}
+
+void DialogCommandsTest::settingsReachThePresentation_data()
+{
+    QTest::addColumn<AppState>("state");
+    QTest::addColumn<AppState>("stateAfter");
+    QTest::newRow("saved becomes modified") << AppState::Saved << AppState::Modified;
+    QTest::newRow("unsaved stays unsaved") << AppState::Unsaved << AppState::Unsaved;
+}
+
+void DialogCommandsTest::settingsReachThePresentation()
+{
+    QFETCH(AppState, state);
+    QFETCH(AppState, stateAfter);
+    auto window = MakeWindow();
+    OpenPresentation(state, 2);
+    window->CommandState(state);
+    QAction* item = window->MenuAction(CommandId::PresentationSettings);
+    QVERIFY(item->isEnabled());
+
+    WhenModal<KVPlistSet>([](KVPlistSet* dialog) {
+        dialog->AutomaticButton()->click();
+        dialog->IntervalList()->setCurrentIndex(3);
+        dialog->RepeatOnButton()->click();
+        dialog->EffectOnButton()->click();
+        dialog->EffectList()->setCurrentIndex(8);
+        dialog->OkButton()->click();
+    });
+    item->trigger();
+    QCOMPARE(m_session->State(), stateAfter);
+    const SlideShowSettings& settings = m_session->Document().Settings();
+    QCOMPARE(int(settings.Interval), 60);
+    QCOMPARE(int(settings.Repeat), 1);
+    QCOMPARE(int(settings.Effect), 1537);
+
+    // What the next save writes into the .plf.
+    Presentation stored;
+    QVERIFY(ParsePresentationFile(PresentationFileBytes(m_session->Document()), stored));
+    QVERIFY(stored.Settings() == settings);
+    QCOMPARE(stored.Count(), 2);
+}
+
+void DialogCommandsTest::settingsCancelled()
+{
+    auto window = MakeWindow();
+    OpenPresentation(AppState::Saved, 1);
+    window->CommandState(AppState::Saved);
+    WhenModal<KVPlistSet>([](KVPlistSet* dialog) {
+        dialog->AutomaticButton()->click();
+        dialog->EffectOnButton()->click();
+        dialog->CancelButton()->click();
+    });
+    window->RunCommand(CommandId::PresentationSettings);
+    QCOMPARE(m_session->State(), AppState::Saved);
+    QVERIFY(m_session->Document().Settings() == SlideShowSettings());
+}
+
+// Standard quality chosen in the options: the next conversion encodes with quality 75 for the
+// thumbnails and QUALITY_M for the slides, seen in the files' quantisation tables.
+void DialogCommandsTest::optionsDecideTheNextConversion()
+{
+    TestMessageSink sink;
+    m_session->Settings().CONV_DEFAULT_FORMAT = HighQualityFormat;
+    m_session->Settings().QUALITY_H = 97;
+    m_session->Settings().QUALITY_M = 81;
+    m_session->SetOfficeEngineMaker([] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->slideCount = 1;
+        engine->noisySlides = {1};
+        return engine;
+    });
+    m_session->PowerPointAvailable = true;
+    auto window = MakeWindow();
+
+    // Cancel keeps high quality.
+    bool highShown = false;
+    WhenModal<KVOPONLY>([&highShown](KVOPONLY* dialog) {
+        highShown = dialog->HighQualityButton()->isChecked();
+        dialog->StandardButton()->click();
+        dialog->CancelButton()->click();
+    });
+    window->MenuAction(CommandId::Options)->trigger();
+    QVERIFY(highShown);
+    QCOMPARE(int(m_session->Settings().CONV_DEFAULT_FORMAT), int(HighQualityFormat));
+
+    WhenModal<KVOPONLY>([](KVOPONLY* dialog) {
+        dialog->StandardButton()->click();
+        dialog->OkButton()->click();
+    });
+    window->MenuAction(CommandId::Options)->trigger();
+    QCOMPARE(int(m_session->Settings().CONV_DEFAULT_FORMAT), int(StandardFormat));
+
+    m_chooser.answer = QDir(m_dir.path()).filePath(QStringLiteral("talk.ppt"));
+    window->RunCommand(CommandId::Convert);
+    QCOMPARE(m_session->Document().Count(), 1);
+    const QByteArray file = ReadFile(QDir(m_dir.path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
+    const QImage probe(16, 16, QImage::Format_RGB32);
+    QCOMPARE(FirstQuantisationTable(EmbeddedThumbnail(file)), FirstQuantisationTable(EncodeJpeg(probe, 75)));
+    QCOMPARE(FirstQuantisationTable(SlideJpeg(file)), FirstQuantisationTable(EncodeJpeg(probe, 81)));
+    QVERIFY(FirstQuantisationTable(SlideJpeg(file)) != FirstQuantisationTable(EncodeJpeg(probe, 97)));
+}
+
+void DialogCommandsTest::versionOpensTheMakersPage()
+{
+    auto window = MakeWindow();
+    QAction* item = window->MenuAction(CommandId::Version);
+    QVERIFY(item->isEnabled());
+    QString line;
+    bool stayedOpen = false;
+    WhenModal<KVVERONLY>([&](KVVERONLY* dialog) {
+        line = dialog->VersionLabel()->text();
+        QTest::mouseClick(dialog->MakerLabel(), Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        dialog->OkButton()->click();
+    });
+    item->trigger();
+    // No language pack in the tests: the line ends with the program's version.
+    QCOMPARE(line, QStringLiteral("Korvantaplex trial Ver.") + ProgramVersion());
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(LoadText(119))});
+}
+
+void DialogCommandsTest::previewNeedsImages()
+{
+    auto window = MakeWindow();
+    QVERIFY(!window->MenuAction(CommandId::Preview)->isEnabled());
+    OpenPresentation(AppState::Saved, 0);
+    window->CommandState(AppState::Saved);
+    QVERIFY(!window->MenuAction(CommandId::Preview)->isEnabled());
+    QVERIFY(!window->ToolbarAction(CommandId::Preview)->isEnabled());
+    OpenPresentation(AppState::Saved, 1);
+    window->CommandState(AppState::Saved);
+    QVERIFY(window->MenuAction(CommandId::Preview)->isEnabled());
+    QVERIFY(window->ToolbarAction(CommandId::Preview)->isEnabled());
+}
+
+void DialogCommandsTest::previewPlaysThePresentation()
+{
+    auto window = MakeWindow();
+    OpenPresentation(AppState::Modified, 3);
+    m_session->Document().SetRepeat(1);
+    m_session->Document().SetEffect(0x0B04);
+    window->CommandState(AppState::Modified);
+    window->ToolbarAction(CommandId::Preview)->trigger();
+
+    QPointer<SlideShowPreview> preview;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<SlideShowPreview*>(widget))
+            preview = candidate;
+    }
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(preview->isFullScreen());
+    QCOMPARE(preview->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(preview->CurrentSlide(), 0);
+    QVERIFY(preview->InTransition());
+    preview->Back();
+    QCOMPARE(preview->CurrentSlide(), 2);
+    // The preview only reads: the presentation and its state stay as they were.
+    QCOMPARE(m_session->State(), AppState::Modified);
+    QCOMPARE(m_session->Document().Count(), 3);
+    QTest::keyClick(preview.data(), Qt::Key_Escape);
+    QTRY_VERIFY(preview.isNull());
+}
+
+KV_TEST_MAIN(DialogCommandsTest, QApplication)
+#include "DialogCommandsTest.moc"
