@@ -78,9 +78,20 @@ bool LoadLanguageLibraryFrom(const QString& folder)
     return true;
 }
 
+bool LoadLanguageLibraryFor(const QString& programFolder, const QLocale& locale)
+{
+    if (LoadLanguageLibraryFrom(programFolder))
+        return true;
+    // The first language the user asked for decides (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG).
+    const QString language = locale.uiLanguages().value(0);
+    if (language == u"ja" || language.startsWith(u"ja-") || language.startsWith(u"ja_"))
+        return false;
+    return LoadLanguageLibraryFrom(QDir(programFolder).filePath(QString::fromLatin1(EnglishPackFolder)));
+}
+
 void LoadLanguageLibrary()
 {
-    LoadLanguageLibraryFrom(QCoreApplication::applicationDirPath());
+    LoadLanguageLibraryFor(QCoreApplication::applicationDirPath(), QLocale::system());
 }
 
 void UnloadLanguageLibrary()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // The language pack: "LangRC_trial.rcc" beside the program, a binary resource file whose texts,
@@ -8,9 +9,17 @@
 
 inline constexpr char LanguagePackName[] = "LangRC_trial.rcc";
 
-// Loads the pack from the program's folder. A missing or unreadable pack is not an error: the
-// program's own resources are used and nothing is shown.
+// The English pack sits in this folder beside the program, under the same file name.
+inline constexpr char EnglishPackFolder[] = "en";
+
+// Loads the pack for the user's language from the program's folder. A missing or unreadable pack
+// is not an error: the program's own (Japanese) resources are used and nothing is shown.
 void LoadLanguageLibrary();
+
+// The rule behind it, for a given folder and language: a pack beside the program is always taken;
+// without one, the English pack in the "en" folder is taken unless the language is Japanese.
+// Returns whether a pack was loaded.
+bool LoadLanguageLibraryFor(const QString& programFolder, const QLocale& locale);
 
 // The same with the folder given. Returns whether a pack was loaded.
 bool LoadLanguageLibraryFrom(const QString& folder);

@@ -321,19 +321,24 @@ QPixmap Artwork::EmptyWindowPicture(QSize size, qreal devicePixelRatio)
     return pixmap;
 }
 
+QImage Artwork::ApplicationIconImage(int side)
+{
+    // A QImage, not a pixmap: the build draws the installed icons without a display.
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 24.0, side / 24.0);
+    Screen(p);
+    p.end();
+    return image;
+}
+
 QIcon Artwork::ApplicationIcon()
 {
     QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(side / 24.0, side / 24.0);
-        Screen(p);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(ApplicationIconImage(side)));
     return icon;
 }
 

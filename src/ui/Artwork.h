@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -11,6 +12,7 @@ namespace Artwork {
 QPixmap ToolbarImage(int command, qreal devicePixelRatio = 1.0);
 QPixmap EmptyWindowPicture(QSize size, qreal devicePixelRatio = 1.0);
 QIcon ApplicationIcon();
+QImage ApplicationIconImage(int side);
 // The version dialog's plate: light above, plain silver (192, 192, 192) below the middle, where
 // the text lines sit on backgrounds of that colour.
 QPixmap AboutBackground(QSize size, qreal devicePixelRatio = 1.0);

@@ -4,6 +4,7 @@
 #include "MainDialog.h"
 #include "QtMessageSink.h"
 #include "SingleInstance.h"
+#include "app/LanguageResources.h"
 #include "app/Messages.h"
 
 #include <QFileInfo>
@@ -41,8 +42,10 @@ ConverterApp::ConverterApp(int& argc, char** argv)
 {
     // The caption of every message box: the program file's name without its extension.
     SetApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvantaplex"));
     SetMessageSink(&g_messageSink);
-    InstallLookAndLanguage();
+    InstallLook();
 }
 
 ConverterApp::~ConverterApp()
@@ -50,19 +53,30 @@ ConverterApp::~ConverterApp()
     SetMessageSink(nullptr);
 }
 
-void ConverterApp::InstallLookAndLanguage()
+void ConverterApp::InstallLook()
 {
-    // The texts are Japanese: a Japanese font keeps their characters in Japanese forms, and
-    // Qt's own buttons (Yes, No, the file dialog) speak the same language.
+    // The built-in texts are Japanese: a Japanese font keeps their characters in Japanese forms.
     const QString japanese = QStringLiteral("Noto Sans CJK JP");
     if (QFontDatabase::families().contains(japanese)) {
         QFont font = QApplication::font();
         font.setFamilies({japanese});
         QApplication::setFont(font);
     }
+}
+
+void ConverterApp::InstallQtTranslation()
+{
+    // Qt's own buttons (Yes, No, the file dialog) speak the language of our texts: Japanese for
+    // the built-in ones, the user's language when a pack supplies them (nothing for English).
     auto* translator = new QTranslator(&m_app);
-    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const bool loaded = LanguageLibraryPath().isEmpty()
+        ? translator->load(QStringLiteral("qtbase_ja"), folder)
+        : translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    if (loaded)
         QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void ConverterApp::InstallSignalHandlers()
@@ -110,6 +124,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
         steps.loadLanguageLibrary();
+    InstallQtTranslation();
     if (steps.loadSettings && !steps.loadSettings())
         return false;
     m_settingsLoaded = true;

@@ -34,7 +34,8 @@ private:
     bool StartUp(const StartupSteps& steps, const QString& instanceFolder);
     void ShutDown(const StartupSteps& steps);
     void InstallSignalHandlers();
-    void InstallLookAndLanguage();
+    void InstallLook();
+    void InstallQtTranslation();
     void RequestClose();
 
     QApplication m_app;

@@ -47,3 +47,13 @@ QString RccExecutable()
 {
     return QStringLiteral(KV_RCC_EXECUTABLE);
 }
+
+QString SourceDir()
+{
+    return QStringLiteral(KV_SOURCE_DIR);
+}
+
+QString LanguagePackFolder()
+{
+    return QStringLiteral(KV_LANG_PACK_FOLDER);
+}

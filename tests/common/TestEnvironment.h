@@ -20,6 +20,10 @@ QString FixturePath(const QString& name);
 // tests' compile lines so that clones side by side share compiled tests.
 QString TestBinaryDir();
 QString RccExecutable();
+// The source tree, and the build's folder that holds the English pack as en/LangRC_trial.rcc
+// (as a program's folder does).
+QString SourceDir();
+QString LanguagePackFolder();
 
 // Declares main() for a QtTest class, with the private environment above.
 // AppType is QCoreApplication, QGuiApplication or QApplication.

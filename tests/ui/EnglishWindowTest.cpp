@@ -1,0 +1,65 @@
+#include "JapaneseText.h"
+#include "TestEnvironment.h"
+#include "app/LanguageResources.h"
+#include "app/Session.h"
+#include "ui/CommandIds.h"
+#include "ui/MainDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+// The window under an English locale: the English pack beside the program gives every text.
+class EnglishWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyTextInEnglish();
+};
+
+void EnglishWindowTest::initTestCase()
+{
+    QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
+}
+
+void EnglishWindowTest::cleanupTestCase()
+{
+    UnloadLanguageLibrary();
+}
+
+void EnglishWindowTest::everyTextInEnglish()
+{
+    Session session;
+    MainDialog window(session);
+    QStringList texts{window.windowTitle(), window.SaveButton()->text()};
+    const QList<QAction*> menus = window.MenuBarActions();
+    QCOMPARE(menus.size(), 4);
+    for (QAction* menu : menus) {
+        texts << menu->text();
+        for (QAction* item : menu->menu()->actions()) {
+            if (!item->isSeparator())
+                texts << item->text();
+        }
+    }
+    for (QAction* tool : window.ToolBar()->actions()) {
+        if (!tool->isSeparator())
+            texts << tool->toolTip();
+    }
+    for (const QString& text : texts) {
+        QVERIFY2(!text.isEmpty(), "a text is missing");
+        QVERIFY2(!HasJapanese(text), qPrintable(text));
+    }
+    QCOMPARE(window.windowTitle(), QStringLiteral("Korvantaplex trial"));
+    QCOMPARE(menus.first()->text(), QStringLiteral("&File"));
+    QCOMPARE(window.MenuAction(CommandId::Undo)->text(), QStringLiteral("&Undo\tCtrl+Z"));
+    QCOMPARE(window.MenuAction(CommandId::Undo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(window.ToolbarAction(CommandId::AddImages)->toolTip(), QStringLiteral("Add"));
+}
+
+KV_TEST_MAIN(EnglishWindowTest, QApplication)
+#include "EnglishWindowTest.moc"
