@@ -4,6 +4,7 @@
 #include "imaging/CIkFile.h"
 #include "imaging/FitToBox.h"
 #include "imaging/ImageHeader.h"
+#include "imaging/ImageNormaliser.h"
 #include "imaging/ImageRegistry.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (file.ImageWidth() <= 0 || file.ImageHeight() <= 0)
         std::abort();
-    if (file.FileType() == ImageFileType::Other)
+    if (!IsAcceptedImageType(file.FileType(), file.FileFormat()))
         return 0;   // never decoded by the program
     if (shrink)
         file.SetDecodeSize(FitToBox(QSize(file.ImageWidth(), file.ImageHeight()), FitMode::Image) * 2);

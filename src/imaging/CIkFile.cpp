@@ -9,11 +9,35 @@
 #include "app/SafeFileWriter.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <QPainter>
+
 #include <new>
+
+namespace {
+
+// A JPEG has no transparency: what shows through becomes the white of a page, as viewers and
+// office programs show a transparent picture.
+QImage FlattenOnWhite(const QImage& image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
+    flat.setColorSpace(image.colorSpace());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+} // namespace
 
 void CIkFile::SetFilePath(const QString& path)
 {
@@ -43,6 +67,7 @@ bool CIkFile::ReadHeader()
     m_fileType = 0;
     m_width = 0;
     m_height = 0;
+    m_format.clear();
     if (!EnsureData())
         return false;
     const ImageHeader header = ReadImageHeader(m_data);
@@ -51,6 +76,7 @@ bool CIkFile::ReadHeader()
     m_fileType = header.fileType;
     m_width = header.width;
     m_height = header.height;
+    m_format = header.format;
     return true;
 }
 
@@ -72,7 +98,7 @@ bool CIkFile::LoadImage(qint32)
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
             reader.setAutoTransform(false);   // orientation is the caller's business
-            image = reader.read();
+            image = FlattenOnWhite(reader.read());
         }
     } catch (const std::bad_alloc&) {
         image = QImage();

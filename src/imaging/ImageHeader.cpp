@@ -143,6 +143,7 @@ ImageHeader ReadImageHeader(const QByteArray& data)
         h.fileType = ImageFileType::Other;
         h.width = size.width();
         h.height = size.height();
+        h.format = reader.format();
     }
     return h;
 }

@@ -11,6 +11,7 @@ struct ImageHeader {
     qint32 fileType = 0;
     qint32 width = 0;
     qint32 height = 0;
+    QByteArray format;   // Qt's name of the format ("png", "tiff", ...) for fileType Other
 };
 
 ImageHeader ReadImageHeader(const QByteArray& data);

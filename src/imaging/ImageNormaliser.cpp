@@ -50,21 +50,6 @@ private:
     QString m_path;
 };
 
-bool IsAcceptedType(qint32 type)
-{
-    switch (type) {
-    case ImageFileType::BitmapOs2:
-    case ImageFileType::BitmapWindows3:
-    case ImageFileType::BitmapWindows5:
-    case ImageFileType::JpegSequential:
-    case ImageFileType::JpegProgressive:
-    case ImageFileType::JpegExif:
-        return true;
-    default:
-        return false;
-    }
-}
-
 NormaliseResult Normalise(ImageComponents& c, const QString& source, const QString& workingFolder,
                           int quality)
 {
@@ -79,7 +64,7 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
 
     CIkFile& file = c.File();
     file.SetFileData(source, data);
-    if (!file.ReadHeader() || !IsAcceptedType(file.FileType()))
+    if (!file.ReadHeader() || !IsAcceptedImageType(file.FileType(), file.FileFormat()))
         return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
 
     int orientation = 1;
@@ -138,6 +123,25 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
 }
 
 } // namespace
+
+bool IsAcceptedImageType(qint32 type, const QByteArray& format)
+{
+    switch (type) {
+    case ImageFileType::BitmapOs2:
+    case ImageFileType::BitmapWindows3:
+    case ImageFileType::BitmapWindows5:
+    case ImageFileType::JpegSequential:
+    case ImageFileType::JpegProgressive:
+    case ImageFileType::JpegExif:
+        return true;
+    case ImageFileType::Other:
+        // Beyond the projector's own kinds, the lossless and web formats people bring today;
+        // they end as the same JPEG.
+        return format == "png" || format == "tiff" || format == "webp";
+    default:
+        return false;
+    }
+}
 
 NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
                                const QString& workingFolder, int quality)

@@ -2,6 +2,7 @@
 
 #include "app/JobMessage.h"
 
+#include <QByteArray>
 #include <QString>
 
 class ImageComponents;
@@ -22,7 +23,7 @@ struct NormaliseResult {
     JobMessages messages;   // for the caller to show, in this order; nothing is shown here
 };
 
-// Brings the user's JPEG or BMP file to what the projector plays: decoded, 24-bit sRGB, fitted
+// Brings the user's JPEG or BMP file (or PNG, TIFF, WebP) to what the projector plays: decoded, 24-bit sRGB, fitted
 // to 1024 x 768 (768 x 1024 when taller than wide), turned upright by its Exif orientation,
 // encoded at quality, with our Exif header and a 160-pixel thumbnail at quality 100. The result
 // is a new file "C43<hex>.jpg" in workingFolder; the source is only read.
@@ -34,3 +35,6 @@ struct NormaliseResult {
 // its own.
 NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
                                const QString& workingFolder, int quality);
+
+// Whether NormaliseImage takes a file of this FileType (with CIkFile's FileFormat for type 99).
+bool IsAcceptedImageType(qint32 type, const QByteArray& format);

@@ -461,7 +461,9 @@ void ImageNormaliserTest::hostileFilesAreDropped_data()
     QTest::newRow("truncated BMP") << shortBmp << m169;
     QTest::newRow("BMP header cut before its bit count")
         << QByteArray::fromBase64("Qk1oBAAAAAAAADYEAAAoAAAAEAAAABUAAAA=") << m169;
-    QTest::newRow("PNG is not taken") << QByteArray() << m169;   // filled in below
+    // PNG, TIFF and WebP are taken; other formats Qt reads are not.
+    QTest::newRow("GIF is not taken")
+        << FromHex("47494638396101000100800000FFFFFF00000021F90401000000002C00000000010001000002024401003B") << m169;
     QByteArray exifFirstNotApp = FromHex("FFD8") + jpeg.mid(20, 69) + ExifApp1(6) + jpeg.mid(89);
     QTest::newRow("Exif after a table: dropped without a message") << exifFirstNotApp << QList<int>{};
     // Its end marker is there, but the entropy data stops halfway: libjpeg would fill grey.
@@ -473,13 +475,7 @@ void ImageNormaliserTest::hostileFilesAreDropped()
 {
     QFETCH(QByteArray, content);
     QFETCH(QList<int>, messages);
-    QString source;
-    if (QByteArray(QTest::currentDataTag()).startsWith("PNG")) {
-        source = QDir(m_sources).filePath(QStringLiteral("picture.png"));
-        QVERIFY(DetailedPicture(64, 64).save(source));
-    } else {
-        source = Write(QStringLiteral("hostile.jpg"), content);
-    }
+    const QString source = Write(QStringLiteral("hostile.jpg"), content);
     TestMessageSink sink;
     QElapsedTimer timer;
     timer.start();
