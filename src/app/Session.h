@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddImagesInput.h"
 #include "AppSettings.h"
 #include "AppState.h"
 #include "conversion/OfficeEngineFactory.h"
@@ -9,15 +10,6 @@
 #include <QStringList>
 
 #include <memory>
-
-// What the add-images job reads; the command (or the drop handler) fills it before the job
-// starts, and only the job's own removals change it while the job runs.
-struct AddImagesInput {
-    QStringList DroppedFiles;   // full paths in processing order
-    int InsertPosition = -1;    // the image next to which the new ones go; -1 appends them
-    bool CtrlNotHeld = true;    // true: after InsertPosition; false: before it
-    bool NewPresentation = false;   // the window was empty when the command started
-};
 
 // Everything one run of the program works on: the presentation being edited, the program's
 // state, the user's settings, the working folder and the paths that tie the presentation to the

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,19 @@ inline QString Corners(const QImage& image)
     for (const auto& p : {std::pair{0.1, 0.1}, std::pair{0.9, 0.1}, std::pair{0.9, 0.9}, std::pair{0.1, 0.9}})
         s += QLatin1Char(QuadrantAt(image, p.first, p.second));
     return s;
+}
+
+// Random pixels: the largest JPEG files a picture of this size makes.
+inline QImage NoisePicture(QSize size, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random{seed};
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    return image;
 }
 
 // A photo-like picture with detail at every scale, for size and speed tests.

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ImageTestTools.h"
 #include "conversion/OfficeEngine.h"
 
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <atomic>
@@ -67,17 +67,10 @@ public:
     // What slide number looks like at size: what the files are compared against.
     static QImage Draw(int number, const QSize& size, bool noisy)
     {
+        if (noisy)
+            return ImageTestTools::NoisePicture(size, quint32(number));
         QImage image(size, QImage::Format_RGB32);
-        if (noisy) {
-            QRandomGenerator random{quint32(number)};
-            for (int y = 0; y < size.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < size.width(); ++x)
-                    line[x] = random.generate() | 0xFF000000u;
-            }
-        } else {
-            image.fill(QColor::fromHsv((number * 37) % 360, 200, 220));
-        }
+        image.fill(QColor::fromHsv((number * 37) % 360, 200, 220));
         return image;
     }
 
