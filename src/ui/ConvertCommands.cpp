@@ -3,19 +3,31 @@
 #include "KVCATDlg.h"
 #include "MainDialog.h"
 #include "ThumbnailOperations.h"
+#include "WaitCursor.h"
 #include "app/Session.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
+#include "document/PresentationFile.h"
 
-#include <QGuiApplication>
+#include <QFileInfo>
 
 void ConvertCommands::Convert()
 {
     QStringList chosen;
     if (!m_window.FileSelection(FileSelectionMode::PowerPoint, chosen) || chosen.isEmpty())
         return;
-    m_session.ConversionSourcePath = chosen.first();
+    ConvertDeck(chosen.first(), false);
+}
+
+void ConvertCommands::ConvertDroppedDeck(const QString& deckPath)
+{
+    ConvertDeck(deckPath, true);
+}
+
+void ConvertCommands::ConvertDeck(const QString& deckPath, bool dropped)
+{
+    m_session.ConversionSourcePath = deckPath;
     m_session.SetState(AppState::Converting);
     m_window.CommandState(AppState::Converting);
 
@@ -42,8 +54,15 @@ void ConvertCommands::Convert()
         return;
     }
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_window.repaint();
+    if (dropped
+        && !WritePresentationFile(m_session.Document(), m_session.WorkingFolder(),
+                                  QFileInfo(deckPath).completeBaseName())) {
+        m_session.SetState(AppState::Empty);
+        m_window.RequestClose();
+        return;
+    }
     m_session.SetState(AppState::Unsaved);
     m_window.CommandState(AppState::Unsaved);
     m_session.PresentationPath = PresentationPathForDeck(m_session.ConversionSourcePath);
@@ -51,5 +70,6 @@ void ConvertCommands::Convert()
     m_window.Thumbnails().ReloadThumbnails(0);
     m_window.Thumbnails().SelectThumbnail(0);
     m_window.UpdateCounter();
-    QGuiApplication::restoreOverrideCursor();
+    if (dropped)
+        m_window.ThumbnailFocus();
 }

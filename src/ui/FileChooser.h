@@ -9,6 +9,7 @@ class QWidget;
 struct FileChooserRequest {
     QString title;
     QString filter;        // the program's filter text: "description|pattern;pattern||"
+    QString extraFilter;   // entries of ours offered after those, in the same form
     QString startFolder;
     bool multiple = false;
 };

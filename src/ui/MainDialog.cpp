@@ -7,6 +7,7 @@
 #include "CommandTable.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
+#include "DropCommands.h"
 #include "DropErea.h"
 #include "EditCommands.h"
 #include "MenuTemplate.h"
@@ -111,10 +112,11 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_save = std::make_unique<SaveCommands>(m_session, *this, m_services.nameAsker, m_services.destinations);
     m_edit = std::make_unique<EditCommands>(m_session, *this);
     m_dialogs = std::make_unique<DialogCommands>(m_session, *this, m_services.openUrl);
+    m_dropCommands = std::make_unique<DropCommands>(m_session, *this, *m_convert, *m_addImages);
     connect(m_list, &CIkThumb::ListEvent, this,
             [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
     connect(m_drop, &DropErea::FilesDropped, this,
-            [this](const QStringList& paths, bool ctrlHeld) { m_addImages->FilesDropped(paths, ctrlHeld); });
+            [this](const QStringList& paths, bool ctrlHeld) { m_dropCommands->FilesDropped(paths, ctrlHeld); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { RunCommand(CommandId::SaveAs); });
 
     m_mainWindowActive = 1;
@@ -329,6 +331,7 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
         break;
     case FileSelectionMode::Images:
         request.filter = LoadText(125);
+        request.extraFilter = LoadText(1020);
         request.title = LoadText(186);
         request.multiple = true;
         remembered = &m_session.LastImageFolder;
@@ -336,6 +339,7 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
         break;
     case FileSelectionMode::PowerPoint:
         request.filter = LoadText(153);
+        request.extraFilter = LoadText(1021);
         request.title = LoadText(151);
         remembered = &m_session.LastPowerPointFolder;
         fallback = settings.PPTF_DEFAULT_FOLDER;

@@ -13,6 +13,7 @@ class AddImagesCommands;
 class CIkThumb;
 class ConvertCommands;
 class DialogCommands;
+class DropCommands;
 class DropErea;
 class EditCommands;
 class OpenCommands;
@@ -43,8 +44,9 @@ struct MainDialogServices {
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
 // the position counter, the picture of the empty window and the save button. Every command
 // arrives here on the GUI thread and goes to its family's handler (ConvertCommands,
-// AddImagesCommands, OpenCommands, SaveCommands, EditCommands, DialogCommands), which works on
-// the session the window was given and uses the operations below.
+// AddImagesCommands, OpenCommands, SaveCommands, EditCommands, DialogCommands; a drop of files
+// goes to DropCommands), which works on the session the window was given and uses the
+// operations below.
 class MainDialog final : public QDialog {
     Q_OBJECT
 
@@ -120,4 +122,5 @@ private:
     std::unique_ptr<SaveCommands> m_save;
     std::unique_ptr<EditCommands> m_edit;
     std::unique_ptr<DialogCommands> m_dialogs;
+    std::unique_ptr<DropCommands> m_dropCommands;
 };

@@ -9,7 +9,7 @@ bool QtFileChooser::Choose(QWidget* owner, const FileChooserRequest& request, QS
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     // The description already names its patterns; Qt need not repeat them.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setNameFilters(QtNameFilters(request.filter) + QtNameFilters(request.extraFilter));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();

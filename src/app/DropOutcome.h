@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AppState.h"
+
+#include <QString>
+#include <QStringList>
+
+// Keeps the images of list (".jpg", ".jpeg", ".bmp"; also ".png", ".tif", ".tiff", ".webp"),
+// moves the slide decks (".ppt"; also ".pptx", ".odp", ".pdf") in order to decks, which is
+// emptied first, and removes every other path. A path's extension is the text from its last
+// "." to its end (the whole path when it has none), compared without regard to case.
+void ExtensionFilter(QStringList& list, QStringList& decks);
+
+// What a drop of files on the window does.
+struct DropOutcome {
+    enum class Action {
+        ConvertDeck,   // convert deck into a new presentation
+        AddImages,     // add the images (possibly none) to the presentation, or make a new one
+        FocusOnly,     // only give the strip the keyboard focus
+    };
+    Action action = Action::FocusOnly;
+    QString deck;
+};
+
+// The one place that decides what a drop does, once ExtensionFilter has sorted its files (decks
+// in name order): an empty window with the office at hand converts the first deck and ignores
+// everything else; otherwise a window that can take images adds the images and ignores the decks.
+DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks);

@@ -1,0 +1,33 @@
+#include "DropCommands.h"
+
+#include "AddImagesCommands.h"
+#include "ConvertCommands.h"
+#include "MainDialog.h"
+#include "app/DropOutcome.h"
+#include "app/Session.h"
+
+void DropCommands::FilesDropped(const QStringList& paths, bool ctrlHeld)
+{
+    m_window.raise();
+    m_window.activateWindow();
+    m_session.AddImages.CtrlNotHeld = !ctrlHeld;
+    QStringList& images = m_session.AddImages.DroppedFiles;
+    images = paths;
+    QStringList decks;
+    ExtensionFilter(images, decks);
+    MainDialog::SortByName(images);
+    MainDialog::SortByName(decks);
+
+    const DropOutcome outcome = ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks);
+    switch (outcome.action) {
+    case DropOutcome::Action::ConvertDeck:
+        m_convert.ConvertDroppedDeck(outcome.deck);
+        break;
+    case DropOutcome::Action::AddImages:
+        m_addImages.AddDroppedImages();
+        break;
+    case DropOutcome::Action::FocusOnly:
+        m_window.ThumbnailFocus();
+        break;
+    }
+}
