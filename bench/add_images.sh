@@ -21,14 +21,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/made" "$work/in" "$work/many"
 
 echo "uptime before: $(uptime)"
-echo "making $distinct photos of 4000 x 3000 ..."
-for i in $(seq 1 "$distinct"); do
-  f=$work/made/photo$i.jpg
-  # A fractal landscape with fine noise: detail at every scale, as in a real photo.
-  convert -seed "$i" -size 1000x750 plasma:fractal -resize 4000x3000! \
-    -attenuate 0.4 +noise Gaussian -sampling-factor 2x2 -quality 92 "$f"
-  if (( i % 2 == 0 )); then exiftool -q -overwrite_original -Orientation#=6 -Make=Bench "$f"; fi
-done
+source bench/photos.sh
+make_photos "$work/made" "$distinct"
 # The batches name them over and over (hard links: no more disk, the same bytes to read).
 for i in $(seq 1 "$many"); do
   src=$work/made/photo$(( (i - 1) % distinct + 1 )).jpg

@@ -16,18 +16,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
 
 echo "uptime before: $(uptime)"
-echo "making $files photos of 4000 x 3000 ..."
-for i in $(seq 1 "$files"); do
-  f=$work/in/photo$i.jpg
-  # A fractal landscape with fine noise: detail at every scale, as in a real photo.
-  convert -seed "$i" -size 1000x750 plasma:fractal -resize 4000x3000! \
-    -attenuate 0.4 +noise Gaussian -sampling-factor 2x2 -quality 92 "$f"
-  if (( i % 2 == 0 )); then exiftool -q -overwrite_original -Orientation#=6 -Make=Bench "$f"; fi
-done
+source bench/photos.sh
+make_photos "$work/in" "$files"
 inputs=("$work"/in/*.jpg)
 
 g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvcore.a" \
-  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6) -ljpeg -o "$work/sharpness"
+  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6 lcms2) -ljpeg -o "$work/sharpness"
 
 now() { date +%s%N; }
 run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null 2>&1; }
