@@ -1,6 +1,7 @@
 #include "ConversionWorker.h"
 
 #include "ConversionSource.h"
+#include "DeckInspection.h"
 #include "OfficeEngine.h"
 #include "app/AppSettings.h"
 #include "app/JobMessage.h"
@@ -37,7 +38,24 @@ struct PreparedSlide {
     enum class Failure { None, Export, Convert, ThumbnailSave, SlideSave, Header };
     Failure failure = Failure::None;
     QByteArray file;
+    bool blank = false;   // the slide came out as one colour
 };
+
+// Only a page without any drawing is one colour from corner to corner; a real slide differs
+// within its first rows.
+bool IsOneColour(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
 
 PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const SlidePlan& plan,
                            const ConversionSettings& settings)
@@ -50,6 +68,7 @@ PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const SlidePl
             prepared.failure = Failure::Export;
             return prepared;
         }
+        prepared.blank = IsOneColour(rendered);
         const QImage image = ToSrgb24Bits(rendered);
         if (image.isNull()) {
             prepared.failure = Failure::Convert;
@@ -127,6 +146,17 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     ConversionResult& outcome = result ? *result : local;
     outcome = ConversionResult();
 
+    // The office cannot ask for a password, and it invents a blank slide for a deck without any.
+    const DeckFacts deck = InspectDeckFile(sourcePath);
+    if (deck.passwordProtected) {
+        ShowMessage(1001);
+        return false;
+    }
+    if (deck.slideCount == 0) {
+        report.Total(0);
+        return true;
+    }
+
     switch (engine.Open(sourcePath, status)) {
     case OfficeStatus::NotInstalled:
         ShowMessage(103);
@@ -174,6 +204,8 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     };
 
     const QDir output(folder);
+    int drawn = 0;
+    int blank = 0;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
             ShowMessage(170);
@@ -203,6 +235,8 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         }
         if (endLoop)
             break;
+        ++drawn;
+        blank += prepared.blank;
         if (!skip && prepared.file.size() >= settings.maxImageFileSize) {
             ShowJobMessage({182, {number}});
             skip = true;
@@ -230,5 +264,9 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     pending.clear();
     pool.waitForDone();
     engine.Close();
+    // A deck whose slides all come out empty was most likely misread (a damaged file the office
+    // takes without complaint): the user should look before it goes onto the stick.
+    if (drawn > 0 && blank == drawn && !outcome.cancelled)
+        ShowMessage(1002);
     return true;
 }

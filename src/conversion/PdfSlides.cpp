@@ -16,14 +16,19 @@ void LogRendererMessage(const QString& message, const QVariant&)
     qCDebug(lcRenderer).noquote() << message;
 }
 
-std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& pdf)
+std::unique_ptr<Poppler::Document> LoadDocument(const QByteArray& pdf)
 {
     static const bool routed = [] {
         Poppler::setDebugErrorFunction(LogRendererMessage, QVariant());
         return true;
     }();
     Q_UNUSED(routed);
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    return Poppler::Document::loadFromData(pdf);
+}
+
+std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& pdf)
+{
+    std::unique_ptr<Poppler::Document> document = LoadDocument(pdf);
     if (!document || document->isLocked())
         return nullptr;
     document->setRenderHint(Poppler::Document::Antialiasing, true);
@@ -59,6 +64,12 @@ bool PdfSlides::Load(const QByteArray& pdf, const QString& requiredCreator)
     QMutexLocker lock(&m_mutex);
     m_idle.push_back(std::move(document));
     return true;
+}
+
+bool PdfSlides::NeedsPassword(const QByteArray& pdf)
+{
+    const std::unique_ptr<Poppler::Document> document = LoadDocument(pdf);
+    return document && document->isLocked();
 }
 
 void PdfSlides::Clear()

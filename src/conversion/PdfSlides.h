@@ -27,6 +27,8 @@ public:
     // False when poppler cannot open the bytes, the document is locked or has no page.
     // requiredCreator, when not empty, must equal the document's Creator entry.
     bool Load(const QByteArray& pdf, const QString& requiredCreator);
+    // Whether pdf opens only with a password.
+    static bool NeedsPassword(const QByteArray& pdf);
     void Clear();
 
     int PageCount() const { return int(m_pageSizes.size()); }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 
 // An office that does exactly what the test says: for the paths a real office cannot be made to
@@ -24,6 +25,7 @@ public:
     QSet<int> failingExports;          // these slides cannot be drawn
     QSet<int> noisySlides;
     bool openWaitsForCancel = false;   // Open works until the user cancels, like a slow office
+    bool blankSlides = false;          // every slide comes out white, as from a misread deck
 
     mutable std::atomic<int> exports{0};
     std::atomic<int> opens{0};
@@ -56,6 +58,11 @@ public:
         ++exports;
         if (!m_open || failingExports.contains(number))
             return QImage();
+        if (blankSlides) {
+            QImage white(size, QImage::Format_RGB32);
+            white.fill(Qt::white);
+            return white;
+        }
         return Draw(number, size, noisySlides.contains(number));
     }
     void Close() override
@@ -70,7 +77,14 @@ public:
         if (noisy)
             return ImageTestTools::NoisePicture(size, quint32(number));
         QImage image(size, QImage::Format_RGB32);
+        // One colour with a mark in the corner: a slide with something on it. The mark fills
+        // whole JPEG blocks, so it costs the comparisons no precision.
         image.fill(QColor::fromHsv((number * 37) % 360, 200, 220));
+        const QRgb mark = QColor::fromHsv((number * 37) % 360, 200, 160).rgb();
+        for (int y = 0; y < std::min(16, size.height()); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line, line + std::min(16, size.width()), mark);
+        }
         return image;
     }
 

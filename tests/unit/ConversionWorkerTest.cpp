@@ -45,6 +45,9 @@ private Q_SLOTS:
     void cancelWhileTheOfficeReads();
     void tooLargeSlideIsLeftOut();
     void deckWithoutSlides();
+    void deckFileToldBeforeTheOffice_data();
+    void deckFileToldBeforeTheOffice();
+    void blankSlidesAreWarnedAbout();
     void presentationPathForDeck_data();
     void presentationPathForDeck();
 
@@ -56,7 +59,7 @@ private:
         ConversionResult result;
     };
     Run Convert(ScriptedOfficeEngine& engine, const ConversionSettings& settings = ConversionSettings(),
-                int cancelDuringSlide = 0);
+                int cancelDuringSlide = 0, const QString& deck = QStringLiteral("/decks/talk.ppt"));
     QStringList FilesInFolder() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -71,7 +74,8 @@ void ConversionWorkerTest::init()
 }
 
 ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& engine,
-                                                        const ConversionSettings& settings, int cancelDuringSlide)
+                                                        const ConversionSettings& settings, int cancelDuringSlide,
+                                                        const QString& deck)
 {
     Run run;
     WorkerStatusFlag status(WorkerStatus::Running);
@@ -83,7 +87,7 @@ ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& en
         if (++run.steps == cancelDuringSlide)
             status = WorkerStatus::CancelRequested;
     };
-    run.ok = ConversionWorker(QStringLiteral("/decks/talk.ppt"), m_dir->path(), engine, m_presentation,
+    run.ok = ConversionWorker(deck, m_dir->path(), engine, m_presentation,
                               settings, report, status, &run.result);
     return run;
 }
@@ -162,8 +166,9 @@ void ConversionWorkerTest::slideImagesAndTheirHeader()
         const QImage decoded = QImage::fromData(file, "JPEG");
         QCOMPARE(decoded.size(), image);
         // The slide's own colour, not a blank page.
-        const QColor expected = ScriptedOfficeEngine::Draw(i + 1, QSize(1, 1), false).pixelColor(0, 0);
-        const QColor centre = decoded.pixelColor(image.width() / 2, image.height() / 2);
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        const QColor expected = ScriptedOfficeEngine::Draw(i + 1, image, false).pixelColor(middle);
+        const QColor centre = decoded.pixelColor(middle);
         QVERIFY(qAbs(centre.red() - expected.red()) < 8 && qAbs(centre.blue() - expected.blue()) < 8);
     }
 }
@@ -317,6 +322,57 @@ void ConversionWorkerTest::deckWithoutSlides()
     QCOMPARE(run.steps, 0);
     QCOMPARE(m_presentation.Count(), 0);
     QCOMPARE(engine.closes.load(), 1);
+}
+
+void ConversionWorkerTest::deckFileToldBeforeTheOffice_data()
+{
+    QTest::addColumn<QString>("deck");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<int>>("messages");
+    // The office would make one blank slide of these, or fail without saying why.
+    QTest::newRow("ppt without slides") << "poi__empty.ppt" << true << QList<int>{};
+    QTest::newRow("pptx without slides") << "px__test__no-slides.pptx" << true << QList<int>{};
+    QTest::newRow("ppt with a password") << "poi__Password_Protected-hello.ppt" << false << QList<int>{1001};
+    QTest::newRow("odp with a password") << "password.odp" << false << QList<int>{1001};
+}
+
+void ConversionWorkerTest::deckFileToldBeforeTheOffice()
+{
+    QFETCH(QString, deck);
+    QFETCH(bool, ok);
+    QFETCH(QList<int>, messages);
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    const Run run = Convert(engine, ConversionSettings(), 0, FixturePath(QStringLiteral("decks/") + deck));
+    QCOMPARE(run.ok, ok);
+    QCOMPARE(sink.numbers(), messages);
+    QCOMPARE(engine.opens.load(), 0);
+    QCOMPARE(run.total, ok ? 0 : -1);
+    QCOMPARE(run.result.slideCount, 0);
+    QCOMPARE(m_presentation.Count(), 0);
+    QVERIFY(FilesInFolder().isEmpty());
+}
+
+void ConversionWorkerTest::blankSlidesAreWarnedAbout()
+{
+    {
+        TestMessageSink sink;
+        ScriptedOfficeEngine engine;
+        engine.blankSlides = true;
+        const Run run = Convert(engine);
+        QVERIFY(run.ok);
+        QCOMPARE(m_presentation.Count(), 3);   // kept: the user decides
+        QCOMPARE(sink.numbers(), QList<int>{1002});
+    }
+    // One slide with something on it is a deck with blank slides in it, nothing to warn about.
+    init();
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 2;
+    engine.noisySlides = {2};
+    const Run run = Convert(engine);
+    QVERIFY(run.ok);
+    QVERIFY(sink.numbers().isEmpty());
 }
 
 void ConversionWorkerTest::presentationPathForDeck_data()

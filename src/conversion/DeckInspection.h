@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// What a deck's own bytes tell before the office reads it. The office cannot read a deck that
+// needs a password (it has no one to ask), and it makes one blank slide of a deck without any,
+// so both are told here.
+struct DeckFacts {
+    bool passwordProtected = false;
+    int slideCount = -1;   // -1 when the format does not tell, or the file is damaged
+};
+
+DeckFacts InspectDeck(QByteArrayView bytes);
+// The file is mapped, not read: decks can be large. An unreadable file tells nothing.
+DeckFacts InspectDeckFile(const QString& path);

@@ -1,0 +1,123 @@
+#include "ZipArchive.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace {
+
+constexpr quint32 EndSignature = 0x06054b50;
+constexpr quint32 CentralSignature = 0x02014b50;
+constexpr quint32 LocalSignature = 0x04034b50;
+constexpr int EndSize = 22;
+constexpr int CentralSize = 46;
+constexpr int LocalSize = 30;
+constexpr int MaxCommentSize = 0xFFFF;
+constexpr quint16 Stored = 0;
+constexpr quint16 Deflated = 8;
+constexpr quint16 EncryptedFlag = 0x1;
+
+quint16 U16(QByteArrayView bytes, qsizetype offset)
+{
+    return qFromLittleEndian<quint16>(bytes.data() + offset);
+}
+
+quint32 U32(QByteArrayView bytes, qsizetype offset)
+{
+    return qFromLittleEndian<quint32>(bytes.data() + offset);
+}
+
+std::optional<QByteArray> Inflate(QByteArrayView packed, qint64 size)
+{
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = uInt(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == uLong(size);
+    inflateEnd(&stream);
+    if (!whole)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+std::optional<ZipArchive> ZipArchive::Parse(QByteArrayView bytes)
+{
+    if (bytes.size() < EndSize)
+        return std::nullopt;
+    // The end record sits at the end, behind a comment of up to 64 KiB.
+    qsizetype end = -1;
+    const qsizetype lowest = std::max<qsizetype>(0, bytes.size() - EndSize - MaxCommentSize);
+    for (qsizetype at = bytes.size() - EndSize; at >= lowest; --at) {
+        if (U32(bytes, at) == EndSignature && at + EndSize + U16(bytes, at + 20) == bytes.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        return std::nullopt;
+    const quint16 count = U16(bytes, end + 10);
+    const quint32 directorySize = U32(bytes, end + 12);
+    const quint32 directoryOffset = U32(bytes, end + 16);
+    if (quint64(directoryOffset) + directorySize > quint64(end))
+        return std::nullopt;
+
+    ZipArchive archive(bytes);
+    qsizetype at = directoryOffset;
+    const qsizetype directoryEnd = qsizetype(directoryOffset) + directorySize;
+    for (int i = 0; i < count; ++i) {
+        if (at + CentralSize > directoryEnd || U32(bytes, at) != CentralSignature)
+            return std::nullopt;
+        const quint16 nameLength = U16(bytes, at + 28);
+        const qsizetype next = at + CentralSize + nameLength + U16(bytes, at + 30) + U16(bytes, at + 32);
+        if (next > directoryEnd)
+            return std::nullopt;
+        Member member;
+        member.flags = U16(bytes, at + 8);
+        member.method = U16(bytes, at + 10);
+        member.packedSize = U32(bytes, at + 20);
+        member.size = U32(bytes, at + 24);
+        member.localHeader = U32(bytes, at + 42);
+        member.name = QString::fromUtf8(bytes.sliced(at + CentralSize, nameLength));
+        archive.m_members.append(member);
+        at = next;
+    }
+    return archive;
+}
+
+QStringList ZipArchive::Names() const
+{
+    QStringList names;
+    for (const Member& member : m_members)
+        names.append(member.name);
+    return names;
+}
+
+std::optional<QByteArray> ZipArchive::Read(const QString& name, qint64 maxSize) const
+{
+    for (const Member& member : m_members) {
+        if (member.name != name)
+            continue;
+        if ((member.flags & EncryptedFlag) || member.size > maxSize)
+            return std::nullopt;
+        const qsizetype local = member.localHeader;
+        if (qint64(local) + LocalSize > m_bytes.size() || U32(m_bytes, local) != LocalSignature)
+            return std::nullopt;
+        const qint64 data = qint64(local) + LocalSize + U16(m_bytes, local + 26) + U16(m_bytes, local + 28);
+        if (data + qint64(member.packedSize) > m_bytes.size())
+            return std::nullopt;
+        const QByteArrayView packed = m_bytes.sliced(qsizetype(data), member.packedSize);
+        if (member.method == Stored)
+            return member.packedSize == member.size ? std::optional<QByteArray>(packed.toByteArray()) : std::nullopt;
+        if (member.method == Deflated)
+            return member.size == 0 ? std::optional<QByteArray>(QByteArray()) : Inflate(packed, member.size);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
