@@ -100,6 +100,21 @@ public:
             m_failure = error;
     }
 
+    // Closes the complete file and keeps it under its temporary name; *path is that name.
+    bool Keep(QString* path)
+    {
+        if (!Ok())
+            return false;
+        if (::close(m_fd) != 0)
+            m_failure = errno;
+        m_fd = -1;
+        if (m_failure != 0)
+            return false;
+        m_created = false;   // the caller's now
+        *path = QFile::decodeName(m_path);
+        return true;
+    }
+
     // Flushes (when asked), closes and renames over the target.
     bool Commit(bool syncToDisk)
     {
@@ -142,14 +157,10 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, int* error, bo
     return true;
 }
 
-bool CopyFileSafely(const QString& source, const QString& target, int* error, bool syncToDisk)
+namespace {
+
+void CopyInto(int in, Temporary& temporary)
 {
-    if (error)
-        *error = 0;
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return Fail(error, errno);
-    Temporary temporary(target);
     QByteArray block(256 * 1024, Qt::Uninitialized);
     while (temporary.Ok()) {
         const ssize_t n = ::read(in, block.data(), size_t(block.size()));
@@ -161,8 +172,32 @@ bool CopyFileSafely(const QString& source, const QString& target, int* error, bo
             break;
         temporary.Write(block.constData(), n);
     }
+}
+
+} // namespace
+
+bool CopyFileSafely(const QString& source, const QString& target, int* error, bool syncToDisk)
+{
+    if (error)
+        *error = 0;
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Fail(error, errno);
+    Temporary temporary(target);
+    CopyInto(in, temporary);
     ::close(in);
     if (!temporary.Commit(syncToDisk))
+        return Fail(error, temporary.Failure());
+    return true;
+}
+
+bool StageCopy(int sourceFd, const QString& target, QString* staged, int* error)
+{
+    if (error)
+        *error = 0;
+    Temporary temporary(target);
+    CopyInto(sourceFd, temporary);
+    if (!temporary.Keep(staged))
         return Fail(error, temporary.Failure());
     return true;
 }

@@ -25,6 +25,12 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, int* error = n
 bool CopyFileSafely(const QString& source, const QString& target, int* error = nullptr,
                     bool syncToDisk = false);
 
+// Copies what is left to read of the open file sourceFd into a new file beside target, created
+// exclusively; *staged is its name. Nothing is replaced yet: RenameFileSafely puts it in place
+// later, so that all of several copies can be made before any of them replaces a file that is
+// still to be read. On failure nothing is left behind.
+bool StageCopy(int sourceFd, const QString& target, QString* staged, int* error = nullptr);
+
 // Renames from over to (both in the same file system); with syncToDisk the folders' entries are
 // flushed afterwards.
 bool RenameFileSafely(const QString& from, const QString& to, int* error = nullptr,

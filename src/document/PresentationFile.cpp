@@ -5,6 +5,7 @@
 #include "app/SystemError.h"
 #include "app/TextPaths.h"
 #include "document/Presentation.h"
+#include "document/StoredImageFolder.h"
 #include "document/StoredLayout.h"
 
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -272,8 +275,9 @@ bool ParsePresentationFile(const QByteArray& bytes, Presentation& record)
 PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder)
 {
     PlfEntryReport report;
+    const StoredImageFolder images(folder);
     for (const ImageEntry& entry : record.Entries())
-        (QFileInfo::exists(JoinPath(folder, entry.FileName)) ? report.kept : report.missing).append(entry.FileName);
+        (images.Has(entry.FileName) ? report.kept : report.missing).append(entry.FileName);
     return report;
 }
 
@@ -282,26 +286,45 @@ bool ImportPresentationImages(const Presentation& record, const QString& folder,
 {
     if (!CopySettings(record.Settings(), presentation))
         return false;
-    int k = 1;
+
+    // Every image is copied under a new name of its own before any copy takes its working name:
+    // when the .plf lies in the working folder, or names one file twice or out of order, an
+    // image may be another's working name, and must be read before it is replaced.
+    struct Staged {
+        QString path;
+        QString workingName;
+        const ImageEntry* entry;
+    };
+    QList<Staged> staged;
+    const auto dropStaged = [&staged](qsizetype from) {
+        for (qsizetype i = from; i < staged.size(); ++i)
+            QFile::remove(staged.at(i).path);
+        return false;
+    };
+    const StoredImageFolder images(folder);
     for (const ImageEntry& entry : record.Entries()) {
-        const QString source = JoinPath(folder, entry.FileName);
-        if (!QFileInfo::exists(source)) {
+        const int source = images.Open(entry.FileName);
+        if (source < 0) {
             if (report)
                 report->missing.append(entry.FileName);
             continue;
         }
-        // Copied straight to its working name: going through a copy under the image's own name
-        // would delete the working file of an earlier entry when the images are already named
-        // like working files.
-        const QString workingName = WorkingName(k, entry.FileName);
+        Staged copy{QString(), WorkingName(int(staged.size()) + 1, entry.FileName), &entry};
         // No flush to disk: the working folder is not what the user keeps.
-        if (!CopyFileSafely(source, JoinPath(workingFolder, workingName)))
-            return false;
-        if (!presentation.AppendPlain(workingName, entry.Attribute1, entry.Attribute2))
-            return false;
+        const bool copied = StageCopy(source, JoinPath(workingFolder, copy.workingName), &copy.path);
+        ::close(source);
+        if (!copied)
+            return dropStaged(0);
+        staged.append(copy);
         if (report)
             report->kept.append(entry.FileName);
-        ++k;
+    }
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const Staged& copy = staged.at(i);
+        if (!RenameFileSafely(copy.path, JoinPath(workingFolder, copy.workingName)))
+            return dropStaged(i);
+        if (!presentation.AppendPlain(copy.workingName, copy.entry->Attribute1, copy.entry->Attribute2))
+            return dropStaged(i + 1);
     }
     return true;
 }

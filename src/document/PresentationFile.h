@@ -30,14 +30,18 @@ struct PlfEntryReport {
 // touched and no message shown.
 bool ParsePresentationFile(const QByteArray& bytes, Presentation& record);
 
-// The second imports: every entry of record whose image exists in folder (the .plf's own) is
-// copied into workingFolder as "PRead_D-001.ext" onward and appended to presentation (expected
-// empty), which also takes the record's settings. Entries whose image is missing are left out.
-// False when a copy fails; what was imported before is left in place.
+// The second imports: every entry of record whose image is a regular file in folder (the .plf's
+// own; see StoredImageFolder) is copied into workingFolder as "PRead_D-001.ext" onward and
+// appended to presentation (expected empty), which also takes the record's settings. Entries
+// whose image is missing are left out. All images are read before any working name is taken,
+// so no image is replaced before it was read, whichever folder the .plf lies in. False when a
+// copy fails; nothing of the failed import is left in the working folder but the images that
+// were already in place and appended.
 bool ImportPresentationImages(const Presentation& record, const QString& folder, Presentation& presentation,
                               const QString& workingFolder, PlfEntryReport* report = nullptr);
 
-// Which of record's entries have their image in folder, without copying any.
+// Which of record's entries have their image in folder (as the import finds them), without
+// copying any.
 PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder);
 
 // Both steps for the .plf at path. False when the file cannot be opened, is not in the format

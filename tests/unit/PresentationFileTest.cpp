@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +84,9 @@ private Q_SLOTS:
     void reader();
     void readerLeavesOutMissingImages();
     void readerCopiesImagesNamedLikeWorkingFiles();
+    void readerInTheWorkingFolderKeepsEveryImage();
+    void readerTakesRegularFilesOnly_data();
+    void readerTakesRegularFilesOnly();
     void readerRefusesHostileNames_data();
     void readerRefusesHostileNames();
     void parsingTouchesNoFile();
@@ -312,6 +316,77 @@ void PresentationFileTest::readerCopiesImagesNamedLikeWorkingFiles()
     QVERIFY(ReadPresentationFile(f.working.filePath(QStringLiteral("again.plf")), again, f.working.path()));
     QCOMPARE(Names(again), Names(p));
     QCOMPARE(ReadBytes(f.working.filePath(QStringLiteral("PRead_D-003.jpg"))), QByteArray("image PRead_D-003.jpg"));
+}
+
+// A .plf in the working folder whose entries name working files twice and out of order: each
+// image must be read before another takes its name.
+void PresentationFileTest::readerInTheWorkingFolderKeepsEveryImage()
+{
+    QTemporaryDir working;
+    QVERIFY(WriteBytes(working.filePath(QStringLiteral("PRead_D-001.jpg")), "one"));
+    QVERIFY(WriteBytes(working.filePath(QStringLiteral("PRead_D-002.jpg")), "two"));
+    const QString plf = working.filePath(QStringLiteral("Talk.plf"));
+    QVERIFY(WriteBytes(plf, Header() + Utf16(u"PRead_D-002.jpg,0,0\r\ngone.jpg,0,0\r\nPRead_D-001.jpg,0,0\r\n"
+                                              u"PRead_D-002.jpg,0,0") + Nul));
+    Presentation p;
+    QVERIFY(ReadPresentationFile(plf, p, working.path()));
+    QCOMPARE(Names(p), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("PRead_D-002.jpg"),
+                                    QStringLiteral("PRead_D-003.jpg")}));
+    QCOMPARE(ReadBytes(working.filePath(QStringLiteral("PRead_D-001.jpg"))), QByteArray("two"));
+    QCOMPARE(ReadBytes(working.filePath(QStringLiteral("PRead_D-002.jpg"))), QByteArray("one"));
+    QCOMPARE(ReadBytes(working.filePath(QStringLiteral("PRead_D-003.jpg"))), QByteArray("two"));
+    // No copy is left under a name of its own.
+    QCOMPARE(QDir(working.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("PRead_D-002.jpg"),
+                          QStringLiteral("PRead_D-003.jpg"), QStringLiteral("Talk.plf")}));
+}
+
+// Only regular files beside the .plf are images of it; anything else under an entry's name is
+// left out as if missing, and the reader neither follows it nor waits on it.
+void PresentationFileTest::readerTakesRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file elsewhere") << QStringLiteral("link out");
+    QTest::newRow("link to an image beside") << QStringLiteral("link beside");
+    QTest::newRow("dangling link") << QStringLiteral("dangling");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("pipe") << QStringLiteral("pipe");
+}
+
+void PresentationFileTest::readerTakesRegularFilesOnly()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir outside;
+    const QString secret = outside.filePath(QStringLiteral("secret.jpg"));
+    QVERIFY(WriteBytes(secret, "secret"));
+    StoredFixture f;
+    f.AddImage(QStringLiteral("a.jpg"));
+    const QString odd = f.stored.filePath(QStringLiteral("x.jpg"));
+    if (kind == QLatin1String("link out"))
+        QVERIFY(QFile::link(secret, odd));
+    else if (kind == QLatin1String("link beside"))
+        QVERIFY(QFile::link(f.stored.filePath(QStringLiteral("a.jpg")), odd));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("none.jpg")), odd));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(odd));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+
+    Presentation p;
+    PlfEntryReport report;
+    QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(u"x.jpg,0,0\r\na.jpg,0,0") + Nul));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), &report));
+    QCOMPARE(report.missing, QStringList{QStringLiteral("x.jpg")});
+    QCOMPARE(Names(p), QStringList{QStringLiteral("PRead_D-001.jpg")});
+    QCOMPARE(f.WorkingFiles(), QStringList{QStringLiteral("PRead_D-001.jpg")});
+    QCOMPARE(ReadBytes(f.working.filePath(QStringLiteral("PRead_D-001.jpg"))), QByteArray("image a.jpg"));
+
+    Presentation record;
+    QVERIFY(ReadPresentationRecord(f.PlfPath(), record));
+    const PlfEntryReport found = FindStoredImages(record, f.stored.path());
+    QCOMPARE(found.kept, QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(found.missing, QStringList{QStringLiteral("x.jpg")});
 }
 
 void PresentationFileTest::readerRefusesHostileNames_data()
