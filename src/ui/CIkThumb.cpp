@@ -3,17 +3,20 @@
 #include "ThumbnailDelegate.h"
 #include "ThumbnailModel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,6 +56,8 @@ CIkThumb::CIkThumb(QWidget* parent)
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     m_filePool.setMaxThreadCount(1);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CIkThumb::OnSelectionChanged);
+    m_dragScroll.setInterval(40);
+    connect(&m_dragScroll, &QTimer::timeout, this, &CIkThumb::ScrollWhileDragging);
 }
 
 CIkThumb::~CIkThumb()
@@ -81,6 +86,7 @@ void CIkThumb::CancelPending()
 
 void CIkThumb::ClearList()
 {
+    EndDrag();
     CancelPending();
     m_model->SetNames({});
     m_model->ForgetThumbnailsExcept({});
@@ -93,6 +99,7 @@ bool CIkThumb::BuildList()
         return false;
     }
     m_listStatus = 0;
+    EndDrag();
     CancelPending();
     const quint64 generation = m_generation;
     const QStringList names = SplitFileList(m_fileList);
@@ -164,22 +171,130 @@ void CIkThumb::OnSelectionChanged()
 void CIkThumb::mousePressEvent(QMouseEvent* event)
 {
     // A click beside the thumbnails keeps the selection, so the window's counter stays right.
-    if (!indexAt(event->position().toPoint()).isValid()) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
     }
+    EndDrag();
+    if (event->button() == Qt::LeftButton) {
+        m_pressRow = index.row();
+        m_pressPosition = event->position().toPoint();
+    }
     QListView::mousePressEvent(event);
+}
+
+void CIkThumb::mouseMoveEvent(QMouseEvent* event)
+{
+    // While a thumbnail is held, moving selects nothing else: it may become a drag.
+    if (m_pressRow < 0 || !event->buttons().testFlag(Qt::LeftButton)) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint position = event->position().toPoint();
+    if (!m_dragging) {
+        if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    }
+    FollowDrag(position);
+}
+
+void CIkThumb::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        m_pressRow = -1;
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    FollowDrag(event->position().toPoint());
+    const int from = m_pressRow;
+    const int gap = m_dropGap;
+    EndDrag();
+    // Dropped into the gap after the thumbnail at to, counted without the dragged one.
+    const int to = gap > from ? gap - 1 : gap;
+    if (to != from && to >= 0 && to < Count())
+        Q_EMIT ItemDragged(from, to);
 }
 
 void CIkThumb::keyPressEvent(QKeyEvent* event)
 {
+    if (m_dragging && event->key() == Qt::Key_Escape) {
+        EndDrag();
+        event->accept();
+        return;
+    }
     // Enter and Escape belong to the window; the strip only moves the selection.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         event->ignore();
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+int CIkThumb::GapLeft(int gap) const
+{
+    return visualRect(m_model->index(0)).left() + gap * gridSize().width();
+}
+
+int CIkThumb::GapAt(int x) const
+{
+    if (Count() == 0)
+        return 0;
+    const double cells = double(x - GapLeft(0)) / gridSize().width();
+    return std::clamp(int(std::floor(cells + 0.5)), 0, Count());
+}
+
+void CIkThumb::FollowDrag(const QPoint& position)
+{
+    m_dragPosition = position;
+    m_dropGap = GapAt(position.x());
+    viewport()->update();
+    // Held near either end, the strip scrolls on, so any place of a long show can be reached.
+    const int edge = gridSize().width() / 4;
+    const bool nearEnd = position.x() < edge || position.x() > viewport()->width() - edge;
+    if (nearEnd && !m_dragScroll.isActive())
+        m_dragScroll.start();
+    else if (!nearEnd)
+        m_dragScroll.stop();
+}
+
+void CIkThumb::ScrollWhileDragging()
+{
+    if (!m_dragging) {
+        m_dragScroll.stop();
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int step = bar->singleStep();
+    bar->setValue(bar->value() + (m_dragPosition.x() < viewport()->width() / 2 ? -step : step));
+    FollowDrag(m_dragPosition);
+}
+
+void CIkThumb::EndDrag()
+{
+    m_dragScroll.stop();
+    if (m_dragging)
+        viewport()->unsetCursor();
+    m_dragging = false;
+    m_pressRow = -1;
+    m_dropGap = -1;
+    viewport()->update();
+}
+
+void CIkThumb::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!m_dragging || m_dropGap < 0)
+        return;
+    // Where the dragged thumbnail would go: a bar in the gap.
+    QPainter painter(viewport());
+    const int x = std::clamp(GapLeft(m_dropGap), 2, viewport()->width() - 2);
+    painter.fillRect(QRect(x - 2, 4, 4, viewport()->height() - 8), palette().color(QPalette::Highlight));
 }
 
 bool CIkThumb::ShowList()

@@ -4,6 +4,7 @@
 
 #include <QListView>
 #include <QThreadPool>
+#include <QTimer>
 
 class ThumbnailModel;
 
@@ -47,12 +48,26 @@ Q_SIGNALS:
                    int, int);
     // Every thumbnail of the current list has been made (or found unreadable).
     void ThumbnailsReady();
+    // The user dragged the thumbnail at from (0-based) to position to, where it belongs now.
+    // The strip itself is unchanged; the owner moves the image and reloads the list.
+    void ItemDragged(int from, int to);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The gap between thumbnails nearest to x (viewport coordinates): 0 before the first,
+    // Count() after the last.
+    int GapAt(int x) const;
+    int GapLeft(int gap) const;
+    void FollowDrag(const QPoint& position);
+    void ScrollWhileDragging();
+    void EndDrag();
+
     void OnSelectionChanged();
     void OnThumbnailMade(quint64 generation, const QString& name, const QImage& image);
     void CancelPending();
@@ -68,4 +83,12 @@ private:
     bool m_selectingItem = false;
     quint64 m_generation = 0;
     int m_pending = 0;
+    // A thumbnail being dragged to a new place: pressed on m_pressRow, moved past the system's
+    // drag distance; m_dropGap is where it would go.
+    int m_pressRow = -1;
+    QPoint m_pressPosition;
+    QPoint m_dragPosition;
+    bool m_dragging = false;
+    int m_dropGap = -1;
+    QTimer m_dragScroll;   // scrolls the strip while the drag is held near either end
 };

@@ -20,6 +20,7 @@
 #include "app/Session.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
+#include "document/SessionEdits.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -115,6 +116,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_dropCommands = std::make_unique<DropCommands>(m_session, *this, *m_convert, *m_addImages);
     connect(m_list, &CIkThumb::ListEvent, this,
             [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
+    connect(m_list, &CIkThumb::ItemDragged, this, [this](int from, int to) { m_edit->MoveTo(from, to); });
     connect(m_drop, &DropErea::FilesDropped, this,
             [this](const QStringList& paths, bool ctrlHeld) { m_dropCommands->FilesDropped(paths, ctrlHeld); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { RunCommand(CommandId::SaveAs); });
@@ -405,6 +407,21 @@ void MainDialog::RequestClose()
 bool MainDialog::OfferToSave()
 {
     return m_save->OfferToSave();
+}
+
+void MainDialog::DiscardPresentation()
+{
+    if (m_session.State() != AppState::Empty)
+        m_thumbnails->ClearThumbnails();
+    ::DiscardPresentation(m_session);
+    CommandState(AppState::Empty);
+    UpdateCounter();
+    UpdateTitle(QString());
+}
+
+void MainDialog::OpenPresentationFile(const QString& path)
+{
+    m_open->OpenFile(path);
 }
 
 void MainDialog::accept()

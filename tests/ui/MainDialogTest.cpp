@@ -1,11 +1,11 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "ImageFixtures.h"
+#include "ScriptedDialogs.h"
 #include "app/Session.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/DropErea.h"
-#include "ui/FileChooser.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
 
@@ -20,25 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-
-// Answers the file dialog from a script and records what it was asked.
-class ScriptedChooser final : public FileChooser {
-public:
-    QList<FileChooserRequest> requests;
-    QList<QStringList> answers;   // an empty list is a Cancel
-
-    bool Choose(QWidget*, const FileChooserRequest& request, QStringList* files) override
-    {
-        requests.append(request);
-        if (answers.isEmpty())
-            return false;
-        const QStringList answer = answers.takeFirst();
-        if (answer.isEmpty())
-            return false;
-        *files = answer;
-        return true;
-    }
-};
 
 class MainDialogTest : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ImageTestTools.h"
 #include "ScopedTmpfs.h"
+#include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/Session.h"
@@ -18,42 +19,6 @@
 using namespace ImageTestTools;
 
 namespace {
-
-// Answers the name dialog from a script (an empty answer is a Cancel) and records what it
-// was started with.
-class ScriptedNames final : public SaveNameAsker {
-public:
-    QStringList answers;
-    QStringList asked;
-
-    bool Ask(QWidget*, const QString& initialName, QString* name) override
-    {
-        asked.append(initialName);
-        if (answers.isEmpty() || answers.first().isEmpty()) {
-            if (!answers.isEmpty())
-                answers.removeFirst();
-            return false;
-        }
-        *name = answers.takeFirst();
-        return true;
-    }
-};
-
-// Answers the folder browser from a script; an empty answer is a Cancel.
-class ScriptedDestinations final : public DestinationChooser {
-public:
-    QStringList answers;
-    QStringList titles;
-
-    bool Choose(QWidget*, const QString& title, QString* folder) override
-    {
-        titles.append(title);
-        if (answers.isEmpty())
-            return false;
-        *folder = answers.takeFirst();
-        return !folder->isEmpty();
-    }
-};
 
 QStringList Files(const QString& folder)
 {

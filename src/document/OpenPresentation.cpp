@@ -1,0 +1,33 @@
+#include "document/OpenPresentation.h"
+
+#include "app/Messages.h"
+#include "app/Session.h"
+#include "document/PresentationFile.h"
+
+#include <QFileInfo>
+
+OpenResult LoadPresentation(Session& session, const QString& path)
+{
+    const QFileInfo file(path);
+    session.PresentationPath = file.absoluteFilePath();
+    session.PresentationFolder = file.absolutePath();
+
+    Presentation& presentation = session.Document();
+    if (!ReadPresentationFile(session.PresentationPath, presentation, session.WorkingFolder())) {
+        ShowMessage(187);
+        // Nothing the reader stored before it stopped may stay.
+        presentation.Reset();
+        session.SetState(AppState::Empty);
+        return OpenResult::Unreadable;
+    }
+
+    // The working copy mirrors the presentation under its working names: "Talk.plf" for Talk.plf.
+    const QString fileName = file.fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (!WritePresentationFile(presentation, session.WorkingFolder(), dot < 0 ? fileName : fileName.left(dot))) {
+        session.SetState(AppState::Empty);
+        return OpenResult::Fatal;
+    }
+    session.SetState(AppState::Saved);
+    return OpenResult::Opened;
+}
