@@ -2,7 +2,7 @@
 
 namespace {
 
-enum class DroppedKind { Image, Deck, Other };
+enum class DroppedKind { Image, Deck, Presentation, Other };
 
 DroppedKind KindOf(const QString& path)
 {
@@ -19,6 +19,8 @@ DroppedKind KindOf(const QString& path)
         return DroppedKind::Image;
     if (decks.contains(extension))
         return DroppedKind::Deck;
+    if (extension == QLatin1String(".plf"))
+        return DroppedKind::Presentation;
     return DroppedKind::Other;
 }
 
@@ -32,30 +34,39 @@ void ExtensionFilter(QStringList& list, QStringList& decks)
         switch (KindOf(path)) {
         case DroppedKind::Image: kept.append(path); break;
         case DroppedKind::Deck: decks.append(path); break;
+        case DroppedKind::Presentation:
         case DroppedKind::Other: break;
         }
     }
     list = kept;
 }
 
-DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks)
+QStringList PresentationFiles(const QStringList& paths)
+{
+    QStringList presentations;
+    for (const QString& path : paths) {
+        if (KindOf(path) == DroppedKind::Presentation)
+            presentations.append(path);
+    }
+    return presentations;
+}
+
+DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks,
+                              const QStringList& presentations)
 {
     DropOutcome outcome;
+    const bool idle = state == AppState::Empty || state == AppState::Saved || state == AppState::Unsaved
+        || state == AppState::Modified;
+    if (!presentations.isEmpty() && idle) {
+        outcome.action = DropOutcome::Action::OpenPresentation;
+        outcome.presentation = presentations.first();
+        return outcome;
+    }
     if (!decks.isEmpty() && state == AppState::Empty && officeAvailable) {
         outcome.action = DropOutcome::Action::ConvertDeck;
         outcome.deck = decks.first();
         return outcome;
     }
-    switch (state) {
-    case AppState::Empty:
-    case AppState::Saved:
-    case AppState::Unsaved:
-    case AppState::Modified:
-        outcome.action = DropOutcome::Action::AddImages;
-        break;
-    default:
-        outcome.action = DropOutcome::Action::FocusOnly;
-        break;
-    }
+    outcome.action = idle ? DropOutcome::Action::AddImages : DropOutcome::Action::FocusOnly;
     return outcome;
 }

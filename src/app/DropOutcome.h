@@ -11,18 +11,27 @@
 // "." to its end (the whole path when it has none), compared without regard to case.
 void ExtensionFilter(QStringList& list, QStringList& decks);
 
+// The stored presentations (".plf", in any case) among paths, in their order.
+QStringList PresentationFiles(const QStringList& paths);
+
 // What a drop of files on the window does.
 struct DropOutcome {
     enum class Action {
-        ConvertDeck,   // convert deck into a new presentation
-        AddImages,     // add the images (possibly none) to the presentation, or make a new one
-        FocusOnly,     // only give the strip the keyboard focus
+        OpenPresentation,   // open presentation in place of the one shown
+        ConvertDeck,        // convert deck into a new presentation
+        AddImages,          // add the images (possibly none) to the presentation, or make a new one
+        FocusOnly,          // only give the strip the keyboard focus
     };
     Action action = Action::FocusOnly;
     QString deck;
+    QString presentation;
 };
 
 // The one place that decides what a drop does, once ExtensionFilter has sorted its files (decks
-// in name order): an empty window with the office at hand converts the first deck and ignores
-// everything else; otherwise a window that can take images adds the images and ignores the decks.
-DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks);
+// and presentations in name order): a window that holds no job opens the first stored
+// presentation and ignores everything else (a drop of a stored presentation's whole folder means
+// the presentation, not its images); else an empty window with the office at hand converts the
+// first deck and ignores everything else; otherwise a window that can take images adds the images
+// and ignores the decks.
+DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks,
+                              const QStringList& presentations = {});

@@ -13,13 +13,21 @@ void DropCommands::FilesDropped(const QStringList& paths, bool ctrlHeld)
     m_session.AddImages.CtrlNotHeld = !ctrlHeld;
     QStringList& images = m_session.AddImages.DroppedFiles;
     images = paths;
+    QStringList presentations = PresentationFiles(paths);
     QStringList decks;
     ExtensionFilter(images, decks);
     MainDialog::SortByName(images);
     MainDialog::SortByName(decks);
+    MainDialog::SortByName(presentations);
 
-    const DropOutcome outcome = ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks);
+    const DropOutcome outcome =
+        ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks, presentations);
     switch (outcome.action) {
+    case DropOutcome::Action::OpenPresentation:
+        images.clear();
+        m_window.OpenPresentationFile(outcome.presentation);
+        m_window.ThumbnailFocus();
+        break;
     case DropOutcome::Action::ConvertDeck:
         m_convert.ConvertDroppedDeck(outcome.deck);
         break;

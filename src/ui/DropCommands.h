@@ -8,8 +8,8 @@ class MainDialog;
 class Session;
 
 // Files dropped from the file manager on the strip: the window comes to the front, the files
-// are sorted out by kind and name, and ChooseDropOutcome decides whether a deck is converted,
-// the images are added, or the strip only takes the focus.
+// are sorted out by kind and name, and ChooseDropOutcome decides whether a stored presentation
+// is opened, a deck is converted, the images are added, or the strip only takes the focus.
 class DropCommands {
 public:
     DropCommands(Session& session, MainDialog& window, ConvertCommands& convert, AddImagesCommands& addImages)

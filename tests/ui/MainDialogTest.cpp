@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "DropFiles.h"
 #include "ImageFixtures.h"
 #include "ScriptedDialogs.h"
 #include "app/Session.h"
@@ -370,27 +371,18 @@ void MainDialogTest::dropTargetTakesLocalFiles()
     MainDialog window(*m_session);
     window.show();
     QSignalSpy dropped(window.DropTarget(), &DropErea::FilesDropped);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/photos/b.jpg")), QUrl(QStringLiteral("https://example.org/x.jpg")),
-                  QUrl::fromLocalFile(QStringLiteral("/photos/a.ppt"))});
-    const QPointF centre = QRectF(window.DropTarget()->rect()).center();
-    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
-    QApplication::sendEvent(window.DropTarget(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
-    QApplication::sendEvent(window.DropTarget(), &drop);
+    QVERIFY(DropFiles(window.DropTarget(),
+                      {QUrl::fromLocalFile(QStringLiteral("/photos/b.jpg")), QUrl(QStringLiteral("https://example.org/x.jpg")),
+                       QUrl::fromLocalFile(QStringLiteral("/photos/a.ppt"))},
+                      Qt::ControlModifier));
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.first().at(0).toStringList(),
              (QStringList{QStringLiteral("/photos/b.jpg"), QStringLiteral("/photos/a.ppt")}));
     QCOMPARE(dropped.first().at(1).toBool(), true);
 
     // Nothing local: the drop is not taken.
-    QMimeData remote;
-    remote.setUrls({QUrl(QStringLiteral("https://example.org/x.jpg"))});
-    QDragEnterEvent refused(centre.toPoint(), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
-    refused.setAccepted(false);
-    QApplication::sendEvent(window.DropTarget(), &refused);
-    QVERIFY(!refused.isAccepted());
+    QVERIFY(!DropFiles(window.DropTarget(), {QUrl(QStringLiteral("https://example.org/x.jpg"))}));
+    QCOMPARE(dropped.size(), 1);
 }
 
 KV_TEST_MAIN(MainDialogTest, QApplication)

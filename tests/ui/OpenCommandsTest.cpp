@@ -1,3 +1,4 @@
+#include "DropFiles.h"
 #include "ImageFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
@@ -8,6 +9,7 @@
 #include "document/PresentationFile.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
+#include "ui/DropErea.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
 
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void open();
     void workingCopyNotWritableEndsTheProgram();
     void openFileWithoutAsking();
+    void dropOpensPresentation_data();
+    void dropOpensPresentation();
 
 private:
     // What the window shows before the open: a presentation of count images in state, or the
@@ -302,6 +306,58 @@ void OpenCommandsTest::openFileWithoutAsking()
     QCOMPARE(m_session->PresentationPath, m_stored + QStringLiteral("/Talk.plf"));
     QCOMPARE(Files(m_working), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("Talk.plf")}));
     QCOMPARE(m_window->Counter()->text(), QStringLiteral("( 1 / 1 )"));
+}
+
+void OpenCommandsTest::dropOpensPresentation_data()
+{
+    QTest::addColumn<AppState>("before");
+    QTest::addColumn<bool>("office");
+    QTest::addColumn<QStringList>("dropped");   // names in the stored folder, in the drop's order
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("countAfter");
+    QTest::newRow("a stored folder's files: the presentation, not its images")
+        << AppState::Modified << false
+        << QStringList{QStringLiteral("Talk-002.jpg"), QStringLiteral("Talk.plf"), QStringLiteral("Talk-001.jpg")}
+        << QList<int>{IDNO} << QStringLiteral("Talk.plf") << 2;
+    QTest::newRow("two presentations: the first by name")
+        << AppState::Saved << false << QStringList{QStringLiteral("Talk.plf"), QStringLiteral("Another.PLF")}
+        << QList<int>() << QStringLiteral("Another.PLF") << 1;
+    QTest::newRow("empty window with the office: no deck is converted")
+        << AppState::Empty << true << QStringList{QStringLiteral("deck.ppt"), QStringLiteral("Talk.plf")} << QList<int>()
+        << QStringLiteral("Talk.plf") << 2;
+}
+
+// A .plf dropped on the window opens as the open command would, after the offer to save.
+void OpenCommandsTest::dropOpensPresentation()
+{
+    QFETCH(AppState, before);
+    QFETCH(bool, office);
+    QFETCH(QStringList, dropped);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, opened);
+    QFETCH(int, countAfter);
+    const QByteArray entries = Utf16(u"Talk-001.jpg,0,0\r\nTalk-002.jpg,0,0") + Nul;
+    QVERIFY(ImageFixtures::WriteFile(m_stored + QStringLiteral("/Talk.plf"), TalkHeader() + entries));
+    QVERIFY(ImageFixtures::WriteFile(m_stored + QStringLiteral("/Another.PLF"),
+                                     TalkHeader() + Utf16(u"Talk-002.jpg,0,0") + Nul));
+    QVERIFY(ImageFixtures::WriteFile(m_stored + QStringLiteral("/deck.ppt"), "not opened"));
+    ShowBefore(before, 3);
+    m_session->PowerPointAvailable = office;
+    QList<QUrl> urls;
+    for (const QString& name : dropped)
+        urls.append(QUrl::fromLocalFile(m_stored + QLatin1Char('/') + name));
+    TestMessageSink sink;
+    sink.ScriptAnswers(answers);
+
+    QVERIFY(DropFiles(m_window->DropTarget(), urls));
+    QCOMPARE(sink.numbers().size(), answers.size());
+    QCOMPARE(m_chooser.requests.size(), 0);
+    QCOMPARE(m_session->State(), AppState::Saved);
+    QCOMPARE(m_session->PresentationPath, m_stored + QLatin1Char('/') + opened);
+    QCOMPARE(m_session->Document().Count(), countAfter);
+    QCOMPARE(m_window->ThumbnailList()->Count(), countAfter);
+    QVERIFY(m_session->AddImages.DroppedFiles.isEmpty());
 }
 
 KV_TEST_MAIN(OpenCommandsTest, QApplication)
