@@ -75,6 +75,7 @@ private Q_SLOTS:
     void keysDeleteAndUndo();
     void drag_data();
     void drag();
+    void dragHeldAtTheEndScrolls();
     void clickIsNoDrag();
     void clear_data();
     void clear();
@@ -307,6 +308,26 @@ void EditCommandsTest::drag()
         m_window->RunCommand(Undo);
         QCOMPARE(Order(m_session->Document()), Range(5));
     }
+}
+
+// Held at the strip's right end, a drag scrolls on until the last place can be reached.
+void EditCommandsTest::dragHeldAtTheEndScrolls()
+{
+    Show(AppState::Unsaved, 10, -1, 0);
+    CIkThumb* list = m_window->ThumbnailList();
+    QWidget* viewport = list->viewport();
+    const QPoint start = CentreOf(1);
+    const QPoint end(viewport->width() - 8, start.y());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    QTest::mouseMove(viewport, end);
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 60000);   // a busy machine ticks late
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    QCOMPARE(Order(m_session->Document()), Moved(10, 1, 9));
+    QCOMPARE(m_window->Thumbnails().FirstSelectedThumbnail(), 9);
+    QCOMPARE(m_session->State(), AppState::Unsaved);
 }
 
 // Pressed and released without moving: a plain selection.

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void workingCopyNotWritableEndsTheProgram();
     void openFileWithoutAsking();
     void dropOpensPresentation_data();
+    void openEditSaveBackAndClear();
     void dropOpensPresentation();
 
 private:
@@ -358,6 +359,39 @@ void OpenCommandsTest::dropOpensPresentation()
     QCOMPARE(m_session->Document().Count(), countAfter);
     QCOMPARE(m_window->ThumbnailList()->Count(), countAfter);
     QVERIFY(m_session->AddImages.DroppedFiles.isEmpty());
+}
+
+// The whole round: open from the stick, move an image, save it back over itself, clear.
+void OpenCommandsTest::openEditSaveBackAndClear()
+{
+    const QString plf = m_stored + QStringLiteral("/Talk.plf");
+    QVERIFY(ImageFixtures::WriteFile(plf, TalkHeader() + Utf16(u"Talk-001.jpg,0,0\r\nTalk-002.jpg,0,0") + Nul));
+    const QByteArray first = ReadBytes(m_stored + QStringLiteral("/Talk-001.jpg"));
+    const QByteArray second = ReadBytes(m_stored + QStringLiteral("/Talk-002.jpg"));
+    m_chooser.answers = {{plf}};
+    TestMessageSink sink;
+
+    m_window->RunCommand(Open);
+    m_window->RunCommand(MoveLater);
+    QCOMPARE(m_session->State(), AppState::Modified);
+    QVERIFY(m_window->MenuAction(Save)->isEnabled());
+    m_window->RunCommand(Save);
+    QCOMPARE(sink.numbers(), QList<int>());
+    QCOMPARE(m_session->State(), AppState::Saved);
+    QCOMPARE(m_session->PresentationPath, plf);
+    QCOMPARE(Files(m_stored), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg"),
+                                           QStringLiteral("Talk.plf")}));
+    QCOMPARE(ReadBytes(m_stored + QStringLiteral("/Talk-001.jpg")), second);
+    QCOMPARE(ReadBytes(m_stored + QStringLiteral("/Talk-002.jpg")), first);
+    QCOMPARE(ReadBytes(plf), TalkHeader() + Utf16(u"Talk-001.jpg,0,0\r\nTalk-002.jpg,0,0") + Nul);
+    // Saving keeps the latest edit undoable.
+    QVERIFY(m_window->MenuAction(Undo)->isEnabled());
+
+    m_window->RunCommand(Clear);
+    QCOMPARE(sink.numbers(), QList<int>());
+    QCOMPARE(m_session->State(), AppState::Empty);
+    QCOMPARE(Files(m_working), QStringList());
+    QCOMPARE(Files(m_stored).size(), 3);
 }
 
 KV_TEST_MAIN(OpenCommandsTest, QApplication)
