@@ -64,9 +64,11 @@ private Q_SLOTS:
     void cleanup();
     void commandPutsImagesWhereThePointerIs_data();
     void commandPutsImagesWhereThePointerIs();
-    void commandAsksForImages();
+    void fileDialogsOfferOurKinds();
+    void commandRefusesAFullPresentation();
     void dropOnTheStrip_data();
     void dropOnTheStrip();
+    void dropPastFiveHundredChangesNothing();
     void fullWorkingFolderKeepsThePresentation_data();
     void fullWorkingFolderKeepsThePresentation();
 
@@ -227,28 +229,38 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
     }
 }
 
-void AddImagesCommandTest::commandAsksForImages()
+void AddImagesCommandTest::fileDialogsOfferOurKinds()
 {
     TestMessageSink sink;
-    auto window = MakeWindow(Start::Saved, 3, 0);
-
+    auto window = MakeWindow(Start::Empty, 0, -1);
     // Cancelled: nothing happens.
-    m_chooser.answers = {{}};
+    m_chooser.answers = {{}, {}};
     window->RunCommand(CommandId::AddImages);
-    QCOMPARE(m_chooser.asked.size(), 1);
-    const FileChooserRequest asked = m_chooser.asked.first();
-    QCOMPARE(asked.filter, LoadText(125));
-    QCOMPARE(asked.extraFilter, LoadText(1020));
-    QCOMPARE(asked.title, LoadText(186));
-    QVERIFY(asked.multiple);
-    QCOMPARE(Layout(), QStringLiteral("ooo"));
-    QCOMPARE(m_session->State(), AppState::Saved);
+    window->RunCommand(CommandId::Convert);
+    QCOMPARE(m_chooser.asked.size(), 2);
+    const FileChooserRequest images = m_chooser.asked.at(0);
+    QCOMPARE(images.filter, LoadText(125));
+    QCOMPARE(images.extraFilter, LoadText(1020));
+    QCOMPARE(images.title, LoadText(186));
+    QVERIFY(images.multiple);
+    const FileChooserRequest decks = m_chooser.asked.at(1);
+    QCOMPARE(decks.filter, LoadText(153));
+    QCOMPARE(decks.extraFilter, LoadText(1021));
+    QCOMPARE(QtNameFilters(decks.extraFilter), QStringList{LoadText(1021).section(u'|', 0, 0) + QStringLiteral(" (*.ppt *.pptx *.odp *.pdf)")});
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(m_session->State(), AppState::Empty);
+    QCOMPARE(m_enginesMade, 0);
+}
 
-    // A presentation that is full: message 177 and no dialog.
-    ImageFixtures::FillPresentation(m_session->Document(), m_workingFolder, MaxImages);
+void AddImagesCommandTest::commandRefusesAFullPresentation()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow(Start::Saved, 0, -1);
+    for (int i = 0; i < MaxImages; ++i)
+        m_session->Document().AppendPlain(QStringLiteral("img-%1.jpg").arg(i), 0, 0);
     window->RunCommand(CommandId::AddImages);
     QCOMPARE(sink.numbers(), QList<int>{177});
-    QCOMPARE(m_chooser.asked.size(), 1);
+    QVERIFY(m_chooser.asked.isEmpty());
     QCOMPARE(m_session->Document().Count(), MaxImages);
 }
 
@@ -343,6 +355,22 @@ void AddImagesCommandTest::dropOnTheStrip()
         QCOMPARE(window->Thumbnails().FirstSelectedThumbnail(), int(layout.lastIndexOf(u'n')));
     else
         QVERIFY(window->EmptyPicture()->isVisible());
+}
+
+void AddImagesCommandTest::dropPastFiveHundredChangesNothing()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow(Start::Saved, 0, -1);
+    for (int i = 0; i < MaxImages - 2; ++i)
+        m_session->Document().AppendPlain(QStringLiteral("img-%1.jpg").arg(i), 0, 0);
+    const QList<ImageEntry> before = m_session->Document().Entries();
+    Drop(*window, {QUrl::fromLocalFile(Photo(QStringLiteral("a.jpg"))), QUrl::fromLocalFile(Photo(QStringLiteral("b.jpg"))),
+                   QUrl::fromLocalFile(Photo(QStringLiteral("c.jpg")))},
+         false);
+    QCOMPARE(sink.numbers(), QList<int>{177});
+    QCOMPARE(m_session->Document().Entries(), before);
+    QCOMPARE(m_session->State(), AppState::Saved);
+    QVERIFY(!m_session->Document().CanUndo());
 }
 
 void AddImagesCommandTest::fullWorkingFolderKeepsThePresentation_data()
