@@ -200,6 +200,7 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
     TestMessageSink sink;
     auto window = MakeWindow(Start(start), 5, selected);
     const QString title = window->windowTitle();
+    const QList<ImageEntry> original = m_session->Document().Entries();
     m_ctrl = ctrl;
     m_chooser.answers = {{Photo(QStringLiteral("c.jpg")), Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.bmp"))}};
     window->RunCommand(CommandId::AddImages);
@@ -226,6 +227,11 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
         QVERIFY(m_session->Document().CanUndo());
         QCOMPARE(m_session->Document().UndoSnapshot().size(), 5);
         QVERIFY(window->MenuAction(CommandId::Undo)->isEnabled());
+        // One undo takes the whole addition back.
+        window->RunCommand(CommandId::Undo);
+        QVERIFY(sink.numbers().isEmpty());
+        QCOMPARE(m_session->Document().Entries(), original);
+        QVERIFY(!m_session->Document().CanUndo());
     }
 }
 
