@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CheckCommand.h"
 #include "CliCommand.h"
 #include "ConvertCommand.h"
 #include "InfoCommand.h"
@@ -18,6 +19,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands(const Session& session)
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     // Subcommands are listed here in the order "kvpx --help" shows them.
+    commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<ConvertCommand>(session));
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<NormaliseCommand>(session));

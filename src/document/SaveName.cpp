@@ -33,17 +33,6 @@ bool DeviceName(const QString& name)
         && stem.at(3) >= u'1' && stem.at(3) <= u'9';
 }
 
-// Names that FAT would alter or that would leave the chosen folder.
-bool UnusableName(const QString& name)
-{
-    for (const QChar c : name) {
-        if (ForbiddenCharacter(c))
-            return true;
-    }
-    return name == QLatin1String(".") || name == QLatin1String("..") || name.endsWith(QLatin1Char('.'))
-        || name.endsWith(QLatin1Char(' ')) || DeviceName(name);
-}
-
 // Whether the file system takes the name: a probe file in the working folder is given the name
 // as a second link, which never replaces a file or folder of that name. Only a refusal that
 // concerns the name itself counts; any other failure lets the name pass.
@@ -74,13 +63,23 @@ QString WithoutPlfExtension(const QString& name)
     return name;
 }
 
+bool UnusableFileName(const QString& name)
+{
+    for (const QChar c : name) {
+        if (ForbiddenCharacter(c))
+            return true;
+    }
+    return name == QLatin1String(".") || name == QLatin1String("..") || name.endsWith(QLatin1Char('.'))
+        || name.endsWith(QLatin1Char(' ')) || DeviceName(name);
+}
+
 SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
 {
     SaveNameCheck check;
     check.name = WithoutPlfExtension(typed);
     if (check.name.size() > MaxNameLength)
         check.message = TooLong;
-    else if (UnusableName(check.name) || FileSystemRefuses(check.name, workingFolder))
+    else if (UnusableFileName(check.name) || FileSystemRefuses(check.name, workingFolder))
         check.message = Unusable;
     return check;
 }

@@ -9,13 +9,16 @@
 // A typed name with a trailing ".plf" (in any case) removed; other extensions stay.
 QString WithoutPlfExtension(const QString& name);
 
+// Names that FAT would alter or refuse, or that would leave their folder: FAT-forbidden
+// characters (control characters and \ / : * ? " < > |), ".", "..", a name ending in a dot or
+// a space, and the device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension).
+bool UnusableFileName(const QString& name);
+
 struct SaveNameCheck {
     QString name;      // the name as accepted (without ".plf")
     int message = 0;   // 0 accepted; 228 too long; 192 not usable as a file name
 };
 
-// Checks a typed name: at most 60 characters; none of the FAT-forbidden characters (control
-// characters and \ / : * ? " < > |); not ".", "..", a name ending in a dot or a space, or a
-// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension); and a file of
-// that name can be made in workingFolder where none of that name exists yet. Shows nothing.
+// Checks a typed name: at most 60 characters; not an UnusableFileName; and a file of that name
+// can be made in workingFolder where none of that name exists yet. Shows nothing.
 SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder);

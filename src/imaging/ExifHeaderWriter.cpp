@@ -119,6 +119,15 @@ void PutLittleEndian32(QByteArray& out, qsizetype pos, quint32 v)
         out[pos + i] = char(uchar(v >> (8 * i)));
 }
 
+// The thumbnail's length in IFD1 and the APP1 length, once the thumbnail's size is known.
+void SetThumbnailSize(QByteArray& out, qsizetype thumbnailSize)
+{
+    PutLittleEndian32(out, 392, quint32(thumbnailSize));
+    const qsizetype app1Length = App1FixedLength + thumbnailSize;
+    out[4] = char(uchar(app1Length >> 8));
+    out[5] = char(uchar(app1Length));
+}
+
 // Reads a source file for the writer; messages as the writer's failures require.
 bool ReadSource(const QString& path, QByteArray* data)
 {
@@ -216,6 +225,17 @@ bool CopyJpegSegments(QIODevice& output, const QString& sourcePath, bool withSta
     return true;
 }
 
+QByteArray ExifHeaderBytes(int width, int height, quint8 orientation, qsizetype thumbnailSize,
+                           const QDateTime& dateTime)
+{
+    QByteArray out;
+    if (thumbnailSize < 0 || App1FixedLength + thumbnailSize > MaxApp1Length)
+        return out;
+    AppendHeader(out, width, height, orientation, dateTime);
+    SetThumbnailSize(out, thumbnailSize);
+    return out;
+}
+
 QByteArray BuildExifJpeg(const QByteArray& imageJpeg, const QByteArray& thumbnailJpeg, int width,
                          int height, quint8 orientation, bool* ok, const QDateTime& dateTime)
 {
@@ -230,10 +250,7 @@ QByteArray BuildExifJpeg(const QByteArray& imageJpeg, const QByteArray& thumbnai
             *ok = false;
         return {};
     }
-    PutLittleEndian32(out, 392, quint32(thumbnailSize));
-    const qsizetype app1Length = out.size() - 4;
-    out[4] = char(uchar(app1Length >> 8));
-    out[5] = char(uchar(app1Length));
+    SetThumbnailSize(out, thumbnailSize);
     CopyJpegSegments(out, imageJpeg, false);
     if (ok)
         *ok = true;

@@ -38,6 +38,15 @@ QByteArray BuildExifJpeg(const QByteArray& imageJpeg, const QByteArray& thumbnai
                          int height, quint8 orientation, bool* ok,
                          const QDateTime& dateTime = QDateTime::currentDateTime());
 
+// The 416 bytes before the thumbnail, as BuildExifJpeg writes them for a thumbnail of
+// thumbnailSize bytes; empty when that does not fit the 16-bit APP1 length.
+QByteArray ExifHeaderBytes(int width, int height, quint8 orientation, qsizetype thumbnailSize,
+                           const QDateTime& dateTime);
+
+// Where the DateTime text lies in the header: 19 characters and a zero byte.
+inline constexpr int ExifDateTimeOffset = 212;
+inline constexpr int ExifDateTimeSize = 20;
+
 // Replaces the image file with the header, the thumbnail and the image's coding segments, by
 // way of a temporary file in the same folder (WriteFileSafely). On success the thumbnail file is deleted; on
 // failure (message 169, after 105 when memory runs out) both files are as they were.

@@ -63,8 +63,11 @@ ImageHeader ReadJpegHeader(const QByteArray& d)
             const bool progressive = marker == 0xC2;
             if (!sequential && !progressive)
                 return h;
+            h.frameMarker = marker;
+            h.precision = uchar(d[pos + 4]);
             h.height = qint32(BigEndian16(d, pos + 5));
             h.width = qint32(BigEndian16(d, pos + 7));
+            h.components = uchar(d[pos + 9]);
             if (h.width == 0 || h.height == 0)
                 return h;
             h.fileType = exif ? ImageFileType::JpegExif

@@ -12,6 +12,11 @@ struct ImageHeader {
     qint32 width = 0;
     qint32 height = 0;
     QByteArray format;   // Qt's name of the format ("png", "tiff", ...) for fileType Other
+    // A JPEG's frame header: its marker (C0 baseline, C1 extended, C2 progressive), the bits per
+    // sample and the number of colour components.
+    quint8 frameMarker = 0;
+    quint8 precision = 0;
+    quint8 components = 0;
 };
 
 ImageHeader ReadImageHeader(const QByteArray& data);
