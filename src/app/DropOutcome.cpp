@@ -1,9 +1,5 @@
 #include "DropOutcome.h"
 
-namespace {
-
-enum class DroppedKind { Image, Deck, Presentation, Other };
-
 DroppedKind KindOf(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -23,8 +19,6 @@ DroppedKind KindOf(const QString& path)
         return DroppedKind::Presentation;
     return DroppedKind::Other;
 }
-
-} // namespace
 
 void ExtensionFilter(QStringList& list, QStringList& decks)
 {

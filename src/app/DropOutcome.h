@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+// What a file is to the program, by its extension: an image it adds, a slide deck it converts,
+// a stored presentation it opens (".plf"), or none of these. The extension is the text from the
+// path's last "." to its end (the whole path when it has none), compared without regard to case.
+enum class DroppedKind { Image, Deck, Presentation, Other };
+DroppedKind KindOf(const QString& path);
+
 // Keeps the images of list (".jpg", ".jpeg", ".bmp"; also ".png", ".tif", ".tiff", ".webp"),
 // moves the slide decks (".ppt"; also ".pptx", ".odp", ".pdf") in order to decks, which is
 // emptied first, and removes every other path. A path's extension is the text from its last

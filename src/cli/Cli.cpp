@@ -4,6 +4,7 @@
 #include "CliCommand.h"
 #include "ConvertCommand.h"
 #include "InfoCommand.h"
+#include "MakeCommand.h"
 #include "NormaliseCommand.h"
 #include "StreamMessageSink.h"
 #include "app/Messages.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands(const Session& session)
     commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<ConvertCommand>(session));
     commands.push_back(std::make_unique<InfoCommand>());
+    commands.push_back(std::make_unique<MakeCommand>(session));
     commands.push_back(std::make_unique<NormaliseCommand>(session));
     return commands;
 }

@@ -89,6 +89,15 @@ QString CliCommand::Quality(const QCommandLineParser& parser)
     return parser.value(QString::fromUtf16(QualityName));
 }
 
+int CliCommand::ConversionFormatOf(const QString& quality)
+{
+    if (quality == QLatin1String("high"))
+        return 1;
+    if (quality == QLatin1String("standard"))
+        return 2;
+    return 0;
+}
+
 void CliCommand::AddArgument(const QString& name, const QString& description, bool repeated)
 {
     m_arguments.append({name, description, repeated});

@@ -40,6 +40,11 @@ protected:
     static bool HasQuality(const QCommandLineParser& parser);
     static QString Quality(const QCommandLineParser& parser);
 
+    // Any other option; a required one must be given.
+    void AddOption(const QCommandLineOption& option, bool required = false);
+    // The conversion format a --quality of high (1) or standard (2) names; 0 for anything else.
+    static int ConversionFormatOf(const QString& quality);
+
     // A positional argument; only the last one may be repeated. All of them are required.
     void AddArgument(const QString& name, const QString& description, bool repeated = false);
     // Paragraphs printed after the options in the help.
@@ -61,7 +66,6 @@ private:
         bool repeated;
     };
 
-    void AddOption(const QCommandLineOption& option, bool required);
     static QString OptionSyntax(const QCommandLineOption& option, bool allNames);
     QString CheckedLine(const QCommandLineParser& parser) const;
 

@@ -54,13 +54,10 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     // The settings file gives the quality and the JPEG qualities; the command line overrides it.
     AppSettings settings = m_session.Settings();
     if (HasQuality(parser)) {
-        const QString quality = Quality(parser);
-        if (quality == QLatin1String("high"))
-            settings.CONV_DEFAULT_FORMAT = 1;
-        else if (quality == QLatin1String("standard"))
-            settings.CONV_DEFAULT_FORMAT = 2;
-        else
+        const int format = ConversionFormatOf(Quality(parser));
+        if (format == 0)
             return UsageError(err, QStringLiteral("the quality is high or standard"));
+        settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     }
     if (!QDir().mkpath(folder)) {
         err << "kvpx convert: cannot create the folder \"" << folder << "\"\n";

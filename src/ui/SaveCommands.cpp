@@ -11,7 +11,7 @@
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
-#include "document/Destination.h"
+#include "document/SaveAsFolder.h"
 #include "document/SaveToFolder.h"
 #include "document/StoredPresentation.h"
 
@@ -128,21 +128,19 @@ void SaveCommands::SaveAs()
         if (!m_destinations->Choose(&m_window, LoadText(194), &chosen))
             return EndWithoutSaving();
         proposed = name + QStringLiteral(".plf");
-        if (StoredPathTooLong(chosen, name)) {
+        const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
+        if (target.outcome == SaveAsFolder::Outcome::TooLong) {
             ShowMessage(113);
             continue;
         }
-        if (!ProbeDestination(chosen))
+        if (target.outcome == SaveAsFolder::Outcome::Failed)
             return EndWithoutSaving();
-        folder = JoinPath(chosen, name);
-        const StoreFolder made = CreateStoreFolder(folder);
-        if (made == StoreFolder::Failed)
-            return EndWithoutSaving();
-        if (made == StoreFolder::Exists && FolderHasPresentation(folder)) {
+        if (target.outcome == SaveAsFolder::Outcome::HoldsPresentation) {
             if (ShowMessage(180) != IDYES)
                 continue;
-            DeletePresentationsInFolder(folder);
+            DeletePresentationsInFolder(target.folder);
         }
+        folder = target.folder;
         break;
     }
 

@@ -2,6 +2,7 @@
 #include "KvpxRun.h"
 #include "TestEnvironment.h"
 #include "ScriptedOfficeEngine.h"
+#include "SignalWhileOfficeReads.h"
 #include "TestPdf.h"
 #include "app/Session.h"
 #include "cli/Cli.h"
@@ -153,28 +154,14 @@ void ConvertCommandTest::interruptEndsTheOffice_data()
 void ConvertCommandTest::interruptEndsTheOffice()
 {
     QFETCH(int, signal);
-    std::atomic<ScriptedOfficeEngine*> engine{nullptr};
-    Session session;
-    session.SetOfficeEngineMaker([&engine] {
-        auto made = std::make_unique<ScriptedOfficeEngine>();
-        made->openWaitsForCancel = true;
-        engine = made.get();
-        return made;
-    });
     struct sigaction before = {};
     ::sigaction(signal, nullptr, &before);
-    // The signal comes while the office reads the deck: once Open runs, never after a guessed delay
-    // (too early, it would end the test process itself).
-    std::thread interrupt([&engine, signal] {
-        QDeadlineTimer limit(20000);
-        while (!(engine.load() && engine.load()->opens > 0) && !limit.hasExpired())
-            QThread::msleep(5);
-        ::kill(::getpid(), signal);
-    });
+    Session session;
+    SignalWhileOfficeReads interrupt(session, signal);
     const QString deck = WriteFile(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
     const QString folder = m_dir.filePath(QStringLiteral("interrupted"));
     const int status = Run({QStringLiteral("-o"), folder, deck}, &session);
-    interrupt.join();
+    interrupt.Join();
     QCOMPARE(status, 1);
     QVERIFY2(m_err.contains(QStringLiteral("interrupted after 0 of 0 slides")), qPrintable(m_err));
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -1,0 +1,413 @@
+#include "MakeCommand.h"
+
+#include "InterruptAsCancel.h"
+#include "app/DropOutcome.h"
+#include "app/Messages.h"
+#include "app/MessageFormat.h"
+#include "app/Session.h"
+#include "app/StringTable.h"
+#include "app/TextPaths.h"
+#include "document/Destination.h"
+#include "document/MakePresentation.h"
+#include "document/Presentation.h"
+#include "document/SaveAsFolder.h"
+#include "document/SaveName.h"
+#include "document/SaveToFolder.h"
+#include "document/StoredLayout.h"
+#include "document/StoredPresentation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+#include <array>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ConversionFailed = 169;
+constexpr int TooLong = 113;
+constexpr int NoRoomInWorkingFolder = 185;
+constexpr int AlreadyStored = 1100;
+constexpr int Stopped = 1103;
+
+// The transitions by the names the command line gives them, in the order of the settings dialog.
+struct EffectName {
+    const char* name;
+    int tableIndex;
+};
+constexpr std::array<EffectName, 10> EffectNames{{
+    {"off", 0},
+    {"slide-left-to-right", 1},
+    {"slide-right-to-left", 2},
+    {"slide-top-to-bottom", 3},
+    {"slide-bottom-to-top", 4},
+    {"wipe-left-to-right", 5},
+    {"wipe-right-to-left", 6},
+    {"wipe-top-to-bottom", 7},
+    {"wipe-bottom-to-top", 8},
+    {"dissolve", 9},
+}};
+
+QStringList EffectNameList()
+{
+    QStringList names;
+    for (const EffectName& e : EffectNames)
+        names << QString::fromLatin1(e.name);
+    return names;
+}
+
+int EffectIndexOf(const QString& name)
+{
+    for (const EffectName& e : EffectNames) {
+        if (name == QLatin1String(e.name))
+            return e.tableIndex;
+    }
+    return -1;
+}
+
+// One progress line on stderr, rewritten in place; a message breaks it first.
+class ProgressLine {
+public:
+    explicit ProgressLine(QTextStream& err) : m_err(err) {}
+    void Show(const QString& text)
+    {
+        m_err << '\r' << text;
+        m_err.flush();
+        m_open = true;
+    }
+    void Break()
+    {
+        if (m_open)
+            m_err << '\n';
+        m_err.flush();
+        m_open = false;
+    }
+
+private:
+    QTextStream& m_err;
+    bool m_open = false;
+};
+
+// Passes every message on to the command's own voice, after the progress line, and keeps what
+// each input was told, for the report.
+class RecordingSink final : public MessageSink {
+public:
+    explicit RecordingSink(ProgressLine& progress) : m_progress(progress), m_next(CurrentMessageSink())
+    {
+        SetMessageSink(this);
+    }
+    ~RecordingSink() override { SetMessageSink(&m_next); }
+
+    void SetInput(int input)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_input = input;
+    }
+    QStringList TextsFor(int input) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_texts.value(input);
+    }
+
+    int Show(const QString& caption, const QString& text, MessageStyle style, int helpContext) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_progress.Break();
+        if (m_input >= 0)
+            m_texts[m_input].append(text);
+        return m_next.Show(caption, text, style, helpContext);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    ProgressLine& m_progress;
+    MessageSink& m_next;
+    int m_input = -1;
+    QHash<int, QStringList> m_texts;
+};
+
+// Each input that gave less than all of itself, with what it was told.
+QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& inputs, const RecordingSink& sink)
+{
+    QJsonArray skipped;
+    for (int input : shortInputs) {
+        QStringList texts = sink.TextsFor(input);
+        if (texts.isEmpty()) {
+            // An image the normaliser passed over without a word still deserves one here.
+            ShowMessage(ConversionFailed);
+            texts.append(LoadText(ConversionFailed));
+        }
+        for (const QString& text : std::as_const(texts))
+            skipped.append(QJsonObject{{QStringLiteral("input"), inputs.at(input)}, {QStringLiteral("message"), text}});
+    }
+    return skipped;
+}
+
+// The checks of save as on the chosen folder, asked before any work: the length rule, a folder
+// that can be written, and no presentation in chosen/name unless it is to be replaced.
+bool DestinationTakes(const QString& chosen, const QString& name, bool replace)
+{
+    if (StoredPathTooLong(chosen, name)) {
+        ShowMessage(TooLong);
+        return false;
+    }
+    if (!ProbeDestination(chosen))
+        return false;
+    if (!replace && FolderHasPresentation(JoinPath(chosen, name))) {
+        ShowMessage(AlreadyStored);
+        return false;
+    }
+    return true;
+}
+
+// What the options ask of the slide show; false with the problem when a value is not one of them.
+bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation, QString* problem)
+{
+    if (parser.isSet(QStringLiteral("interval"))) {
+        static const QStringList intervals{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("10"),
+                                           QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("300")};
+        const QString seconds = parser.value(QStringLiteral("interval"));
+        if (!intervals.contains(seconds) || !presentation.SetInterval(seconds.toInt())) {
+            *problem = QStringLiteral("the interval is 0, 5, 10, 30, 60 or 300");
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("repeat"))) {
+        const QString repeat = parser.value(QStringLiteral("repeat"));
+        if (repeat != QLatin1String("on") && repeat != QLatin1String("off")) {
+            *problem = QStringLiteral("repeat is on or off");
+            return false;
+        }
+        presentation.SetRepeat(repeat == QLatin1String("on") ? 1 : 0);
+    }
+    if (parser.isSet(QStringLiteral("effect"))) {
+        const int index = EffectIndexOf(parser.value(QStringLiteral("effect")));
+        if (index < 0) {
+            *problem = QStringLiteral("the effect is one of ") + EffectNameList().join(QStringLiteral(", "));
+            return false;
+        }
+        presentation.SetEffectByIndex(index);
+    }
+    return true;
+}
+
+// A store that failed leaves nothing at the destination that could pass for a presentation.
+void RemoveFailedStore(const Presentation& presentation, const SaveAsFolder& target, const QString& name)
+{
+    const Presentation stored = StoredRecord(presentation, name);
+    QStringList names;
+    for (const ImageEntry& entry : stored.Entries())
+        names.append(entry.FileName);
+    DeleteStoredPresentation(JoinPath(target.folder, name + QStringLiteral(".plf")), names);
+    if (target.created)
+        QDir().rmdir(target.folder);
+}
+
+QString Json(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QString JsonReport(const QString& plf, const Presentation& presentation, const QJsonArray& skipped)
+{
+    const SlideShowSettings& s = presentation.Settings();
+    QString path = Json(QJsonArray{plf});   // ["..."], escaped as JSON wants
+    path = path.mid(1, path.size() - 2);
+    // Keys in the documented order, which a JSON object type would not keep.
+    return QStringLiteral("{\"presentation\": %1, \"images\": %2, \"skipped\": %3, "
+                          "\"settings\": {\"interval\": %4, \"repeat\": %5, \"effect\": %6}}\n")
+        .arg(path)
+        .arg(presentation.Count())
+        .arg(Json(skipped))
+        .arg(s.Interval)
+        .arg(s.Repeat)
+        .arg(s.Effect);
+}
+
+} // namespace
+
+MakeCommand::MakeCommand(const Session& session)
+    : CliCommand(QStringLiteral("make"),
+                 QStringLiteral("make a stored presentation C/N/N.plf from slide decks and images, as save as stores it"),
+                 QStringLiteral("Makes the stored presentation DIR/N/N.plf with DIR/N/N-001.jpg ... from the INPUTs in the order\n"
+                                "given: a slide deck (.ppt, .pptx, .odp, .pdf) contributes its slides, an image (.jpg, .jpeg,\n"
+                                ".bmp, .png, .tif, .tiff, .webp) its normalised JPEG, exactly as converting and adding them\n"
+                                "in the desktop program does; the presentation is then stored as its save as stores it\n"
+                                "(the same files, byte for byte, every one read back from the medium). DIR must exist; the\n"
+                                "folder N is made in it. N follows the rules of the save name: at most 60 characters, a\n"
+                                "name FAT takes as it is."),
+                 QStringLiteral("the presentation was stored"),
+                 QStringLiteral("nothing was stored (refused, failed or interrupted)"))
+    , m_session(session)
+{
+    AddArgument(QStringLiteral("INPUT"), QStringLiteral("a slide deck or an image"), true);
+    AddOption(QCommandLineOption(QStringLiteral("interval"),
+                                 QStringLiteral("seconds each image shows: 0 (on the presenter's command,\n"
+                                                "the default), 5, 10, 30, 60 or 300"),
+                                 QStringLiteral("S")));
+    AddOption(QCommandLineOption(QStringLiteral("repeat"), QStringLiteral("play the show over and over (default off)"),
+                                 QStringLiteral("on|off")));
+    AddOption(QCommandLineOption(QStringLiteral("effect"),
+                                 QStringLiteral("the transition between images (default off): off,\n"
+                                                "slide-left-to-right, slide-right-to-left, slide-top-to-bottom,\n"
+                                                "slide-bottom-to-top, wipe-left-to-right, wipe-right-to-left,\n"
+                                                "wipe-top-to-bottom, wipe-bottom-to-top, dissolve"),
+                                 QStringLiteral("NAME")));
+    AddQualityOption(QStringLiteral("high|standard"),
+                     QStringLiteral("the slides' quality, as for convert (default: CONV_DEFAULT_FORMAT\n"
+                                    "of the settings); images take QUALITY_L"));
+    AddOption(QCommandLineOption(QStringLiteral("replace"),
+                                 QStringLiteral("replace the presentations already in DIR/N (deleted first, as\n"
+                                                "the desktop program does after its question)")));
+    AddJsonOption(QStringLiteral("print one JSON object: {\"presentation\": path, \"images\": n,\n"
+                                 "\"skipped\": [{\"input\", \"message\"}], \"settings\": {\"interval\",\n"
+                                 "\"repeat\", \"effect\"}} (the values as stored in the .plf)"));
+    AddOption(QCommandLineOption(QStringLiteral("name"),
+                                 QStringLiteral("the presentation's name N (required)"), QStringLiteral("N")),
+              true);
+    AddOutputOption(QStringLiteral("the folder to store in, such as the stick's root (must exist)"));
+    SetNotes(QStringLiteral("An input that cannot be taken (or a deck's slide) is passed over with its message and\n"
+                            "listed as skipped; more than 500 images, or none at all, store nothing. A folder DIR/N that\n"
+                            "holds a presentation already is refused unless --replace. A full, read-only or removed\n"
+                            "medium gives the storing messages, and nothing of the new presentation is left behind.\n"
+                            "Ctrl-C, SIGTERM or a closed terminal stops before storing begins, with nothing stored;\n"
+                            "storing itself, once begun, is finished. Progress goes to stderr."));
+}
+
+int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
+{
+    Presentation presentation;
+    presentation.Reset();
+    QString problem;
+    if (!ApplySettings(parser, presentation, &problem))
+        return UsageError(err, problem);
+    AppSettings userSettings = m_session.Settings();
+    if (HasQuality(parser)) {
+        const int format = ConversionFormatOf(Quality(parser));
+        if (format == 0)
+            return UsageError(err, QStringLiteral("the quality is high or standard"));
+        userSettings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
+    }
+    const QStringList inputs = parser.positionalArguments();
+    for (const QString& input : inputs) {
+        if (!QFileInfo(input).isFile() || ::access(QFile::encodeName(input).constData(), R_OK) != 0) {
+            err << "kvpx make: cannot read \"" << input << "\"\n";
+            return ExitRefused;
+        }
+    }
+    const QString chosen = QDir::cleanPath(QFileInfo(Output(parser)).absoluteFilePath());
+    const bool replace = parser.isSet(QStringLiteral("replace"));
+
+    // The run's own private working folder: the desktop program's is never touched.
+    QTemporaryDir working(JoinPath(QDir::tempPath(), QStringLiteral("kvpx-make-XXXXXX")));
+    if (!working.isValid()) {
+        ShowMessage(NoRoomInWorkingFolder);
+        return ExitRefused;
+    }
+    const QString workingFolder = working.path();
+
+    // Everything that can refuse the destination is asked before the long work.
+    const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder);
+    if (named.message != 0) {
+        ShowMessage(named.message);
+        return ExitRefused;
+    }
+    const QString name = named.name;
+    if (!DestinationTakes(chosen, name, replace))
+        return ExitRefused;
+
+    ProgressLine line(err);
+    RecordingSink sink(line);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    InterruptAsCancel interrupt(status);
+
+    int total = 0;
+    int done = 0;
+    int current = 0;
+    MakeProgress progress;
+    progress.begins = [&](int input) {
+        sink.SetInput(input);
+        current = input;
+    };
+    progress.report.total = [&](int n) {
+        total = n;
+        done = 0;
+        line.Break();
+        const QString file = QFileInfo(inputs.at(current)).fileName();
+        if (KindOf(inputs.at(current)) == DroppedKind::Deck)
+            err << "kvpx make: " << file << ": " << n << (n == 1 ? " slide\n" : " slides\n");
+        else
+            err << "kvpx make: " << n << (n == 1 ? " image: " : " images from ") << file << '\n';
+        err.flush();
+    };
+    progress.report.step = [&] {
+        line.Show(QStringLiteral("kvpx make: %1/%2").arg(++done).arg(total));
+    };
+    MakeSettings settings;
+    settings.workingFolder = workingFolder;
+    settings.conversion = ConversionSettingsFor(userSettings);
+    settings.imageQuality = userSettings.QUALITY_L;
+    settings.officeEngine = [this] { return m_session.MakeOfficeEngine(); };
+    const MakeResult result = MakePresentation(inputs, settings, presentation, progress, status);
+    line.Break();
+    sink.SetInput(-1);
+    if (result.end == MakeResult::End::Cancelled || (result.end == MakeResult::End::Made && interrupt.Interrupted())) {
+        ShowMessage(Stopped);
+        return ExitRefused;
+    }
+    if (result.end != MakeResult::End::Made)
+        return ExitRefused;
+
+    const QJsonArray skipped = SkippedReport(result.shortInputs, inputs, sink);
+
+    // The steps of save as, with --replace in place of its question.
+    const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
+    switch (target.outcome) {
+    case SaveAsFolder::Outcome::TooLong:
+        ShowMessage(TooLong);
+        return ExitRefused;
+    case SaveAsFolder::Outcome::Failed:
+        return ExitRefused;
+    case SaveAsFolder::Outcome::HoldsPresentation:
+        if (!replace) {
+            ShowMessage(AlreadyStored);
+            return ExitRefused;
+        }
+        DeletePresentationsInFolder(target.folder);
+        break;
+    case SaveAsFolder::Outcome::Ready:
+        break;
+    }
+    const QString base = JoinPath(target.folder, name);
+    JobReport storing;
+    int stored = 0;
+    int storeTotal = 0;
+    storing.total = [&](int n) { storeTotal = n; };
+    storing.step = [&] { line.Show(QStringLiteral("kvpx make: storing %1/%2").arg(++stored).arg(storeTotal)); };
+    const bool interruptedBefore = interrupt.Interrupted();
+    const SaveResult saved = SaveToFolder(presentation, workingFolder, base, [&](const JobFunction& job) {
+        job(storing, status);
+    });
+    line.Break();
+    if (saved != SaveResult::Success) {
+        RemoveFailedStore(presentation, target, name);
+        return ExitRefused;
+    }
+    if (!interruptedBefore && interrupt.Interrupted())
+        err << "kvpx make: storing cannot be interrupted once begun; it was finished\n";
+
+    const QString plf = base + QStringLiteral(".plf");
+    if (Json(parser))
+        out << JsonReport(plf, presentation, skipped);
+    else
+        out << plf << ": " << presentation.Count() << (presentation.Count() == 1 ? " image" : " images")
+            << (skipped.isEmpty() ? QString() : QStringLiteral(", %1 skipped (see the messages)").arg(result.shortInputs.size()))
+            << '\n';
+    return ExitOk;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CliCommand.h"
+
+class Session;
+
+// kvpx make [--interval S] [--repeat on|off] [--effect NAME] [--quality high|standard]
+// [--replace] [--json] --name N -o C INPUT...: makes the stored presentation C/N/N.plf with
+// C/N/N-001.jpg ... from slide decks and images, storing it exactly as the desktop program's
+// save as does.
+class MakeCommand final : public CliCommand {
+public:
+    // The session gives the user's settings and the office engine.
+    explicit MakeCommand(const Session& session);
+
+protected:
+    int Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err) override;
+
+private:
+    const Session& m_session;
+};

@@ -1,0 +1,30 @@
+#include "SaveAsFolder.h"
+
+#include "Destination.h"
+#include "StoredPresentation.h"
+#include "app/TextPaths.h"
+
+SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name)
+{
+    SaveAsFolder target;
+    target.folder = JoinPath(chosen, name);
+    if (StoredPathTooLong(chosen, name)) {
+        target.outcome = SaveAsFolder::Outcome::TooLong;
+        return target;
+    }
+    if (!ProbeDestination(chosen))
+        return target;
+    switch (CreateStoreFolder(target.folder)) {
+    case StoreFolder::Failed:
+        return target;
+    case StoreFolder::Created:
+        target.created = true;
+        target.outcome = SaveAsFolder::Outcome::Ready;
+        return target;
+    case StoreFolder::Exists:
+        target.outcome = FolderHasPresentation(target.folder) ? SaveAsFolder::Outcome::HoldsPresentation
+                                                              : SaveAsFolder::Outcome::Ready;
+        return target;
+    }
+    return target;
+}
