@@ -31,7 +31,7 @@ rm -f "$work"/seed*.jpg
 echo "total size: $(du -sh "$work/in" | cut -f1)"
 
 g++ -O2 -std=c++20 -fPIC -Isrc bench/store.cpp "$build/src/libkvcore.a" \
-  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6) -ljpeg -o "$work/store"
+  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6 lcms2 zlib) -ljpeg -o "$work/store"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 now() { date +%s%N; }
