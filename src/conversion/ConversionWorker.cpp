@@ -45,12 +45,13 @@ struct PreparedSlide {
 // within its first rows.
 bool IsOneColour(const QImage& image)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = pixels.pixel(0, 0);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (line[x] != first)
+    // The renderer draws 32-bit pixels; anything else is compared through pixel(), slowly.
+    const bool words = image.depth() == 32;
+    const QRgb first = words ? *reinterpret_cast<const QRgb*>(image.constScanLine(0)) : image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((words ? line[x] : image.pixel(x, y)) != first)
                 return false;
         }
     }
