@@ -10,11 +10,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
 constexpr double LanczosLobes = 3.0;
+// Fixed point: the weights of a pixel sum to 1 << WeightBits; the first pass keeps MidBits
+// below a pixel value's 8 bits. 14 + 6 bits keep the error of both passes far below one level.
+constexpr int WeightBits = 14;
+constexpr int MidBits = 6;
+constexpr int TapAlignment = 2;    // taps are taken in pairs
 
 double Sinc(double x)
 {
@@ -29,12 +40,22 @@ double Lanczos(double x)
     return (x > -LanczosLobes && x < LanczosLobes) ? Sinc(x) * Sinc(x / LanczosLobes) : 0.0;
 }
 
-// For each destination pixel: the first source pixel it reads and its normalised weights.
+// A weight pair as one 32-bit lane: the lower weight in the low half.
+inline int32_t WeightPair(int16_t lower, int16_t upper)
+{
+    return int32_t(uint32_t(uint16_t(lower)) | uint32_t(uint16_t(upper)) << 16);
+}
+
+// For each destination pixel: the first source pixel it reads, how many it reads, and its
+// weights, zero-padded to stride (an even number).
 struct Taps {
     std::vector<int> first;
     std::vector<int> count;
-    std::vector<float> weights;   // count of destination pixels x stride
+    std::vector<int16_t> weights;   // destination count x stride
+    std::vector<int32_t> pairs;     // WeightPair()s four times over (a vector register's worth),
+                                    // destination count x stride / 2
     int stride = 0;
+    int maxCount = 0;
 };
 
 Taps ComputeTaps(int source, int destination)
@@ -43,16 +64,17 @@ Taps ComputeTaps(int source, int destination)
     const double scale = double(source) / destination;
     const double filterScale = std::max(1.0, scale);
     const double support = LanczosLobes * filterScale;
-    taps.stride = int(std::ceil(support)) * 2 + 1;
+    const int span = int(std::ceil(support)) * 2 + 1;
+    taps.stride = (span + TapAlignment - 1) / TapAlignment * TapAlignment;
     taps.first.resize(size_t(destination));
     taps.count.resize(size_t(destination));
-    taps.weights.assign(size_t(destination) * size_t(taps.stride), 0.0f);
-    std::vector<double> w(size_t(taps.stride));
+    taps.weights.assign(size_t(destination) * size_t(taps.stride), 0);
+    std::vector<double> w(static_cast<size_t>(span));
     for (int i = 0; i < destination; ++i) {
         const double center = (i + 0.5) * scale;
         int lo = std::max(int(center - support + 0.5), 0);
         int hi = std::min(int(center + support + 0.5), source);
-        hi = std::min(hi, lo + taps.stride);
+        hi = std::min(hi, lo + span);
         double total = 0.0;
         for (int x = lo; x < hi; ++x) {
             w[size_t(x - lo)] = Lanczos((x - center + 0.5) / filterScale);
@@ -65,17 +87,174 @@ Taps ComputeTaps(int source, int destination)
         }
         taps.first[size_t(i)] = lo;
         taps.count[size_t(i)] = hi - lo;
-        float* out = &taps.weights[size_t(i) * size_t(taps.stride)];
-        for (int x = 0; x < hi - lo; ++x)
-            out[x] = float(w[size_t(x)] / total);
+        taps.maxCount = std::max(taps.maxCount, hi - lo);
+        // Rounded to fixed point, with the rounding's rest on the largest weight: a flat area
+        // stays exactly as flat.
+        int16_t* out = &taps.weights[size_t(i) * size_t(taps.stride)];
+        int sum = 0;
+        int largest = 0;
+        for (int x = 0; x < hi - lo; ++x) {
+            out[x] = int16_t(std::lround(w[size_t(x)] / total * (1 << WeightBits)));
+            sum += out[x];
+            if (out[x] > out[largest])
+                largest = x;
+        }
+        out[largest] = int16_t(out[largest] + ((1 << WeightBits) - sum));
     }
+    taps.pairs.resize(taps.weights.size() * 2);
+    for (size_t k = 0; k < taps.weights.size() / 2; ++k)
+        std::fill_n(&taps.pairs[4 * k], 4, WeightPair(taps.weights[2 * k], taps.weights[2 * k + 1]));
     return taps;
 }
 
-inline uchar ToByte(float v)
+// Both passes multiply 16-bit values by 16-bit weights two at a time, summing into 32 bits
+// (pmaddwd): a value and its neighbour sit side by side, as do their weights.
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#define KV_PAIR_SSSE3 1
+// Four entries of an RGB row from 16 bytes at a time: one byte shuffle each.
+__attribute__((target("ssse3"))) void PairRgbSsse3(const uchar* line, int entries, int16_t* pairs)
 {
-    // Lanczos lobes overshoot below 0 and above 255; round half up, which lround() does slower.
-    return v <= 0.0f ? 0 : v >= 255.0f ? 255 : uchar(int(v + 0.5f));
+    constexpr char Z = char(0x80);   // a zero byte
+    const __m128i masks[4] = {
+        _mm_setr_epi8(0, Z, 3, Z, 1, Z, 4, Z, 2, Z, 5, Z, Z, Z, Z, Z),
+        _mm_setr_epi8(3, Z, 6, Z, 4, Z, 7, Z, 5, Z, 8, Z, Z, Z, Z, Z),
+        _mm_setr_epi8(6, Z, 9, Z, 7, Z, 10, Z, 8, Z, 11, Z, Z, Z, Z, Z),
+        _mm_setr_epi8(9, Z, 12, Z, 10, Z, 13, Z, 11, Z, 14, Z, Z, Z, Z, Z),
+    };
+    for (int x = 0; x < entries; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 3 * x));
+        for (int j = 0; j < 4; ++j)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + size_t(x + j) * 8), _mm_shuffle_epi8(bytes, masks[j]));
+    }
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// The source row laid out for the horizontal pass: entry i holds, for each of up to three
+// channels, the value of pixel i and of pixel i + 1 (8 values; the last two are zero). line is
+// the row copied into a buffer that is zero after it, for 4 * (entries / 4 + 2) pixels; pairs
+// has room for entries rounded up to a multiple of 4.
+void PairPixels(const uchar* line, int channels, int entries, int16_t* pairs)
+{
+#ifdef KV_PAIR_SSSE3
+    if (channels == 3 && HasSsse3()) {
+        PairRgbSsse3(line, entries, pairs);
+        return;
+    }
+#endif
+    for (int x = 0; x < entries; ++x) {
+        int16_t* e = pairs + size_t(x) * 8;
+        for (int c = 0; c < 3; ++c) {
+            e[2 * c] = c < channels ? line[x * channels + c] : 0;
+            e[2 * c + 1] = c < channels ? line[(x + 1) * channels + c] : 0;
+        }
+        e[6] = e[7] = 0;
+    }
+}
+
+// One source row filtered across: interleaved values with MidBits of fraction. out has room
+// for one value more than width x channels. Every pixel takes Pairs tap pairs (zero weights
+// beyond its own taps), so the loop unrolls; Pairs 0 takes the count from the taps.
+template <int Pairs>
+void HorizontalPass(const int16_t* pairs, int channels, const Taps& columns, int width, int16_t* out)
+{
+    constexpr int shift = WeightBits - MidBits;
+    const int stride = columns.stride / 2;
+    for (int x = 0; x < width; ++x) {
+        const int32_t* w = &columns.pairs[size_t(x) * size_t(stride) * 4];
+        const int16_t* p = pairs + size_t(columns.first[size_t(x)]) * 8;
+        const int count = Pairs > 0 ? Pairs : (columns.count[size_t(x)] + 1) / 2;
+#if defined(__SSE2__)
+        const auto term = [&](int k) {
+            return _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(k) * 16)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + size_t(k) * 4)));
+        };
+        // Two sums: the additions of one wait less for those of the other.
+        __m128i even = _mm_set1_epi32(1 << (shift - 1));
+        __m128i odd = _mm_setzero_si128();
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            even = _mm_add_epi32(even, term(k));
+            odd = _mm_add_epi32(odd, term(k + 1));
+        }
+        if (k < count)
+            even = _mm_add_epi32(even, term(k));
+        const __m128i sum = _mm_srai_epi32(_mm_add_epi32(even, odd), shift);
+        if (channels == 3)   // four values: the fourth is the next pixel's, written after
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), _mm_packs_epi32(sum, sum));
+        else
+            out[x] = int16_t(_mm_cvtsi128_si32(sum));
+#else
+        for (int c = 0; c < channels; ++c) {
+            int32_t sum = 1 << (shift - 1);
+            for (int k = 0; k < count; ++k) {
+                const int16_t* e = p + size_t(k) * 16 + 2 * c;
+                sum += int16_t(w[4 * k]) * e[0] + int16_t(w[4 * k] >> 16) * e[1];
+            }
+            out[x * channels + c] = int16_t(sum >> shift);
+        }
+#endif
+    }
+}
+
+using HorizontalPassFunction = void (*)(const int16_t*, int, const Taps&, int, int16_t*);
+
+// The pass unrolled for the tap counts of everyday sizes: enlarging (4 pairs), shrinking up to
+// four times (up to 12 pairs); others take the general loop.
+HorizontalPassFunction HorizontalPassFor(int pairs)
+{
+    switch (pairs) {
+    case 4: return HorizontalPass<4>;
+    case 5: return HorizontalPass<5>;
+    case 6: return HorizontalPass<6>;
+    case 7: return HorizontalPass<7>;
+    case 8: return HorizontalPass<8>;
+    case 9: return HorizontalPass<9>;
+    case 10: return HorizontalPass<10>;
+    case 11: return HorizontalPass<11>;
+    case 12: return HorizontalPass<12>;
+    default: return HorizontalPass<0>;
+    }
+}
+
+// One destination row from the filtered rows it reads (count of them, an even count: the
+// caller pads with a row of zeros).
+void VerticalPass(const int16_t* const* rows, const int16_t* weights, int count, int values, uchar* out)
+{
+    constexpr int shift = WeightBits + MidBits;
+    int i = 0;
+#if defined(__SSE2__)
+    constexpr int MaxPairs = 64;   // more only when shrinking over 20 times: left to the plain loop
+    __m128i pairWeights[MaxPairs];
+    for (int k = 0; k < count && k / 2 < MaxPairs; k += 2)
+        pairWeights[k / 2] = _mm_set1_epi32(WeightPair(weights[k], weights[k + 1]));
+    const __m128i round = _mm_set1_epi32(1 << (shift - 1));
+    for (; count <= 2 * MaxPairs && i + 8 <= values; i += 8) {
+        __m128i low = round;
+        __m128i high = round;
+        for (int k = 0; k < count; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i));
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), pairWeights[k / 2]));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), pairWeights[k / 2]));
+        }
+        // Lanczos lobes overshoot below 0 and above 255: the packs saturate.
+        const __m128i words = _mm_packs_epi32(_mm_srai_epi32(low, shift), _mm_srai_epi32(high, shift));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; i < values; ++i) {
+        int32_t sum = 1 << (shift - 1);
+        for (int k = 0; k < count; ++k)
+            sum += weights[k] * rows[k][i];
+        out[i] = uchar(std::clamp(sum >> shift, 0, 255));
+    }
 }
 
 } // namespace
@@ -98,43 +277,35 @@ QImage ResampleImage(const QImage& input, QSize size)
 
     const Taps rows = ComputeTaps(source.height(), size.height());
     const Taps columns = ComputeTaps(source.width(), size.width());
-    const int rowValues = source.width() * channels;
-    std::vector<float> row(static_cast<size_t>(rowValues));
+    const int values = size.width() * channels;
+    // Entries for every pixel a tap pair may start at, up to the padded taps.
+    const int entries = source.width() + columns.stride;
+    std::vector<uchar> line((size_t(entries) / 4 + 2) * 4 * size_t(channels) + 16, 0);
+    std::vector<int16_t> pairs((size_t(entries) / 4 + 1) * 4 * 8);
+    const HorizontalPassFunction horizontalPass = HorizontalPassFor(columns.stride / 2);
+    // The filtered rows the current destination row reads, in a ring: each source row is
+    // filtered across once, when first needed. One more row of zeros pads an odd count.
+    const int ringSize = rows.maxCount;
+    // A row has room for the one value past its end that the horizontal pass writes.
+    const size_t rowStride = size_t(values) + 1;
+    std::vector<int16_t> ring(size_t(ringSize + 1) * rowStride, 0);
+    const int16_t* zeros = &ring[size_t(ringSize) * rowStride];
+    std::vector<const int16_t*> window(static_cast<size_t>(ringSize + 1));
+    int filtered = 0;   // source rows filtered so far
 
     for (int y = 0; y < size.height(); ++y) {
-        // Vertical pass over whole rows first: contiguous memory, vectorised.
-        std::fill(row.begin(), row.end(), 0.0f);
-        const float* rw = &rows.weights[size_t(y) * size_t(rows.stride)];
-        for (int k = 0; k < rows.count[size_t(y)]; ++k) {
-            const uchar* s = source.constScanLine(rows.first[size_t(y)] + k);
-            const float w = rw[k];
-            float* r = row.data();
-            for (int i = 0; i < rowValues; ++i)
-                r[i] += w * float(s[i]);
+        const int first = rows.first[size_t(y)];
+        const int count = rows.count[size_t(y)];
+        for (; filtered < first + count; ++filtered) {
+            std::copy_n(source.constScanLine(filtered), source.width() * channels, line.data());
+            PairPixels(line.data(), channels, entries, pairs.data());
+            horizontalPass(pairs.data(), channels, columns, size.width(), &ring[size_t(filtered % ringSize) * rowStride]);
         }
-        // Then the horizontal pass on that one row.
-        uchar* out = result.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            const float* cw = &columns.weights[size_t(x) * size_t(columns.stride)];
-            const float* s = row.data() + size_t(columns.first[size_t(x)]) * size_t(channels);
-            const int n = columns.count[size_t(x)];
-            if (channels == 3) {
-                float r = 0, g = 0, b = 0;
-                for (int k = 0; k < n; ++k) {
-                    r += cw[k] * s[3 * k];
-                    g += cw[k] * s[3 * k + 1];
-                    b += cw[k] * s[3 * k + 2];
-                }
-                out[3 * x] = ToByte(r);
-                out[3 * x + 1] = ToByte(g);
-                out[3 * x + 2] = ToByte(b);
-            } else {
-                float v = 0;
-                for (int k = 0; k < n; ++k)
-                    v += cw[k] * s[k];
-                out[x] = ToByte(v);
-            }
-        }
+        for (int k = 0; k < count; ++k)
+            window[size_t(k)] = &ring[size_t((first + k) % ringSize) * rowStride];
+        window[size_t(count)] = zeros;
+        VerticalPass(window.data(), &rows.weights[size_t(y) * size_t(rows.stride)], (count + 1) & ~1, values,
+                     result.scanLine(y));
     }
     return result;
 }

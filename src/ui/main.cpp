@@ -1,6 +1,7 @@
 #include "ConverterApp.h"
 
 #include "app/LanguageResources.h"
+#include "app/MemoryReuse.h"
 #include "app/Session.h"
 #include "app/SettingsFile.h"
 #include "app/WorkingFolder.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    KeepFreedMemoryForReuse();
     ConverterApp app(argc, argv);
     Session& session = app.CurrentSession();
     StartupSteps steps;
