@@ -115,12 +115,14 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
 
     const Presentation stored = StoredRecord(presentation, work.name);
     const QByteArray plfBytes = PresentationFileBytes(stored);
+    // The files are flushed together once they are all written (one flush of the medium, not
+    // one per file: a journal commit each would cost more than the copying), then read back.
     int error = 0;
-    if (!WriteFileSafely(plfPath, plfBytes, &error, true))
+    if (!WriteFileSafely(plfPath, plfBytes, &error))
         return StoreFailed(error, plfPath, outcome);
     for (int i = 0; i < count; ++i) {
         const QString target = JoinPath(work.folder, stored.Entry(i).FileName);
-        if (!CopyFileSafely(JoinPath(work.workingFolder, presentation.Entry(i).FileName), target, &error, true))
+        if (!CopyFileSafely(JoinPath(work.workingFolder, presentation.Entry(i).FileName), target, &error))
             return StoreFailed(error, target, outcome);
         const struct timespec times[2] = {work.fileTime, work.fileTime};
         ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
