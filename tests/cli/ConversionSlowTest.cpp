@@ -288,19 +288,23 @@ void ConversionSlowTest::badDecks_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("message");
     QByteArray random(20000, '\0');
     for (int i = 0; i < random.size(); ++i)
         random[i] = char((i * 2654435761u) >> 13);
-    QTest::newRow("empty file") << QStringLiteral("empty.ppt") << QByteArray();
-    QTest::newRow("random bytes") << QStringLiteral("noise.ppt") << random;
-    QTest::newRow("truncated ppt") << QStringLiteral("cut.ppt") << ReadFile(m_decks.value(0)).left(50000);
-    QTest::newRow("password-protected") << QStringLiteral("locked.odp") << TestDecks::PasswordProtectedPresentation();
+    QTest::newRow("empty file") << QStringLiteral("empty.ppt") << QByteArray() << 188;
+    QTest::newRow("random bytes") << QStringLiteral("noise.ppt") << random << 188;
+    QTest::newRow("truncated ppt") << QStringLiteral("cut.ppt") << ReadFile(m_decks.value(0)).left(50000) << 188;
+    // Told from the package before the office is asked, which could only fail on it.
+    QTest::newRow("password-protected") << QStringLiteral("locked.odp") << TestDecks::PasswordProtectedPresentation()
+                                        << 1001;
 }
 
 void ConversionSlowTest::badDecks()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(int, message);
     const QString deck = m_dir.filePath(name);
     QFile file(deck);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -308,7 +312,7 @@ void ConversionSlowTest::badDecks()
     file.close();
     const Converted converted = ConvertWithWorker(deck, QStringLiteral("bad-") + name);
     QVERIFY(!converted.ok);
-    QCOMPARE(converted.messages, QList<int>{188});
+    QCOMPARE(converted.messages, QList<int>{message});
     QVERIFY(converted.names.isEmpty());
     QCOMPARE(QDir(converted.folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(OfficesRunning(), QStringList());
