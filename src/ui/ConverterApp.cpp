@@ -1,6 +1,7 @@
 #include "ConverterApp.h"
 
 #include "CloseRequest.h"
+#include "FilesFromOutside.h"
 #include "MainDialog.h"
 #include "QtMessageSink.h"
 #include "SingleInstance.h"
@@ -12,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cerrno>
@@ -114,12 +116,14 @@ void ConverterApp::RequestClose()
     CloseWhenFree(m_window);
 }
 
-bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder)
+bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files)
 {
     m_session.SetState(AppState::Starting);
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
-    if (!m_instance->Acquire())
+    if (!m_instance->Acquire(files))
         return false;
+    QObject::connect(m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
+                     [this](const QStringList& handed) { DropWhenFree(m_window, handed); });
     m_session.SetState(AppState::Initialising);
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
@@ -137,6 +141,8 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     MainDialog window(m_session);
     m_window = &window;
     m_instance->PublishWindow(&window);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &window, [&window, files] { DropWhenFree(&window, files); });
     if (m_closeRequested)
         QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
     window.exec();
@@ -157,9 +163,9 @@ void ConverterApp::ShutDown(const StartupSteps& steps)
         steps.removeWorkingFolder();
 }
 
-int ConverterApp::Run(const StartupSteps& steps, const QString& instanceFolder)
+int ConverterApp::Run(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files)
 {
-    StartUp(steps, instanceFolder);
+    StartUp(steps, instanceFolder, files);
     ShutDown(steps);
     return 0;
 }

@@ -13,7 +13,8 @@ class QSocketNotifier;
 class SingleInstance;
 
 // The desktop program: start-up in its fixed order, the main window as the only loop, then
-// shutdown. A second copy hands over to the first and ends without touching anything. SIGTERM,
+// shutdown. A second copy hands over to the first (its files too) and ends without touching
+// anything. SIGTERM,
 // SIGINT, SIGHUP and the session's quit request close the window the way its close button does,
 // so the settings are written and the working folder removed; a job in progress is cancelled
 // first (CloseWhenFree).
@@ -23,7 +24,9 @@ public:
     ~ConverterApp();
 
     // instanceFolder holds the single-copy lock and socket (the user's runtime folder if empty).
-    int Run(const StartupSteps& steps, const QString& instanceFolder = QString());
+    // files, from the command line, are taken as a drop on the window once it is up, or handed
+    // to the copy that runs already.
+    int Run(const StartupSteps& steps, const QString& instanceFolder = QString(), const QStringList& files = {});
 
     QApplication& Application() { return m_app; }
     // The run's session: built before the window, freed after it (and before the application).
@@ -31,7 +34,7 @@ public:
     MainDialog* Window() const { return m_window; }
 
 private:
-    bool StartUp(const StartupSteps& steps, const QString& instanceFolder);
+    bool StartUp(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files);
     void ShutDown(const StartupSteps& steps);
     void InstallSignalHandlers();
     void InstallLook();

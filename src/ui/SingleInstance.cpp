@@ -1,15 +1,54 @@
 #include "SingleInstance.h"
 
+#include "app/HandOverRequest.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
+
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QByteArray RaiseRequest = QByteArrayLiteral("raise\n");
+const QByteArray Answer = QByteArrayLiteral("ok\n");
+
+// A later copy with files waits this long for the first copy's window (its start-up may ask the
+// user something first), looking again every RetryMs.
+constexpr int HandOverWaitMs = 60000;
+constexpr int RetryMs = 100;
+constexpr int SocketWaitMs = 5000;
+
+// The user's own folder in the shared temporary folder, for when there is no runtime folder:
+// made private, and used only when it is a real folder of this user's that no one else can enter.
+QString PrivateFolderInTemp()
+{
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("korvantaplex-%1").arg(::geteuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), S_IRWXU);
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QString();
+    return folder;
+}
+
+// Whether the process at the other end of the socket runs as this user.
+bool PeerIsThisUser(const QLocalSocket* socket)
+{
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && peer.uid == ::geteuid();
+}
 
 } // namespace
 
@@ -22,10 +61,11 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
 {
+    // Qt hands out the runtime folder only when it is the user's own with no access for others.
     if (m_folder.isEmpty())
         m_folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (m_folder.isEmpty())
-        m_folder = QDir::tempPath();
+        m_folder = PrivateFolderInTemp();
 }
 
 SingleInstance::~SingleInstance()
@@ -44,25 +84,47 @@ QString SingleInstance::ServerName() const
     return QDir(m_folder).filePath(InstanceMarker());
 }
 
-bool SingleInstance::Acquire()
+bool SingleInstance::TryLock()
 {
-    QDir().mkpath(m_folder);
     m_lock = std::make_unique<QLockFile>(LockPath());
     // A lock left by a copy that has died is taken over; a living copy's lock never goes stale.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return true;
     m_lock.reset();
+    return false;
+}
 
+bool SingleInstance::SendRequest(const QByteArray& request) const
+{
     QLocalSocket socket;
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(2000))
         return false;   // the first copy has no window yet
-    socket.write(RaiseRequest);
-    socket.waitForBytesWritten(2000);
-    socket.waitForReadyRead(2000);
+    socket.write(request);
+    socket.waitForBytesWritten(SocketWaitMs);
+    socket.waitForReadyRead(SocketWaitMs);
     socket.disconnectFromServer();
-    return false;
+    return true;
+}
+
+bool SingleInstance::Acquire(const QStringList& files)
+{
+    // Without a private folder no copy can be told apart from another: this one stays out.
+    if (m_folder.isEmpty())
+        return false;
+    QDir().mkpath(m_folder);
+    if (TryLock())
+        return true;
+    const QByteArray request = EncodeHandOver(files);
+    const QDeadlineTimer limit(files.isEmpty() ? 0 : HandOverWaitMs);
+    for (;;) {
+        if (SendRequest(request) || limit.hasExpired())
+            return false;
+        QThread::msleep(RetryMs);
+        if (TryLock())
+            return true;
+    }
 }
 
 void SingleInstance::PublishWindow(QWidget* window)
@@ -95,15 +157,31 @@ void SingleInstance::OnConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            const QByteArray request = socket->readAll();
-            if (request.startsWith(RaiseRequest.trimmed()) && m_window)
-                BringToFront(m_window);
-            socket->write("ok\n");
-            socket->flush();
-            socket->disconnectFromServer();
-        });
+        if (!PeerIsThisUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        // What the socket has delivered so far; a request may come in pieces.
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] { OnRequest(socket, *received); });
     }
+}
+
+void SingleInstance::OnRequest(QLocalSocket* socket, QByteArray& received)
+{
+    received += socket->read(MaxHandOverBytes + 1 - received.size());
+    const HandOver request = ParseHandOver(received);
+    if (request.status == HandOver::Status::Incomplete)
+        return;
+    if (request.status != HandOver::Status::Invalid) {
+        if (m_window)
+            BringToFront(m_window);
+        if (request.status == HandOver::Status::Open)
+            Q_EMIT FilesHandedOver(request.files);
+    }
+    socket->write(Answer);
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 void SingleInstance::BringToFront(QWidget* window)

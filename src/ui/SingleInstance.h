@@ -4,15 +4,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QWidget;
 
 // One copy of the program per user. The first copy holds a lock file named after the instance
 // marker for its whole life; once its window is up it also listens on a local socket of that
-// name, so a second copy can ask it to bring its window to the front before it exits.
+// name, so a later copy can ask it to bring its window to the front, and hand it the files it
+// was started with, before it exits. Lock and socket live in a folder only the user can enter,
+// and the first copy answers only the user's own processes, so no one else can hand it files.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -23,9 +27,11 @@ public:
     explicit SingleInstance(const QString& folder = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the only copy. Otherwise asks the first copy's window, if it has one
-    // yet, to come to the front, and returns false.
-    bool Acquire();
+    // True when this is the only copy. Otherwise asks the first copy's window to come to the
+    // front and returns false: without files only a window that is already up; with files the
+    // first copy's start-up is waited for (within limits), and should it end meanwhile this copy
+    // becomes the first and returns true.
+    bool Acquire(const QStringList& files = {});
 
     // Makes the window findable by later copies, and forgets it again.
     void PublishWindow(QWidget* window);
@@ -37,8 +43,15 @@ public:
     // Restores a minimised window and brings its active dialog (or itself) to the front.
     static void BringToFront(QWidget* window);
 
+Q_SIGNALS:
+    // A later copy was started with these files (absolute paths, in its order).
+    void FilesHandedOver(const QStringList& files);
+
 private:
+    bool TryLock();
+    bool SendRequest(const QByteArray& request) const;
     void OnConnection();
+    void OnRequest(QLocalSocket* socket, QByteArray& received);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;

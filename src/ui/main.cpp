@@ -1,3 +1,4 @@
+#include "CommandLineFiles.h"
 #include "ConverterApp.h"
 
 #include "app/LanguageResources.h"
@@ -6,6 +7,8 @@
 #include "app/SettingsFile.h"
 #include "app/WorkingFolder.h"
 #include "conversion/OfficeVersionCheck.h"
+
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -25,5 +28,5 @@ int main(int argc, char* argv[])
     steps.saveSettings = [&session] { SaveSettings(session.Settings()); };
     steps.unloadLanguageLibrary = [] { UnloadLanguageLibrary(); };
     steps.removeWorkingFolder = [&session] { RemoveWorkingFolder(session.WorkingFolder()); };
-    return app.Run(steps);
+    return app.Run(steps, QString(), CommandLineFiles(app.Application().arguments(), QDir::currentPath()));
 }

@@ -1,4 +1,6 @@
+#include "ImageFixtures.h"
 #include "TestEnvironment.h"
+#include "app/Messages.h"
 #include "ui/ConverterApp.h"
 #include "ui/SingleInstance.h"
 
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <csignal>
@@ -25,9 +28,14 @@ private Q_SLOTS:
     void workingFolderFailure();
     void settingsFailure();
     void secondCopyRestoresMinimisedWindow();
+    void secondCopyHandsOverItsFiles();
+    void filesWaitForTheFirstWindow();
+    void firstCopyTakesItsFiles();
 
 private:
     QProcess* StartCopy(const QString& log, const QStringList& options = {});
+    // Two photos, named for the options of a copy that takes them: "--file PATH" each.
+    QStringList PhotoOptions();
     static QStringList ReadLog(const QString& path);
     bool WaitForWindow(int ms = 10000) const;
 
@@ -73,6 +81,19 @@ bool ConverterAppTest::WaitForWindow(int ms) const
         QThread::msleep(20);
     }
     return false;
+}
+
+QStringList ConverterAppTest::PhotoOptions()
+{
+    QStringList options;
+    for (const QString& name : {QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}) {
+        const QString path = m_dir.filePath(QStringLiteral("photos/") + name);
+        QDir().mkpath(QFileInfo(path).path());
+        if (!ImageFixtures::WriteFile(path, ImageFixtures::JpegBytes(QSize(320, 240), Qt::darkGreen)))
+            return {};
+        options << QStringLiteral("--file") << path;
+    }
+    return options;
 }
 
 void ConverterAppTest::secondCopyHandsOver()
@@ -162,29 +183,114 @@ void ConverterAppTest::secondCopyRestoresMinimisedWindow()
     QVERIFY(!window.isMinimized());
 }
 
-// One copy of the program whose outside steps only write their names to a log.
+namespace {
+
+// A copy's voice: every message goes to its log, and a question is answered the way that lets
+// the window close (No: nothing to save).
+class LoggingMessageSink final : public MessageSink {
+public:
+    explicit LoggingMessageSink(std::function<void(const QByteArray&)> write) : m_write(std::move(write)) {}
+    int Show(const QString&, const QString&, MessageStyle style, int helpContext) override
+    {
+        m_write("message " + QByteArray::number(helpContext));
+        return style.buttons == MessageButtons::Ok || style.buttons == MessageButtons::OkCancel ? IDOK : IDNO;
+    }
+
+private:
+    std::function<void(const QByteArray&)> m_write;
+};
+
+} // namespace
+
+void ConverterAppTest::secondCopyHandsOverItsFiles()
+{
+    const QString firstLog = m_dir.filePath(QStringLiteral("taker.log"));
+    const QString secondLog = m_dir.filePath(QStringLiteral("giver.log"));
+    QProcess* first = StartCopy(firstLog);
+    QVERIFY(WaitForWindow());
+
+    const QStringList photos = PhotoOptions();
+    QVERIFY(!photos.isEmpty());
+    QProcess* second = StartCopy(secondLog, photos);
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(ReadLog(secondLog).isEmpty());   // touched nothing, added nothing itself
+    // The first copy took them as a drop on its empty window: a new presentation of two.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadLog(firstLog).contains(QStringLiteral("images 2")), 20000);
+
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(10000));
+    // Closing asked whether to save the new presentation (No), then shut down in full.
+    const QStringList log = ReadLog(firstLog);
+    QCOMPARE(log.mid(log.size() - 4), QStringList{QStringLiteral("message 0")} + ShutDownSteps);
+}
+
+void ConverterAppTest::filesWaitForTheFirstWindow()
+{
+    const QString firstLog = m_dir.filePath(QStringLiteral("slowtaker.log"));
+    const QString go = m_dir.filePath(QStringLiteral("go-files"));
+    QFile::remove(go);
+    QProcess* first = StartCopy(firstLog, {QStringLiteral("--wait-for"), go});
+    QTRY_VERIFY(ReadLog(firstLog).contains(QStringLiteral("folder")));
+
+    // A later copy with files does not give up on a first copy that has no window yet: only once
+    // it is up can it take them.
+    QProcess* second = StartCopy(m_dir.filePath(QStringLiteral("earlygiver.log")), PhotoOptions());
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadLog(firstLog).contains(QStringLiteral("images 2")), 20000);
+
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(10000));
+}
+
+void ConverterAppTest::firstCopyTakesItsFiles()
+{
+    const QString log = m_dir.filePath(QStringLiteral("alone.log"));
+    QProcess* copy = StartCopy(log, PhotoOptions());
+    QTRY_VERIFY_WITH_TIMEOUT(ReadLog(log).contains(QStringLiteral("images 2")), 20000);
+    ::kill(pid_t(copy->processId()), SIGTERM);
+    QVERIFY(copy->waitForFinished(10000));
+    QVERIFY(ReadLog(log).endsWith(ShutDownSteps.last()));
+}
+
+// One copy of the program whose outside steps only write their names to a log; it also logs
+// how many images its presentation holds whenever that changes.
 static int RunCopy(int argc, char* argv[])
 {
     const QString log = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     QString failing, waitFor;
+    QStringList files;
     for (int i = 4; i + 1 < argc; i += 2) {
         const QByteArray option(argv[i]);
         if (option == "--fail")
             failing = QString::fromLocal8Bit(argv[i + 1]);
         else if (option == "--wait-for")
             waitFor = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--file")
+            files << QString::fromLocal8Bit(argv[i + 1]);
     }
-    auto write = [log](const char* step) {
+    auto write = [log](const QByteArray& step) {
         QFile file(log);
         file.open(QIODevice::Append);
-        file.write(QByteArray(step) + '\n');
+        file.write(step + '\n');
     };
     ConverterApp app(argc, argv);
+    LoggingMessageSink sink(write);
+    SetMessageSink(&sink);
     StartupSteps steps;
     steps.loadLanguageLibrary = [&] { write("language"); };
     steps.loadSettings = [&] { write("settings"); return failing != QStringLiteral("settings"); };
-    steps.createWorkingFolder = [&] { write("folder"); return failing != QStringLiteral("folder"); };
+    steps.createWorkingFolder = [&] {
+        write("folder");
+        // A real folder of its own, so that files handed to the window can be added.
+        const QString working = QDir(folder).filePath(QStringLiteral("working-%1").arg(QCoreApplication::applicationPid()));
+        QDir().mkpath(working);
+        app.CurrentSession().SetWorkingFolder(working);
+        return failing != QStringLiteral("folder");
+    };
     steps.checkOfficeAvailable = [&] {
         // Holds start-up before the window, as a slow office check would.
         while (!waitFor.isEmpty() && !QFile::exists(waitFor))
@@ -194,7 +300,16 @@ static int RunCopy(int argc, char* argv[])
     steps.saveSettings = [&] { write("save settings"); };
     steps.unloadLanguageLibrary = [&] { write("unload language"); };
     steps.removeWorkingFolder = [&] { write("remove folder"); };
-    return app.Run(steps, folder);
+    int images = 0;
+    QTimer watch;
+    watch.callOnTimeout([&] {
+        if (app.CurrentSession().Document().Count() != images) {
+            images = app.CurrentSession().Document().Count();
+            write("images " + QByteArray::number(images));
+        }
+    });
+    watch.start(20);
+    return app.Run(steps, folder, files);
 }
 
 int main(int argc, char* argv[])

@@ -78,7 +78,8 @@ void DesktopEntryTest::entryTakesWhatTheProgramOpens()
     QMimeDatabase mime;
     for (const QString& file : {QStringLiteral("Talk.plf"), QStringLiteral("deck.ppt"), QStringLiteral("deck.pptx"),
                                 QStringLiteral("deck.odp"), QStringLiteral("deck.pdf"), QStringLiteral("photo.jpg"),
-                                QStringLiteral("photo.jpeg"), QStringLiteral("scan.bmp")}) {
+                                QStringLiteral("photo.jpeg"), QStringLiteral("scan.bmp"), QStringLiteral("shot.png"),
+                                QStringLiteral("scan.tiff"), QStringLiteral("photo.webp")}) {
         const QMimeType type = mime.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
         QVERIFY2(types.contains(type.name()), qPrintable(file + QStringLiteral(" is ") + type.name()));
     }

@@ -1,0 +1,39 @@
+#include "FilesFromOutside.h"
+
+#include "DropErea.h"
+#include "MainDialog.h"
+#include "app/JobMessage.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// How often to look again while something modal stands in front of the window.
+constexpr int RetryMs = 100;
+constexpr int NoSuchFile = 1118;
+
+} // namespace
+
+void DropWhenFree(MainDialog* window, const QStringList& paths)
+{
+    if (!window)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window) {
+        QPointer<MainDialog> guarded(window);
+        QTimer::singleShot(RetryMs, window, [guarded, paths] { DropWhenFree(guarded, paths); });
+        return;
+    }
+    QStringList files;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isFile())
+            files.append(path);
+        else
+            ShowJobMessage({NoSuchFile, {path}});
+    }
+    // Exactly what a drop from the file manager does, whatever the files are.
+    Q_EMIT window->DropTarget()->FilesDropped(files, false);
+}
