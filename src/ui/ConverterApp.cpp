@@ -122,8 +122,10 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
     if (!m_instance->Acquire(files))
         return false;
-    QObject::connect(m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
-                     [this](const QStringList& handed) { DropWhenFree(m_window, handed); });
+    // Queued: the drop may run a job, which must not start inside the socket's own handler.
+    QObject::connect(
+        m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
+        [this](const QStringList& handed) { DropWhenFree(m_window, handed); }, Qt::QueuedConnection);
     m_session.SetState(AppState::Initialising);
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)

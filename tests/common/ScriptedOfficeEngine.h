@@ -31,6 +31,8 @@ public:
     std::atomic<int> opens{0};
     std::atomic<int> closes{0};
     QString openedPath;
+    // Counted as well when set: a count that outlives the engine, for a thread that waits on it.
+    std::atomic<int>* opensElsewhere = nullptr;
 
     bool IsInstalled() override { return installed; }
     QString VersionText() override { return version; }
@@ -38,6 +40,8 @@ public:
     OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) override
     {
         ++opens;
+        if (opensElsewhere)
+            ++*opensElsewhere;
         openedPath = deckPath;
         if (openWaitsForCancel) {
             QDeadlineTimer limit(20000);

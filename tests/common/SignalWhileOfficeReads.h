@@ -22,12 +22,13 @@ public:
         session.SetOfficeEngineMaker([this] {
             auto made = std::make_unique<ScriptedOfficeEngine>();
             made->openWaitsForCancel = true;
-            m_engine = made.get();
+            made->opensElsewhere = &m_opens;
             return made;
         });
+        // Waits on a count of its own: the command deletes the engine once it has stopped.
         m_thread = std::thread([this, signal] {
             QDeadlineTimer limit(20000);
-            while (!(m_engine.load() && m_engine.load()->opens > 0) && !limit.hasExpired())
+            while (m_opens.load() == 0 && !limit.hasExpired())
                 QThread::msleep(5);
             ::kill(::getpid(), signal);
         });
@@ -41,6 +42,6 @@ public:
     }
 
 private:
-    std::atomic<ScriptedOfficeEngine*> m_engine{nullptr};
+    std::atomic<int> m_opens{0};
     std::thread m_thread;
 };
