@@ -24,12 +24,12 @@ bool UnderMediaFolder(const QString& rootPath, const QStringList& mediaRoots)
 
 } // namespace
 
-bool IsRemovableDevice(const QString& device, const QString& sysRoot)
+bool IsRemovableDevice(const QString& device, const RemovableRules& rules)
 {
-    if (!device.startsWith(QLatin1String("/dev/")))
+    if (!device.startsWith(rules.devRoot + u'/'))
         return false;
     const QString name = QFileInfo(device).fileName();
-    const QString node = QFileInfo(sysRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
+    const QString node = QFileInfo(rules.sysRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
     if (node.isEmpty())
         return false;
     // A partition's folder lies inside its disk's folder.
@@ -50,7 +50,7 @@ QList<VolumeInfo> MountedVolumes(const RemovableRules& rules)
         volume.displayName = storage.name().isEmpty()
             ? LoadText(RemovableDiskText) + QStringLiteral(" (") + device + QLatin1Char(')')
             : storage.name();
-        volume.removable = IsRemovableDevice(device, rules.sysRoot)
+        volume.removable = IsRemovableDevice(device, rules)
             || UnderMediaFolder(volume.rootPath, rules.mediaRoots);
         volume.ready = storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0;
         volumes.append(volume);

@@ -15,13 +15,14 @@ struct VolumeInfo {
 // Where removable media are recognised: the kernel's device tree and the folders desktops mount
 // removable media in.
 struct RemovableRules {
+    QString devRoot = QStringLiteral("/dev");
     QString sysRoot = QStringLiteral("/sys");
     QStringList mediaRoots = {QStringLiteral("/media"), QStringLiteral("/run/media")};
 };
 
-// True when the block device (such as /dev/sdb1) sits on a disk the kernel marks removable, or
-// on a USB or MMC bus.
-bool IsRemovableDevice(const QString& device, const QString& sysRoot);
+// True when the block device (a node such as sdb1 in rules.devRoot) sits on a disk the kernel
+// marks removable, or on a USB or MMC bus.
+bool IsRemovableDevice(const QString& device, const RemovableRules& rules);
 
 // The mounted volumes in the system's order. A volume is removable when its device is, or when
 // it is mounted below one of the media folders.

@@ -184,14 +184,14 @@ void DestinationTest::findRemovableDrive_data()
     QTest::newRow("a labelled card before an unlabelled stick: the stick")
         << QList<VolumeInfo>{Volume("/", QStringLiteral("root"), false, true),
                              Volume("/media/u/CARD", QStringLiteral("CARD"), true, true),
-                             Volume("/media/u/stick", removableDisk + QStringLiteral(" (/dev/sdc1)"), true, true)}
+                             Volume("/media/u/stick", removableDisk + QStringLiteral(" (sdc1)"), true, true)}
         << QStringLiteral("/media/u/stick");
     QTest::newRow("only labelled volumes: the first")
         << QList<VolumeInfo>{Volume("/media/u/A", QStringLiteral("A"), true, true),
                              Volume("/media/u/B", QStringLiteral("B"), true, true)}
         << QStringLiteral("/media/u/A");
     QTest::newRow("of two, only the second holds a medium")
-        << QList<VolumeInfo>{Volume("/media/u/reader", removableDisk + QStringLiteral(" (/dev/sdb1)"), true, false),
+        << QList<VolumeInfo>{Volume("/media/u/reader", removableDisk + QStringLiteral(" (sdb1)"), true, false),
                              Volume("/media/u/CARD", QStringLiteral("CARD"), true, true)}
         << QStringLiteral("/media/u/CARD");
 }
@@ -207,14 +207,15 @@ void DestinationTest::findRemovableDrive()
 
 void DestinationTest::removableDevice_data()
 {
+    // Device nodes by name in the test's own device folder; "tmpfs" is a mount's source as such.
     QTest::addColumn<QString>("device");
     QTest::addColumn<bool>("removable");
-    QTest::newRow("partition of a disk marked removable") << QStringLiteral("/dev/sdb1") << true;
-    QTest::newRow("partition of a fixed USB disk") << QStringLiteral("/dev/sdc1") << true;
-    QTest::newRow("memory card") << QStringLiteral("/dev/mmcblk0p1") << true;
-    QTest::newRow("whole fixed disk") << QStringLiteral("/dev/vda") << false;
-    QTest::newRow("partition of a fixed disk") << QStringLiteral("/dev/vda1") << false;
-    QTest::newRow("unknown device") << QStringLiteral("/dev/sdz1") << false;
+    QTest::newRow("partition of a disk marked removable") << QStringLiteral("sdb1") << true;
+    QTest::newRow("partition of a fixed USB disk") << QStringLiteral("sdc1") << true;
+    QTest::newRow("memory card") << QStringLiteral("mmcblk0p1") << true;
+    QTest::newRow("whole fixed disk") << QStringLiteral("vda") << false;
+    QTest::newRow("partition of a fixed disk") << QStringLiteral("vda1") << false;
+    QTest::newRow("unknown device") << QStringLiteral("sdz1") << false;
     QTest::newRow("not a device") << QStringLiteral("tmpfs") << false;
 }
 
@@ -229,7 +230,11 @@ void DestinationTest::removableDevice()
     sys.AddDisk(QStringLiteral("platform/soc/mmc_host/mmc0/mmc0:0001"), QStringLiteral("mmcblk0"), "0",
                 {QStringLiteral("mmcblk0p1")});
     sys.AddDisk(QStringLiteral("pci0000:00/0000:00:04.0/virtio2"), QStringLiteral("vda"), "0", {QStringLiteral("vda1")});
-    QCOMPARE(IsRemovableDevice(device, sys.root.path()), removable);
+    RemovableRules rules;
+    rules.devRoot = sys.root.filePath(QStringLiteral("dev"));   // only named, never opened
+    rules.sysRoot = sys.root.path();
+    const QString node = device == QStringLiteral("tmpfs") ? device : rules.devRoot + u'/' + device;
+    QCOMPARE(IsRemovableDevice(node, rules), removable);
 }
 
 void DestinationTest::mountedMediumIsFound()
