@@ -75,7 +75,8 @@ DeckFacts FromPackage(const ZipArchive& package)
 DeckFacts FromPdf(QByteArrayView bytes)
 {
     DeckFacts facts;
-    facts.passwordProtected = PdfSlides::NeedsPassword(bytes.toByteArray());
+    // The renderer reads the mapped file in place: only its header and trailer are looked at.
+    facts.passwordProtected = PdfSlides::NeedsPassword(QByteArray::fromRawData(bytes.data(), bytes.size()));
     return facts;
 }
 
