@@ -13,7 +13,6 @@
 #include "document/SaveAsFolder.h"
 #include "document/SaveName.h"
 #include "document/SaveToFolder.h"
-#include "document/StoredLayout.h"
 #include "document/StoredPresentation.h"
 
 #include <QDir>
@@ -197,14 +196,9 @@ bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation,
     return true;
 }
 
-// A store that failed leaves nothing at the destination that could pass for a presentation.
-void RemoveFailedStore(const Presentation& presentation, const SaveAsFolder& target, const QString& name)
+// A store that failed has taken away what it wrote; the folder goes too when this command made it.
+void RemoveFailedStore(const SaveAsFolder& target)
 {
-    const Presentation stored = StoredRecord(presentation, name);
-    QStringList names;
-    for (const ImageEntry& entry : stored.Entries())
-        names.append(entry.FileName);
-    DeleteStoredPresentation(JoinPath(target.folder, name + QStringLiteral(".plf")), names);
     if (target.created)
         QDir().rmdir(target.folder);
 }
@@ -396,7 +390,7 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
     });
     line.Break();
     if (saved != SaveResult::Success) {
-        RemoveFailedStore(presentation, target, name);
+        RemoveFailedStore(target);
         return ExitRefused;
     }
     if (!interruptedBefore && interrupt.Interrupted())

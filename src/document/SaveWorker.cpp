@@ -65,6 +65,32 @@ bool SyncMedium(const QString& folder)
     return ok;
 }
 
+// What this save has written at the destination. Unless the save succeeds it is taken away
+// again: a .plf with images missing would still be offered by the projector, and the room goes
+// back to the medium. The working folder holds the whole presentation by then.
+class NewlyStored {
+public:
+    explicit NewlyStored(QString plfPath)
+        : m_plfPath(std::move(plfPath))
+    {
+    }
+    ~NewlyStored()
+    {
+        if (!m_kept)
+            DeleteStoredPresentation(m_plfPath, m_images);
+    }
+    NewlyStored(const NewlyStored&) = delete;
+    NewlyStored& operator=(const NewlyStored&) = delete;
+
+    void Written(const QString& image) { m_images.append(image); }
+    void Keep() { m_kept = true; }
+
+private:
+    QString m_plfPath;
+    QStringList m_images;
+    bool m_kept = false;
+};
+
 // A file that did not read back as written is of no use on the medium.
 bool Verify(const QString& path, const QByteArray& bytes, SaveWorkerOutcome& outcome)
 {
@@ -113,6 +139,7 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
     ReadEntryNames(plfPath, oldNames);
     DeleteStoredPresentation(plfPath, oldNames);
 
+    NewlyStored newlyStored(plfPath);
     const Presentation stored = StoredRecord(presentation, work.name);
     const QByteArray plfBytes = PresentationFileBytes(stored);
     // The files are flushed together once they are all written (one flush of the medium, not
@@ -124,6 +151,7 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
         const QString target = JoinPath(work.folder, stored.Entry(i).FileName);
         if (!CopyFileSafely(JoinPath(work.workingFolder, presentation.Entry(i).FileName), target, &error))
             return StoreFailed(error, target, outcome);
+        newlyStored.Written(stored.Entry(i).FileName);
         const struct timespec times[2] = {work.fileTime, work.fileTime};
         ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
         report.Step();
@@ -140,6 +168,7 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
             return Fail(outcome, SaveResult::FailureIntact, NotStored);
         report.Step();
     }
+    newlyStored.Keep();
     outcome.result = SaveResult::Success;
     return true;
 }

@@ -44,6 +44,8 @@ QStringList SaveWorkingNames(const Presentation& presentation, const QString& na
 //    and the images given fileTime (a failure: FailureIntact, message 166, 185 or 171);
 // 4. reads every written file back from the medium and compares it with what was written
 //    (a difference: FailureIntact, message 171).
+// A save that fails after step 2 deletes what it wrote in step 3: the destination then holds
+// neither the former presentation nor a part of the new one.
 // Reports twice the image count as its total and a step per image written and per image read
 // back. A save cannot be cancelled half-way, so status is not consulted. Shows no message:
 // outcome carries it. Returns true on success.

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void overwriteSave_data();
     void overwriteSave();
     void overwriteSaveFailureKeepsPresentation();
+    void saveAsOntoFullMedium();
     void offerToSave_data();
     void offerToSave();
     void offerToSaveOnClose_data();
@@ -278,6 +279,45 @@ void SaveCommandsTest::overwriteSaveFailureKeepsPresentation()
     QCOMPARE(m_session->Document().Count(), 2);
     QCOMPARE(ReadBytes(m_working + QStringLiteral("/PPTConvD-002.jpg")), QByteArray("slide 2"));
     QVERIFY(window->MenuAction(CommandId::Save)->isEnabled());
+}
+
+void SaveCommandsTest::saveAsOntoFullMedium()
+{
+    // Room for the .plf and three of ten images of 40 KiB.
+    ScopedTmpfs medium("size=136k");
+    if (!medium.Mounted())
+        QSKIP("needs root to mount a file system");
+    auto window = Window();
+    Prepare(AppState::Unsaved, 10, QStringLiteral("/home/u/decks/Talk.plf"));
+    QHash<QString, QByteArray> bytes;
+    for (const ImageEntry& entry : m_session->Document().Entries()) {
+        const QByteArray data = entry.FileName.toLatin1().repeated(40 * 1024 / 16).left(40 * 1024);
+        QVERIFY(WriteBytes(m_working + QLatin1Char('/') + entry.FileName, data));
+        bytes.insert(entry.FileName, data);
+    }
+    m_names.answers = {QStringLiteral("Talk"), QStringLiteral("Talk")};
+    m_destinations.answers = {medium.Path(), m_destination};
+    TestMessageSink sink;
+
+    window->RunCommand(CommandId::SaveAs);
+    QCOMPARE(sink.numbers(), QList<int>{185});
+    QCOMPARE(m_session->State(), AppState::Unsaved);
+    QCOMPARE(Files(medium.Path() + QStringLiteral("/Talk")), QStringList());
+    QCOMPARE(m_session->Document().Count(), 10);
+    for (const ImageEntry& entry : m_session->Document().Entries())
+        QCOMPARE(ReadBytes(m_working + QLatin1Char('/') + entry.FileName), bytes.value(entry.FileName));
+    QVERIFY(window->MenuAction(CommandId::SaveAs)->isEnabled());
+
+    // Another stick takes it.
+    sink.clear();
+    window->RunCommand(CommandId::SaveAs);
+    QCOMPARE(sink.numbers(), QList<int>());
+    QCOMPARE(m_session->State(), AppState::Saved);
+    const QStringList stored = Files(m_destination + QStringLiteral("/Talk"));
+    QCOMPARE(stored.size(), 11);
+    QCOMPARE(stored.last(), QStringLiteral("Talk.plf"));
+    QCOMPARE(ReadBytes(m_destination + QStringLiteral("/Talk/Talk-010.jpg")),
+             bytes.value(QStringLiteral("PPTConvD-010.jpg")));
 }
 
 void SaveCommandsTest::offerToSave_data()

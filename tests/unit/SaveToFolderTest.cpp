@@ -292,6 +292,7 @@ void SaveToFolderTest::fullMediumHalfWay()
     editing.AddMany(10, 40 * 1024);
     const QString folder = medium.Path() + QStringLiteral("/Talk");
     QVERIFY(QDir().mkdir(folder));
+    QVERIFY(WriteBytes(folder + QStringLiteral("/notes.txt"), "mine"));
 
     TestMessageSink sink;
     QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk")),
@@ -300,14 +301,10 @@ void SaveToFolderTest::fullMediumHalfWay()
     QVERIFY(editing.Intact());
     QCOMPARE(Folders(editing.working), QStringList());
 
-    // Left on the medium: the new .plf and the images written whole before it filled up;
-    // no half-written image, no temporary file.
-    const QStringList left = Files(folder);
-    QVERIFY2(left.size() >= 2 && left.size() < 11, qPrintable(left.join(u' ')));
-    QCOMPARE(left.last(), QStringLiteral("Talk.plf"));
-    QCOMPARE(left.mid(0, left.size() - 1), NumberedNames(QStringLiteral("Talk"), int(left.size()) - 1));
-    for (const QString& name : left.mid(0, left.size() - 1))
-        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + name).size(), 40 * 1024);
+    // Nothing of the new presentation is left on the medium: no .plf naming images that are
+    // not there, no image, no temporary file; its room is free again. Other files stay.
+    QCOMPARE(Files(folder), QStringList{QStringLiteral("notes.txt")});
+    QVERIFY(WriteBytes(folder + QStringLiteral("/room.bin"), QByteArray(100 * 1024, 'r')));
 
     // Saving again onto a medium with room works.
     QTemporaryDir other;
@@ -406,7 +403,7 @@ void SaveToFolderTest::mediumThatLosesBytes()
     QCOMPARE(result, SaveResult::FailureIntact);
     QCOMPARE(sink.numbers(), QList<int>{171});
     QVERIFY(editing.Intact());
-    QVERIFY(!QFile::exists(medium.Path() + QStringLiteral("/Talk-002.jpg")));
+    QCOMPARE(Files(medium.Path()), QStringList());
 }
 
 KV_TEST_MAIN(SaveToFolderTest, QCoreApplication)
