@@ -19,7 +19,17 @@ bool Fail(int* error, int number)
 
 } // namespace
 
-bool ReadBackMatches(const QString& path, const QByteArray& expected, int* error)
+void RequestFromMedium(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    ::close(fd);
+}
+
+bool ReadBackMatches(const QString& path, const QByteArray& expected, int* error, CachedPages cached)
 {
     if (error)
         *error = 0;
@@ -27,7 +37,8 @@ bool ReadBackMatches(const QString& path, const QByteArray& expected, int* error
     if (fd < 0)
         return Fail(error, errno);
     // Clean pages only are dropped; the caller has flushed the file, so all of them are.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (cached == CachedPages::Drop)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     struct stat info;
     bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == expected.size();
     int failure = 0;

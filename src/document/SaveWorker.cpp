@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr int NotStored = 171;
+// Images asked of the medium ahead of the one compared: enough to keep it busy, few enough that
+// their pages stay in memory until they are compared (a page dropped by then is read again).
+constexpr int RequestedAhead = 8;
 
 bool Fail(SaveWorkerOutcome& outcome, SaveResult result, int message)
 {
@@ -94,7 +98,7 @@ private:
 // A file that did not read back as written is of no use on the medium.
 bool Verify(const QString& path, const QByteArray& bytes, SaveWorkerOutcome& outcome)
 {
-    if (ReadBackMatches(path, bytes))
+    if (ReadBackMatches(path, bytes, nullptr, CachedPages::Requested))
         return true;
     ::unlink(QFile::encodeName(path).constData());
     return Fail(outcome, SaveResult::FailureIntact, NotStored);
@@ -159,12 +163,20 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
 
     if (!SyncMedium(work.folder))
         return Fail(outcome, SaveResult::FailureIntact, WriteFailureMessage(errno, work.folder));
+    // The medium is asked for the next files while the earlier ones are compared.
+    const auto storedPath = [&](int i) { return JoinPath(work.folder, stored.Entry(i).FileName); };
+    RequestFromMedium(plfPath);
+    int requested = 0;
+    for (; requested < std::min(count, RequestedAhead); ++requested)
+        RequestFromMedium(storedPath(requested));
     if (!Verify(plfPath, plfBytes, outcome))
         return false;
     for (int i = 0; i < count; ++i) {
+        if (requested < count)
+            RequestFromMedium(storedPath(requested++));
         QByteArray bytes;
         if (!ReadWhole(JoinPath(work.workingFolder, presentation.Entry(i).FileName), &bytes)
-            || !Verify(JoinPath(work.folder, stored.Entry(i).FileName), bytes, outcome))
+            || !Verify(storedPath(i), bytes, outcome))
             return Fail(outcome, SaveResult::FailureIntact, NotStored);
         report.Step();
     }

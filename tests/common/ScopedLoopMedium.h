@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -41,11 +42,16 @@ public:
     bool Mounted() const { return m_mounted; }
     QString Path() const { return m_path; }
 
-    // Changes the medium's copy of the bytes that follow marker, as a failing medium would.
+    // Changes the medium's copy of the bytes that follow marker, as a failing medium would. What
+    // is written to the file system is flushed onto the medium first.
     bool Corrupt(const QByteArray& marker) const
     {
+        const int root = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool flushed = root >= 0 && ::syncfs(root) == 0;
+        if (root >= 0)
+            ::close(root);
         QFile image(m_image);
-        if (!image.open(QIODevice::ReadWrite))
+        if (!flushed || !image.open(QIODevice::ReadWrite))
             return false;
         const qsizetype at = image.readAll().indexOf(marker);
         return at >= 0 && image.seek(at + marker.size()) && image.write("LOST") == 4 && image.flush()

@@ -394,10 +394,10 @@ void SaveToFolderTest::mediumThatLosesBytes()
     editing.AddMany(4, 20000);
     TestMessageSink sink;
     const QString base = medium.Path() + QStringLiteral("/Talk");
-    // Once every image is written and flushed (the first image read back is step 5), the medium
-    // loses part of the second one; only reading it back from the medium, not from memory, shows that.
+    // Once every image is written (step 4) and on the medium, the medium loses part of the second
+    // one; only reading it back from the medium, not from memory, shows that.
     const SaveResult result = SaveToFolder(editing.presentation, editing.working, base, StepHook([&](int step) {
-        if (step == 5)
+        if (step == 4)
             QVERIFY(medium.Corrupt("PPTConvD-002.jpg:"));
     }));
     QCOMPARE(result, SaveResult::FailureIntact);
