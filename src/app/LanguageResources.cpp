@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QResource>
+
+#include <mutex>
 
 namespace {
 
@@ -26,7 +26,7 @@ const QString& PackRoot()
 }
 
 struct PackState {
-    QMutex mutex;
+    std::mutex mutex;
     QString path;
 };
 
@@ -71,7 +71,7 @@ bool LoadLanguageLibraryFrom(const QString& folder)
         return false;
     {
         PackState& pack = Pack();
-        QMutexLocker lock(&pack.mutex);
+        std::lock_guard lock(pack.mutex);
         pack.path = QFileInfo(path).absoluteFilePath();
     }
     SetCurrentResourceRoot(PackRoot());
@@ -97,7 +97,7 @@ void LoadLanguageLibrary()
 void UnloadLanguageLibrary()
 {
     PackState& pack = Pack();
-    QMutexLocker lock(&pack.mutex);
+    std::lock_guard lock(pack.mutex);
     if (pack.path.isEmpty())
         return;
     SetCurrentResourceRoot(ProgramRoot());
@@ -108,7 +108,7 @@ void UnloadLanguageLibrary()
 QString LanguageLibraryPath()
 {
     PackState& pack = Pack();
-    QMutexLocker lock(&pack.mutex);
+    std::lock_guard lock(pack.mutex);
     return pack.path;
 }
 

@@ -2,18 +2,16 @@
 
 #include "StringTable.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
 StderrMessageSink g_stderrSink;
 std::atomic<MessageSink*> g_sink{nullptr};
 
-QMutex g_nameMutex;
+std::mutex g_nameMutex;
 QString g_applicationName;
 
 } // namespace
@@ -28,13 +26,13 @@ MessageSink& CurrentMessageSink()
 
 void SetApplicationName(const QString& name)
 {
-    QMutexLocker lock(&g_nameMutex);
+    std::lock_guard lock(g_nameMutex);
     g_applicationName = name;
 }
 
 QString ApplicationName()
 {
-    QMutexLocker lock(&g_nameMutex);
+    std::lock_guard lock(g_nameMutex);
     return g_applicationName;
 }
 

@@ -5,13 +5,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace {
 
 struct TableCache {
-    QMutex mutex;
+    std::mutex mutex;
     QString root = QStringLiteral(":/kv");
     bool loaded = false;
     QHash<int, QString> texts;
@@ -49,14 +49,14 @@ QHash<int, QString> ParseStringTable(const QByteArray& data)
 QString CurrentResourceRoot()
 {
     TableCache& cache = Cache();
-    QMutexLocker lock(&cache.mutex);
+    std::lock_guard lock(cache.mutex);
     return cache.root;
 }
 
 void SetCurrentResourceRoot(const QString& root)
 {
     TableCache& cache = Cache();
-    QMutexLocker lock(&cache.mutex);
+    std::lock_guard lock(cache.mutex);
     cache.root = root;
     cache.loaded = false;
     cache.texts.clear();
@@ -65,7 +65,7 @@ void SetCurrentResourceRoot(const QString& root)
 QString LoadText(int number)
 {
     TableCache& cache = Cache();
-    QMutexLocker lock(&cache.mutex);
+    std::lock_guard lock(cache.mutex);
     if (!cache.loaded) {
         EnsureCoreResources();
         QFile file(cache.root + QStringLiteral("/strings.tsv"));

@@ -20,11 +20,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTemporaryDir>
 
 #include <array>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -105,18 +104,18 @@ public:
 
     void SetInput(int input)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_input = input;
     }
     QStringList TextsFor(int input) const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_texts.value(input);
     }
 
     int Show(const QString& caption, const QString& text, MessageStyle style, int helpContext) override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_progress.Break();
         if (m_input >= 0)
             m_texts[m_input].append(text);
@@ -124,7 +123,7 @@ public:
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     ProgressLine& m_progress;
     MessageSink& m_next;
     int m_input = -1;

@@ -1,10 +1,8 @@
 #include "StreamMessageSink.h"
 
-#include <QMutexLocker>
-
 int StreamMessageSink::Show(const QString& caption, const QString& text, MessageStyle style, int)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (caption.isEmpty())
         m_err << text << Qt::endl;
     else

@@ -2,8 +2,9 @@
 
 #include "app/MessageSink.h"
 
-#include <QMutex>
 #include <QTextStream>
+
+#include <mutex>
 
 // The command-line tool's voice: every message becomes one "caption: text" line on its error
 // stream, answered as a user who is not there would (see StderrMessageSink::SafeAnswer).
@@ -15,5 +16,5 @@ public:
 
 private:
     QTextStream& m_err;
-    QMutex m_mutex;   // workers on two cores may speak at once
+    std::mutex m_mutex;   // workers on two cores may speak at once
 };

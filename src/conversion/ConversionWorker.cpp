@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "app/JobMessage.h"
 #include "app/Messages.h"
+#include "app/OrderedWorkers.h"
 #include "document/Presentation.h"
 #include "imaging/ExifHeaderWriter.h"
 #include "imaging/FitToBox.h"
@@ -16,13 +17,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFuture>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -189,20 +186,11 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     const QList<SlidePlan> plans = PlanSlides(engine, convertible);
 
     // Drawing and encoding run ahead on the other cores, a few slides at most.
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-    const int window = pool.maxThreadCount();
-    std::map<int, QFuture<PreparedSlide>> pending;
-    int submitted = 0;
-    auto submitUpTo = [&](int last) {
-        while (submitted < std::min(last, convertible)) {
-            const int number = ++submitted;
-            const SlidePlan plan = plans.at(number - 1);
-            pending[number] = QtConcurrent::run(&pool, [&engine, number, plan, settings] {
-                return PrepareSlide(engine, number, plan, settings);
-            });
-        }
-    };
+    const int threads = std::max(2, QThread::idealThreadCount());
+    OrderedWorkers<PreparedSlide> ahead(convertible, [&engine, &plans, &settings](int index) {
+        return PrepareSlide(engine, index + 1, plans.at(index), settings);
+    });
+    ahead.Start(threads, threads);
 
     const QDir output(folder);
     int drawn = 0;
@@ -212,9 +200,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
             ShowMessage(170);
             break;
         }
-        submitUpTo(number + window - 1);
-        PreparedSlide prepared = pending.at(number).result();
-        pending.erase(number);
+        PreparedSlide prepared = ahead.Take(number - 1);
 
         using Failure = PreparedSlide::Failure;
         bool endLoop = false;
@@ -262,8 +248,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         }
     }
     // Slides drawn ahead of a stop are thrown away.
-    pending.clear();
-    pool.waitForDone();
+    ahead.Finish();
     engine.Close();
     // A deck whose slides all come out empty was most likely misread (a damaged file the office
     // takes without complaint): the user should look before it goes onto the stick.

@@ -36,6 +36,18 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& pdf)
     return document;
 }
 
+// The renderer makes its colour profile for the screen on the first drawing of the process and
+// keeps it for all that follow, without a lock: two first drawings at once race for it. A tiny
+// first drawing here, before any page is drawn in parallel, makes it once.
+void DrawFirstOnce(Poppler::Document& document)
+{
+    static std::once_flag drawn;
+    std::call_once(drawn, [&] {
+        if (std::unique_ptr<Poppler::Page> page = document.page(0))
+            (void)page->renderToImage(1.0, 1.0, 0, 0, 1, 1);
+    });
+}
+
 } // namespace
 
 PdfSlides::PdfSlides() = default;
@@ -59,9 +71,10 @@ bool PdfSlides::Load(const QByteArray& pdf, const QString& requiredCreator)
     }
     if (sizes.isEmpty())
         return false;
+    DrawFirstOnce(*document);
     m_pdf = pdf;
     m_pageSizes = sizes;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(document));
     return true;
 }
@@ -74,7 +87,7 @@ bool PdfSlides::NeedsPassword(const QByteArray& pdf)
 
 void PdfSlides::Clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_idle.clear();
     m_pageSizes.clear();
     m_pdf.clear();
@@ -90,7 +103,7 @@ QSizeF PdfSlides::PageSize(int number) const
 std::unique_ptr<Poppler::Document> PdfSlides::Borrow() const
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (!m_idle.empty()) {
             std::unique_ptr<Poppler::Document> document = std::move(m_idle.back());
             m_idle.pop_back();
@@ -104,7 +117,7 @@ void PdfSlides::GiveBack(std::unique_ptr<Poppler::Document> document) const
 {
     if (!document)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(document));
 }
 

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Poppler {
@@ -41,6 +41,6 @@ private:
 
     QByteArray m_pdf;
     QList<QSizeF> m_pageSizes;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     mutable std::vector<std::unique_ptr<Poppler::Document>> m_idle;
 };

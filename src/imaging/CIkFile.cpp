@@ -2,6 +2,7 @@
 
 #include "BmpDecoder.h"
 #include "FileBytes.h"
+#include "ImageBands.h"
 #include "ImageRegistry.h"
 #include "ImageHeader.h"
 #include "JpegDecoder.h"
@@ -14,30 +15,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include <QPainter>
-
 #include <new>
-
-namespace {
-
-// A JPEG has no transparency: what shows through becomes the white of a page, as viewers and
-// office programs show a transparent picture.
-QImage FlattenOnWhite(const QImage& image)
-{
-    if (image.isNull() || !image.hasAlphaChannel())
-        return image;
-    QImage flat(image.size(), QImage::Format_RGB32);
-    if (flat.isNull())
-        return flat;
-    flat.setColorSpace(image.colorSpace());
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat;
-}
-
-} // namespace
 
 void CIkFile::SetFilePath(const QString& path)
 {
@@ -98,7 +76,9 @@ bool CIkFile::LoadImage(qint32)
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
             reader.setAutoTransform(false);   // orientation is the caller's business
-            image = FlattenOnWhite(reader.read());
+            // A JPEG has no transparency: what shows through becomes the white of a page, as
+            // viewers and office programs show a transparent picture.
+            image = FlattenedOnWhite(reader.read());
         }
     } catch (const std::bad_alloc&) {
         image = QImage();

@@ -1,7 +1,5 @@
 #include "ImageRegistry.h"
 
-#include <QMutexLocker>
-
 ImageRegistry& ImageRegistry::Instance()
 {
     static ImageRegistry registry;
@@ -12,7 +10,7 @@ quint32 ImageRegistry::Add(QImage image)
 {
     if (image.isNull())
         return 0;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_next == 0)
         m_next = 1;
     const quint32 handle = m_next++;
@@ -22,19 +20,19 @@ quint32 ImageRegistry::Add(QImage image)
 
 QImage ImageRegistry::Image(quint32 handle) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const auto it = m_images.find(handle);
     return it == m_images.end() ? QImage() : it->second;
 }
 
 bool ImageRegistry::Release(quint32 handle)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_images.erase(handle) == 1;
 }
 
 int ImageRegistry::Count() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return int(m_images.size());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 
+#include <mutex>
 #include <unordered_map>
 
 // Images in memory pass between the image components as small integer handles, all owned
@@ -18,7 +18,7 @@ public:
     int Count() const;                 // images held; tests check it returns to what it was
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     std::unordered_map<quint32, QImage> m_images;
     quint32 m_next = 1;
 };

@@ -6,6 +6,8 @@
 
 #include "ImageResampler.h"
 
+#include "ImageBands.h"
+
 #include <QColorSpace>
 
 #include <algorithm>
@@ -265,7 +267,9 @@ QImage ResampleImage(const QImage& input, QSize size)
         return {};
     QImage source = input;
     if (source.format() != QImage::Format_RGB888 && source.format() != QImage::Format_Grayscale8)
-        source = source.convertToFormat(QImage::Format_RGB888);
+        source = ConvertedInBands(source, QImage::Format_RGB888);
+    if (source.isNull())
+        return {};
     if (source.size() == size)
         return source;
 

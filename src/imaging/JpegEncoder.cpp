@@ -1,5 +1,6 @@
 #include "JpegEncoder.h"
 
+#include "ImageBands.h"
 #include "JpegErrorManager.h"
 
 #include <QColorSpace>
@@ -16,11 +17,11 @@ QImage ToSrgb24Bits(const QImage& image)
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         // The projector knows only sRGB: apply the embedded profile instead of copying it.
         if (result.format() != QImage::Format_RGB32 && result.format() != QImage::Format_ARGB32)
-            result = result.convertToFormat(QImage::Format_RGB32);
-        result.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+            result = ConvertedInBands(result, QImage::Format_RGB32);
+        if (!ConvertColourSpaceInBands(result, QColorSpace(QColorSpace::SRgb)))
+            return {};
     }
-    if (result.format() != QImage::Format_RGB888)
-        result = result.convertToFormat(QImage::Format_RGB888);
+    result = ConvertedInBands(result, QImage::Format_RGB888);
     // Nothing of the source's metadata travels on: the encoder writes pixels only.
     result.setColorSpace(QColorSpace());
     return result;

@@ -1,6 +1,8 @@
 #include "ThumbnailImage.h"
 
 #include "EmbeddedThumbnail.h"
+#include "ImageBands.h"
+#include "ImageResampler.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -28,8 +30,8 @@ QImage Shrunk(QImage image, QSize box)
         return image;
     const QSize target = FitInto(image.size(), box);
     if (target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_RGB32);
+        image = ResampleImage(image, target);
+    return ConvertedInBands(image, QImage::Format_RGB32);
 }
 
 QImage FromEmbedded(const QByteArray& head, QSize box)
@@ -64,6 +66,6 @@ QImage MakeThumbnailImage(const QString& path, QSize box)
     QImage image = reader.read();
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
         || image.format() == QImage::Format_MonoLSB)
-        image = image.convertToFormat(QImage::Format_RGB32);
+        image = ConvertedInBands(image, QImage::Format_RGB32);
     return Shrunk(image, box);
 }

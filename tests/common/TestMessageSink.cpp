@@ -2,22 +2,20 @@
 
 #include "app/Messages.h"
 
-#include <QMutexLocker>
-
 TestMessageSink::TestMessageSink() { SetMessageSink(this); }
 
 TestMessageSink::~TestMessageSink() { SetMessageSink(nullptr); }
 
 void TestMessageSink::ScriptAnswers(const QList<int>& answers)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_answers = answers;
 }
 
 int TestMessageSink::Show(const QString& caption, const QString& text, MessageStyle style,
                           int helpContext)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_shown.append({caption, text, style, helpContext});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
@@ -26,13 +24,13 @@ int TestMessageSink::Show(const QString& caption, const QString& text, MessageSt
 
 QList<TestMessageSink::Shown> TestMessageSink::shown() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_shown;
 }
 
 QList<int> TestMessageSink::numbers() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     QList<int> result;
     for (const Shown& s : m_shown)
         result.append(s.helpContext);
@@ -41,6 +39,6 @@ QList<int> TestMessageSink::numbers() const
 
 void TestMessageSink::clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_shown.clear();
 }

@@ -3,8 +3,9 @@
 #include "app/MessageSink.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 // Records every message the code under test shows and answers from a script (IDOK, or the
 // given default for questions, when the script has run out). Installs itself while it lives.
@@ -29,7 +30,7 @@ public:
     void clear();
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QList<int> m_answers;
     QList<Shown> m_shown;
 };
