@@ -24,7 +24,7 @@ make_photos "$work/in" "$files"
 inputs=("$work"/in/*.jpg)
 
 g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvcore.a" \
-  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6 lcms2 zlib) -ljpeg -o "$work/sharpness"
+  $(pkg-config --cflags --libs Qt6Gui poppler-qt6 lcms2 zlib) -ljpeg -o "$work/sharpness"
 
 now() { date +%s%N; }
 run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null 2>&1; }

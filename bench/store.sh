@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speed of storing a presentation of 500 images (a save: flushed and read back from the medium)
-# against "cp -r" of the same files, with and without a "sync" after it. Not a test; run it on a
-# quiet machine.
+# against "cp -r" of the same files: alone, with a "sync" after it, and with a sync and a read-back
+# of every copy from the medium compared with its source (what a save does to be sure of the
+# stick). Not a test; run it on a quiet machine.
 #   bench/store.sh [IMAGES] [ROUNDS]     (defaults: 500 images, 5 rounds)
 # The working folder is on the disk under /var/tmp; the destinations: a tmpfs (as root; the
 # medium the tests use) and a folder on that disk. Prints the median wall time of each and the ratios.
@@ -31,24 +32,42 @@ rm -f "$work"/seed*.jpg
 echo "total size: $(du -sh "$work/in" | cut -f1)"
 
 g++ -O2 -std=c++20 -fPIC -Isrc bench/store.cpp "$build/src/libkvcore.a" \
-  $(pkg-config --cflags --libs Qt6Gui Qt6Concurrent poppler-qt6 lcms2 zlib) -ljpeg -o "$work/store"
+  $(pkg-config --cflags --libs Qt6Gui poppler-qt6 lcms2 zlib) -ljpeg -o "$work/store"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 now() { date +%s%N; }
-cp_times() {   # destination, with sync (0/1)
+# Reads every copy back past the page cache and compares it with its source; one process.
+read_back() {   # source folder, copy folder
+  python3 -c '
+import os, sys
+src, dst = sys.argv[1], sys.argv[2]
+for name in sorted(os.listdir(src)):
+    fd = os.open(os.path.join(dst, name), os.O_RDONLY)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    with os.fdopen(fd, "rb") as copy, open(os.path.join(src, name), "rb") as original:
+        if copy.read() != original.read():
+            sys.exit("differs: " + name)
+' "$1" "$2"
+}
+cp_times() {   # destination, then: 0 cp -r alone, 1 with sync, 2 with sync and read-back
   for r in $(seq 1 "$rounds"); do
-    t0=$(now); cp -r "$work/in" "$1/cp"; [ "$2" = 1 ] && sync; t1=$(now)
+    t0=$(now); cp -r "$work/in" "$1/cp"
+    [ "$2" -ge 1 ] && sync
+    [ "$2" = 2 ] && read_back "$work/in" "$1/cp"
+    t1=$(now)
     echo $(( (t1 - t0) / 1000000 )); rm -rf "$1/cp"
   done | median
 }
 report() {   # label, destination
-  local ours cp cps
+  local ours cp cps cpr
   ours=$("$work/store" "$work/in" "$work/working" "$2" "$rounds" | median)
   cp=$(cp_times "$2" 0)
   cps=$(cp_times "$2" 1)
-  echo "$1: save $ours ms, cp -r $cp ms, cp -r + sync $cps ms"
-  awk -v o="$ours" -v c="$cp" -v s="$cps" 'BEGIN {
-    printf "  ratios: save / cp -r %.2f (target <= 1.50), save / (cp -r + sync) %.2f\n", o / (c ? c : 1), o / (s ? s : 1) }'
+  cpr=$(cp_times "$2" 2)
+  echo "$1: save $ours ms, cp -r $cp ms, cp -r + sync $cps ms, cp -r + sync + read-back $cpr ms"
+  awk -v o="$ours" -v c="$cp" -v s="$cps" -v r="$cpr" 'BEGIN {
+    printf "  ratios: save / cp -r %.2f (target <= 1.50), / (cp -r + sync) %.2f, / (cp -r + sync + read-back) %.2f\n",
+      o / (c ? c : 1), o / (s ? s : 1), o / (r ? r : 1) }'
 }
 
 if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1g tmpfs "$medium"; then
