@@ -36,18 +36,17 @@ g++ -O2 -std=c++20 -fPIC -Isrc bench/store.cpp "$build/src/libkvcore.a" \
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 now() { date +%s%N; }
-# Reads every copy back past the page cache and compares it with its source; one process.
+# Reads every copy back from the medium (its cached pages dropped first) and compares it with
+# its source: diff -rq, after one process has dropped the pages.
 read_back() {   # source folder, copy folder
   python3 -c '
 import os, sys
-src, dst = sys.argv[1], sys.argv[2]
-for name in sorted(os.listdir(src)):
-    fd = os.open(os.path.join(dst, name), os.O_RDONLY)
+for name in os.listdir(sys.argv[1]):
+    fd = os.open(os.path.join(sys.argv[1], name), os.O_RDONLY)
     os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-    with os.fdopen(fd, "rb") as copy, open(os.path.join(src, name), "rb") as original:
-        if copy.read() != original.read():
-            sys.exit("differs: " + name)
-' "$1" "$2"
+    os.close(fd)
+' "$2"
+  diff -rq "$1" "$2" >/dev/null
 }
 cp_times() {   # destination, then: 0 cp -r alone, 1 with sync, 2 with sync and read-back
   for r in $(seq 1 "$rounds"); do
