@@ -95,15 +95,6 @@ private:
     bool m_kept = false;
 };
 
-// A file that did not read back as written is of no use on the medium.
-bool Verify(const QString& path, const QByteArray& bytes, SaveWorkerOutcome& outcome)
-{
-    if (ReadBackMatches(path, bytes, nullptr, CachedPages::Requested))
-        return true;
-    ::unlink(QFile::encodeName(path).constData());
-    return Fail(outcome, SaveResult::FailureIntact, NotStored);
-}
-
 } // namespace
 
 QStringList SaveWorkingNames(const Presentation& presentation, const QString& name)
@@ -146,13 +137,14 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
     NewlyStored newlyStored(plfPath);
     const Presentation stored = StoredRecord(presentation, work.name);
     const QByteArray plfBytes = PresentationFileBytes(stored);
+    const auto storedPath = [&](int i) { return JoinPath(work.folder, stored.Entry(i).FileName); };
     // The files are flushed together once they are all written (one flush of the medium, not
     // one per file: a journal commit each would cost more than the copying), then read back.
     int error = 0;
     if (!WriteFileSafely(plfPath, plfBytes, &error))
         return StoreFailed(error, plfPath, outcome);
     for (int i = 0; i < count; ++i) {
-        const QString target = JoinPath(work.folder, stored.Entry(i).FileName);
+        const QString target = storedPath(i);
         if (!CopyFileSafely(JoinPath(work.workingFolder, presentation.Entry(i).FileName), target, &error))
             return StoreFailed(error, target, outcome);
         newlyStored.Written(stored.Entry(i).FileName);
@@ -163,20 +155,26 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
 
     if (!SyncMedium(work.folder))
         return Fail(outcome, SaveResult::FailureIntact, WriteFailureMessage(errno, work.folder));
-    // The medium is asked for the next files while the earlier ones are compared.
-    const auto storedPath = [&](int i) { return JoinPath(work.folder, stored.Entry(i).FileName); };
-    RequestFromMedium(plfPath);
+    // Every file is read back from the medium; a file that differs fails the save, and what it
+    // wrote goes (newlyStored). The medium is asked for the next files while earlier ones are
+    // compared.
+    const auto matches = [](const QString& path, const QByteArray& bytes) {
+        return ReadBackMatches(path, bytes, nullptr, CachedPages::Requested);
+    };
     int requested = 0;
-    for (; requested < std::min(count, RequestedAhead); ++requested)
-        RequestFromMedium(storedPath(requested));
-    if (!Verify(plfPath, plfBytes, outcome))
-        return false;
+    const auto requestAhead = [&](int from) {
+        for (; requested < std::min(count, from + RequestedAhead); ++requested)
+            RequestFromMedium(storedPath(requested));
+    };
+    RequestFromMedium(plfPath);
+    requestAhead(0);
+    if (!matches(plfPath, plfBytes))
+        return Fail(outcome, SaveResult::FailureIntact, NotStored);
     for (int i = 0; i < count; ++i) {
-        if (requested < count)
-            RequestFromMedium(storedPath(requested++));
+        requestAhead(i + 1);
         QByteArray bytes;
         if (!ReadWhole(JoinPath(work.workingFolder, presentation.Entry(i).FileName), &bytes)
-            || !Verify(storedPath(i), bytes, outcome))
+            || !matches(storedPath(i), bytes))
             return Fail(outcome, SaveResult::FailureIntact, NotStored);
         report.Step();
     }

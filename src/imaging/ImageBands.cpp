@@ -31,6 +31,18 @@ QImage WriteBand(QImage& image, int first, int rows)
     return QImage(image.scanLine(first), image.width(), rows, image.bytesPerLine(), image.format());
 }
 
+// An image of image's size in format, with its colour space and resolution; null without memory.
+QImage BlankLike(const QImage& image, QImage::Format format)
+{
+    QImage blank(image.size(), format);
+    if (blank.isNull())
+        return blank;
+    blank.setColorSpace(image.colorSpace());
+    blank.setDotsPerMeterX(image.dotsPerMeterX());
+    blank.setDotsPerMeterY(image.dotsPerMeterY());
+    return blank;
+}
+
 bool IsIndexed(QImage::Format format)
 {
     return format == QImage::Format_Indexed8 || format == QImage::Format_Mono
@@ -46,12 +58,9 @@ QImage ConvertedInBands(const QImage& image, QImage::Format format)
     // An indexed result needs one colour table for the whole image.
     if (IsIndexed(format))
         return image.convertToFormat(format);
-    QImage result(image.size(), format);
+    QImage result = BlankLike(image, format);
     if (result.isNull())
         return {};
-    result.setColorSpace(image.colorSpace());
-    result.setDotsPerMeterX(image.dotsPerMeterX());
-    result.setDotsPerMeterY(image.dotsPerMeterY());
     const int rows = BandRows(image.bytesPerLine(), result.bytesPerLine());
     for (int first = 0; first < image.height(); first += rows) {
         const int count = std::min(rows, image.height() - first);
@@ -90,12 +99,9 @@ QImage FlattenedOnWhite(const QImage& image)
 {
     if (image.isNull() || !image.hasAlphaChannel())
         return image;
-    QImage flat(image.size(), QImage::Format_RGB32);
+    QImage flat = BlankLike(image, QImage::Format_RGB32);
     if (flat.isNull())
         return flat;
-    flat.setColorSpace(image.colorSpace());
-    flat.setDotsPerMeterX(image.dotsPerMeterX());
-    flat.setDotsPerMeterY(image.dotsPerMeterY());
     const int rows = BandRows(image.bytesPerLine(), flat.bytesPerLine());
     for (int first = 0; first < image.height(); first += rows) {
         const int count = std::min(rows, image.height() - first);

@@ -63,9 +63,5 @@ QImage MakeThumbnailImage(const QString& path, QSize box)
         // libjpeg shrinks by 1/2, 1/4 or 1/8 while it decodes: far less work than a full decode.
         reader.setScaledSize(FitInto(full, box));
     }
-    QImage image = reader.read();
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB)
-        image = ConvertedInBands(image, QImage::Format_RGB32);
-    return Shrunk(image, box);
+    return Shrunk(reader.read(), box);
 }

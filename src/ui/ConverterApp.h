@@ -14,10 +14,9 @@ class SingleInstance;
 
 // The desktop program: start-up in its fixed order, the main window as the only loop, then
 // shutdown. A second copy hands over to the first (its files too) and ends without touching
-// anything. SIGTERM,
-// SIGINT, SIGHUP and the session's quit request close the window the way its close button does,
-// so the settings are written and the working folder removed; a job in progress is cancelled
-// first (CloseWhenFree).
+// anything. SIGTERM, SIGINT, SIGHUP and the session's quit request close the window the way its
+// close button does, so the settings are written and the working folder removed; a job in
+// progress is cancelled first (CloseWhenFree).
 class ConverterApp final {
 public:
     ConverterApp(int& argc, char** argv);
