@@ -202,6 +202,17 @@ bool StageCopy(int sourceFd, const QString& target, QString* staged, int* error)
     return true;
 }
 
+bool StageBytes(const QByteArray& data, const QString& target, QString* staged, int* error)
+{
+    if (error)
+        *error = 0;
+    Temporary temporary(target);
+    temporary.Write(data.constData(), data.size());
+    if (!temporary.Keep(staged))
+        return Fail(error, temporary.Failure());
+    return true;
+}
+
 bool RenameFileSafely(const QString& from, const QString& to, int* error, bool syncToDisk)
 {
     if (error)

@@ -31,6 +31,9 @@ bool CopyFileSafely(const QString& source, const QString& target, int* error = n
 // still to be read. On failure nothing is left behind.
 bool StageCopy(int sourceFd, const QString& target, QString* staged, int* error = nullptr);
 
+// The same for bytes in memory.
+bool StageBytes(const QByteArray& data, const QString& target, QString* staged, int* error = nullptr);
+
 // Renames from over to (both in the same file system); with syncToDisk the folders' entries are
 // flushed afterwards.
 bool RenameFileSafely(const QString& from, const QString& to, int* error = nullptr,

@@ -256,8 +256,10 @@ MakeCommand::MakeCommand(const Session& session)
                      QStringLiteral("the slides' quality, as for convert (default: CONV_DEFAULT_FORMAT\n"
                                     "of the settings); images take QUALITY_L"));
     AddOption(QCommandLineOption(QStringLiteral("replace"),
-                                 QStringLiteral("replace the presentations already in DIR/N (deleted first, as\n"
-                                                "the desktop program does after its question)")));
+                                 QStringLiteral("replace the presentations already in DIR/N, as the desktop\n"
+                                                "program does after its question: where both fit, the old stays\n"
+                                                "until the new one is complete; where the new one can never fit,\n"
+                                                "nothing is touched")));
     AddJsonOption(QStringLiteral("print one JSON object: {\"presentation\": path, \"images\": n,\n"
                                  "\"skipped\": [{\"input\", \"message\"}], \"settings\": {\"interval\",\n"
                                  "\"repeat\", \"effect\"}} (the values as stored in the .plf)"));
@@ -361,6 +363,7 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
 
     // The steps of save as, with --replace in place of its question.
     const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
+    Replacing replacing = Replacing::SameName;
     switch (target.outcome) {
     case SaveAsFolder::Outcome::TooLong:
         ShowMessage(TooLong);
@@ -372,7 +375,7 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
             ShowMessage(AlreadyStored);
             return ExitRefused;
         }
-        DeletePresentationsInFolder(target.folder);
+        replacing = Replacing::EveryPresentation;
         break;
     case SaveAsFolder::Outcome::Ready:
         break;
@@ -384,9 +387,8 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
     storing.total = [&](int n) { storeTotal = n; };
     storing.step = [&] { line.Show(QStringLiteral("kvpx make: storing %1/%2").arg(++stored).arg(storeTotal)); };
     const bool interruptedBefore = interrupt.Interrupted();
-    const SaveResult saved = SaveToFolder(presentation, workingFolder, base, [&](const JobFunction& job) {
-        job(storing, status);
-    });
+    const SaveResult saved = SaveToFolder(
+        presentation, workingFolder, base, [&](const JobFunction& job) { job(storing, status); }, replacing);
     line.Break();
     if (saved != SaveResult::Success) {
         RemoveFailedStore(target);

@@ -47,7 +47,7 @@ QString WorkFolderPath(const QString& workingFolder)
 }
 
 SaveResult SaveToFolder(const Presentation& presentation, const QString& workingFolder, const QString& base,
-                        const JobRunner& runJob)
+                        const JobRunner& runJob, Replacing replacing)
 {
     const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
     SaveWork work;
@@ -55,6 +55,7 @@ SaveResult SaveToFolder(const Presentation& presentation, const QString& working
     work.workFolder = WorkFolderPath(workingFolder);
     work.folder = slash <= 0 ? QStringLiteral("/") : base.left(slash);
     work.name = base.mid(slash + 1);
+    work.replacing = replacing;
 
     ::mkdir(QFile::encodeName(work.workFolder).constData(), 0700);
     if (!WritePresentationFile(presentation, workingFolder, work.name))

@@ -16,6 +16,12 @@ enum class SaveResult {
     Fatal,           // the working copy of the presentation was not written or is not all there
 };
 
+// Which stored presentations a save replaces in its folder.
+enum class Replacing {
+    SameName,            // folder/name.plf with the images it names
+    EveryPresentation,   // every .plf of the folder with its images (save as into a folder that holds one)
+};
+
 // What a save's background part works on. While it runs, the working files of the presentation
 // and its working .plf lie in workFolder; the rest of the working folder is empty.
 struct SaveWork {
@@ -24,6 +30,7 @@ struct SaveWork {
     QString folder;       // where the presentation is stored
     QString name;         // its name: folder/name.plf, folder/name-001.ext, ...
     struct timespec fileTime{};   // the last-write time every stored image gets
+    Replacing replacing = Replacing::SameName;
 };
 
 struct SaveWorkerOutcome {
@@ -35,19 +42,10 @@ struct SaveWorkerOutcome {
 // image file of the presentation once.
 QStringList SaveWorkingNames(const Presentation& presentation, const QString& name);
 
-// The background part of a save:
-// 1. brings the working .plf and every image back from workFolder into the working folder, as
-//    they are; one that cannot be brought back ends the save before anything at the destination
-//    is touched (Fatal, message 166, 185 or 121);
-// 2. deletes the presentation stored before as folder/name.plf with the images it names;
-// 3. writes folder/name.plf and the images under their stored names, each flushed to the medium
-//    and the images given fileTime (a failure: FailureIntact, message 166, 185 or 171);
-// 4. reads every written file back from the medium and compares it with what was written
-//    (a difference: FailureIntact, message 171).
-// A save that fails after step 2 deletes what it wrote in step 3: the destination then holds
-// neither the former presentation nor a part of the new one.
-// Reports twice the image count as its total and a step per image written and per image read
-// back. A save cannot be cancelled half-way, so status is not consulted. Shows no message:
-// outcome carries it. Returns true on success.
+// The background part of a save: brings the working .plf and every image back from workFolder
+// into the working folder, as they are; one that cannot be brought back ends the save before
+// anything at the destination is touched (Fatal, message 166, 185 or 121). Then StoreInFolder
+// writes the destination. A save cannot be cancelled half-way, so status is not consulted.
+// Shows no message: outcome carries it. Returns true on success.
 bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWorkerOutcome& outcome,
                 const JobReport& report, const WorkerStatusFlag& status);

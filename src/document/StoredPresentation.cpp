@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,4 +65,56 @@ void DeletePresentationsInFolder(const QString& folder)
 bool FolderHasPresentation(const QString& folder)
 {
     return !PresentationEntries(folder).isEmpty();
+}
+
+void RemoveStoreLeftovers(const QString& folder, const QString& name)
+{
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(name)
+                                          + QStringLiteral("(\\.plf|-[0-9]{3,}(\\.[A-Za-z0-9]{1,5})?)\\.[A-Za-z0-9]{6}$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    QDir dir(folder);
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : dir.entryList()) {
+        if (!leftover.match(entry).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(JoinPath(folder, entry));
+        MakeWritable(path);
+        ::unlink(path.constData());
+    }
+}
+
+QStringList StoredPresentationFiles(const QString& folder, const QString& name, bool every)
+{
+    QStringList plfs;
+    if (every) {
+        for (const QFileInfo& entry : PresentationEntries(folder)) {
+            if (!entry.isDir())
+                plfs.append(entry.filePath());
+        }
+    } else {
+        plfs.append(JoinPath(folder, name + QStringLiteral(".plf")));
+    }
+    QStringList files;
+    for (const QString& plf : std::as_const(plfs)) {
+        if (!QFileInfo(plf).isFile())
+            continue;
+        files.append(plf);
+        QStringList names;
+        ReadEntryNames(plf, names);
+        for (const QString& image : std::as_const(names)) {
+            const QString path = JoinPath(folder, image);
+            if (IsBareEntryName(image) && !files.contains(path) && QFileInfo(path).isFile())
+                files.append(path);
+        }
+    }
+    return files;
+}
+
+void DeleteStoredFiles(const QStringList& paths)
+{
+    for (const QString& file : paths) {
+        const QByteArray path = QFile::encodeName(file);
+        MakeWritable(path);
+        ::unlink(path.constData());
+    }
 }

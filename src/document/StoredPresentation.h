@@ -16,3 +16,16 @@ void DeletePresentationsInFolder(const QString& folder);
 
 // True when folder holds an entry named *.plf (the extension in any case).
 bool FolderHasPresentation(const QString& folder);
+
+// Deletes the temporary files an interrupted store of the presentation name left in folder:
+// "name.plf" and "name-<number>.<ext>", each followed by a dot and six letters or digits (in any
+// case, as FAT does not keep it).
+void RemoveStoreLeftovers(const QString& folder, const QString& name);
+
+// The files that replacing the stored presentation folder/name.plf deletes: the .plf and the
+// images it names that are there (bare names only). With every, those of every presentation of
+// the folder.
+QStringList StoredPresentationFiles(const QString& folder, const QString& name, bool every);
+
+// Deletes each file of paths (read-only ones made writable first); failures are passed over.
+void DeleteStoredFiles(const QStringList& paths);

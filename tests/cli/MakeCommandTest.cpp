@@ -363,8 +363,9 @@ void MakeCommandTest::failingMedium()
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(Text(message)), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
-    // The full medium fails half-way through the store, the write-protected one at once.
-    QCOMPARE(r.err.contains(QStringLiteral("storing 1/")), !readOnly);
+    // Neither is written to: the images can never fit on the full one, which is known before
+    // the store begins.
+    QVERIFY(!r.err.contains(QStringLiteral("storing 1/")));
     // Nothing that could pass for a presentation stays on the medium.
     QCOMPARE(QDir(medium.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }

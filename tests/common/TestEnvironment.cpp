@@ -57,3 +57,8 @@ QString LanguagePackFolder()
 {
     return QStringLiteral(KV_LANG_PACK_FOLDER);
 }
+
+QString KvpxExecutable()
+{
+    return QStringLiteral(KV_KVPX_EXECUTABLE);
+}

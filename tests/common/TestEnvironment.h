@@ -24,6 +24,8 @@ QString RccExecutable();
 // (as a program's folder does).
 QString SourceDir();
 QString LanguagePackFolder();
+// The built kvpx, for tests that need it as a process of its own.
+QString KvpxExecutable();
 
 // Declares main() for a QtTest class, with the private environment above.
 // AppType is QCoreApplication, QGuiApplication or QApplication.

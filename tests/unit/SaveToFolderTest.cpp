@@ -122,6 +122,10 @@ private Q_SLOTS:
     void folderRemovedMidSave();
     void workingFolderLostMidSave();
     void mediumThatLosesBytes();
+    void roomOnTheMedium_data();
+    void roomOnTheMedium();
+    void plfComesLast();
+    void leftoversOfAnInterruptedStore();
 };
 
 void SaveToFolderTest::storesLayoutAndTidiesWorkingFolder()
@@ -404,6 +408,99 @@ void SaveToFolderTest::mediumThatLosesBytes()
     QCOMPARE(sink.numbers(), QList<int>{171});
     QVERIFY(editing.Intact());
     QCOMPARE(Files(medium.Path()), QStringList());
+}
+
+void SaveToFolderTest::roomOnTheMedium_data()
+{
+    // A 256 KiB medium (64 pages) and images of 40 KiB (10 pages each).
+    QTest::addColumn<int>("oldCount");
+    QTest::addColumn<int>("newCount");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("oldKeptWhileWriting");
+    QTest::newRow("both fit: the old stays until the new is complete") << 2 << 3 << true << true;
+    QTest::newRow("fits once the old is gone") << 3 << 4 << true << false;
+    QTest::newRow("never fits: the old is left whole") << 3 << 7 << false << false;
+}
+
+void SaveToFolderTest::roomOnTheMedium()
+{
+    QFETCH(int, oldCount);
+    QFETCH(int, newCount);
+    QFETCH(bool, stored);
+    QFETCH(bool, oldKeptWhileWriting);
+    ScopedTmpfs medium("size=256k");
+    if (!medium.Mounted())
+        QSKIP("needs root to mount a file system");
+    const QString base = medium.Path() + QStringLiteral("/Talk");
+    TestMessageSink sink;
+    Editing older;
+    older.AddMany(oldCount, 40 * 1024);
+    QCOMPARE(SaveToFolder(older.presentation, older.working, base), SaveResult::Success);
+    const QStringList oldFiles = Files(medium.Path());
+    const QByteArray oldPlf = ReadBytes(base + QStringLiteral(".plf"));
+
+    Editing newer;
+    for (int i = 1; i <= newCount; ++i)
+        newer.Add(QStringLiteral("New-%1.jpg").arg(i), 40 * 1024);
+    bool oldThere = false;
+    const SaveResult result = SaveToFolder(newer.presentation, newer.working, base, StepHook([&](int step) {
+        if (step == newCount)
+            oldThere = ReadBytes(base + QStringLiteral(".plf")) == oldPlf && older.StoredIn(medium.Path(), QStringLiteral("Talk"));
+    }));
+    QCOMPARE(oldThere, oldKeptWhileWriting);
+    QVERIFY(newer.Intact());
+    if (stored) {
+        QCOMPARE(result, SaveResult::Success);
+        QCOMPARE(sink.numbers(), QList<int>());
+        QCOMPARE(Files(medium.Path()), NumberedNames(QStringLiteral("Talk"), newCount) << QStringLiteral("Talk.plf"));
+        QVERIFY(newer.StoredIn(medium.Path(), QStringLiteral("Talk")));
+    } else {
+        QCOMPARE(result, SaveResult::FailureIntact);
+        QCOMPARE(sink.numbers(), QList<int>{185});
+        QCOMPARE(Files(medium.Path()), oldFiles);
+        QCOMPARE(ReadBytes(base + QStringLiteral(".plf")), oldPlf);
+        QVERIFY(older.StoredIn(medium.Path(), QStringLiteral("Talk")));
+    }
+}
+
+void SaveToFolderTest::plfComesLast()
+{
+    // However far a store gets, the folder never holds a .plf naming images that are not there:
+    // while the images are written and read back, no .plf is there yet.
+    Editing editing;
+    editing.AddMany(5);
+    QTemporaryDir destination;
+    const QString base = destination.filePath(QStringLiteral("Talk"));
+    TestMessageSink sink;
+    QList<int> stepsWithPlf;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, StepHook([&](int step) {
+                 if (QFile::exists(base + QStringLiteral(".plf")))
+                     stepsWithPlf.append(step);
+             })),
+             SaveResult::Success);
+    QCOMPARE(stepsWithPlf, QList<int>());
+    QVERIFY(editing.StoredIn(destination.path(), QStringLiteral("Talk")));
+}
+
+void SaveToFolderTest::leftoversOfAnInterruptedStore()
+{
+    // The temporary files of a store that was killed are taken away by the next store of that
+    // name; those of another name and the user's files stay.
+    QTemporaryDir destination;
+    const QStringList leftovers{QStringLiteral("Talk-003.jpg.Ab12Cd"), QStringLiteral("Talk.plf.x9Y8z7"),
+                                QStringLiteral("TALK-010.JPG.q1w2e3")};
+    const QStringList kept{QStringLiteral("Other-001.jpg.Ab12Cd"), QStringLiteral("Talk notes.txt"),
+                           QStringLiteral("Talk-001.jpg.bak")};
+    for (const QString& name : leftovers + kept)
+        QVERIFY(WriteBytes(destination.filePath(name), "left"));
+    Editing editing;
+    editing.AddMany(2);
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk"))),
+             SaveResult::Success);
+    QStringList expected = kept + NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf");
+    expected.sort();
+    QCOMPARE(Files(destination.path()), expected);
 }
 
 KV_TEST_MAIN(SaveToFolderTest, QCoreApplication)
