@@ -13,8 +13,8 @@
 #include "app/TextPaths.h"
 #include "document/SaveAsFolder.h"
 #include "document/SaveToFolder.h"
-#include "document/StoredPresentation.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -59,34 +59,40 @@ SaveCommands::SaveCommands(Session& session, MainDialog& window, SaveNameAsker* 
 
 SaveCommands::~SaveCommands() = default;
 
-SaveResult SaveCommands::Store(const QString& base, AppState mode)
+SaveResult SaveCommands::Store(const QString& base, AppState mode, Replacing replacing)
 {
     m_session.SetState(mode);
     m_window.CommandState(mode);
     MainDialog& window = m_window;
-    return SaveToFolder(m_session.Document(), m_session.WorkingFolder(), base, [&window, mode](const JobFunction& job) {
-        KVCATDlg progress(mode, job, &window);
-        progress.exec();
-    });
+    return SaveToFolder(
+        m_session.Document(), m_session.WorkingFolder(), base,
+        [&window, mode](const JobFunction& job) {
+            KVCATDlg progress(mode, job, &window);
+            progress.exec();
+        },
+        replacing);
 }
 
-bool SaveCommands::StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure)
+SaveResult SaveCommands::StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure,
+                                        Replacing replacing)
 {
-    switch (Store(base, mode)) {
+    const SaveResult result = Store(base, mode, replacing);
+    switch (result) {
     case SaveResult::Fatal:
         m_session.SetState(AppState::Empty);
         m_window.RequestClose();
-        return false;
+        break;
     case SaveResult::Success:
         m_session.SetState(AppState::Saved);
         m_session.LastPresentationFolder = FolderOf(base);
-        return true;
+        break;
     case SaveResult::FailureIntact:
         m_session.SetState(stateOnFailure);
+        m_window.CommandState(stateOnFailure);
         m_saveOutcome = 0;
-        return true;
+        break;
     }
-    return true;
+    return result;
 }
 
 void SaveCommands::Save()
@@ -101,7 +107,7 @@ void SaveCommands::Save()
 
     const QString base = WithoutExtension(m_session.PresentationPath);
     WaitCursor wait;
-    if (!StoreAndSettle(base, AppState::Saving, AppState::Modified))
+    if (StoreAndSettle(base, AppState::Saving, AppState::Modified) != SaveResult::Success)
         return;
     m_window.CommandState(m_session.State());
     m_window.UpdateCounter();
@@ -120,7 +126,8 @@ void SaveCommands::SaveAs()
     const AppState before = m_session.State();
     QString proposed = QFileInfo(m_session.PresentationPath).fileName();
     QString name;
-    QString folder;
+    SaveAsFolder target;
+    Replacing replacing = Replacing::SameName;
     for (;;) {
         if (!m_nameAsker->Ask(&m_window, proposed, &name))
             return EndWithoutSaving();
@@ -128,7 +135,7 @@ void SaveCommands::SaveAs()
         if (!m_destinations->Choose(&m_window, LoadText(194), &chosen))
             return EndWithoutSaving();
         proposed = name + QStringLiteral(".plf");
-        const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
+        target = PrepareSaveAsFolder(chosen, name);
         if (target.outcome == SaveAsFolder::Outcome::TooLong) {
             ShowMessage(113);
             continue;
@@ -138,17 +145,25 @@ void SaveCommands::SaveAs()
         if (target.outcome == SaveAsFolder::Outcome::HoldsPresentation) {
             if (ShowMessage(180) != IDYES)
                 continue;
-            DeletePresentationsInFolder(target.folder);
+            replacing = Replacing::EveryPresentation;
         }
-        folder = target.folder;
         break;
     }
 
-    m_session.PresentationFolder = folder;
-    const QString base = JoinPath(folder, name);
+    // A save as that fails leaves the presentation where it was: the same name, path and state.
+    const QString formerFolder = m_session.PresentationFolder;
+    m_session.PresentationFolder = target.folder;
+    const QString base = JoinPath(target.folder, name);
     WaitCursor wait;
-    if (!StoreAndSettle(base, AppState::SavingAs, before))
+    const SaveResult result = StoreAndSettle(base, AppState::SavingAs, before, replacing);
+    if (result != SaveResult::Success) {
+        if (result == SaveResult::FailureIntact) {
+            m_session.PresentationFolder = formerFolder;
+            if (target.created)
+                QDir().rmdir(target.folder);   // only when empty
+        }
         return;
+    }
     m_session.PresentationPath = base + QStringLiteral(".plf");
     m_window.CommandState(m_session.State());
     m_window.UpdateCounter();

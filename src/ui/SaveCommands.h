@@ -37,10 +37,11 @@ public:
 
 private:
     // Runs the store with the saving progress dialog in the given mode (Saving or SavingAs).
-    SaveResult Store(const QString& base, AppState mode);
+    SaveResult Store(const QString& base, AppState mode, Replacing replacing = Replacing::SameName);
     // Stores and sets the state the result calls for: Saved, stateOnFailure (SaveOutcome 0), or
-    // Empty with the window asked to close, which returns false.
-    bool StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure);
+    // Empty with the window asked to close.
+    SaveResult StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure,
+                              Replacing replacing = Replacing::SameName);
     // Asks message 172 or 227 about the unsaved presentation: IDYES, IDNO, IDOK or IDCANCEL.
     int AskAboutChanges() const;
     void EndWithoutSaving();

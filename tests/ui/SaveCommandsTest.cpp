@@ -43,6 +43,7 @@ private Q_SLOTS:
     void overwriteSave();
     void overwriteSaveFailureKeepsPresentation();
     void saveAsOntoFullMedium();
+    void failedSaveAsKeepsWhereItWasStored();
     void offerToSave_data();
     void offerToSave();
     void offerToSaveOnClose_data();
@@ -298,11 +299,17 @@ void SaveCommandsTest::saveAsOntoFullMedium()
     m_names.answers = {QStringLiteral("Talk"), QStringLiteral("Talk")};
     m_destinations.answers = {medium.Path(), m_destination};
     TestMessageSink sink;
+    const QString title = window->windowTitle();
 
     window->RunCommand(CommandId::SaveAs);
     QCOMPARE(sink.numbers(), QList<int>{185});
     QCOMPARE(m_session->State(), AppState::Unsaved);
-    QCOMPARE(Files(medium.Path() + QStringLiteral("/Talk")), QStringList());
+    // The presentation is where it was, and the folder the save as made is gone again.
+    QCOMPARE(m_session->PresentationPath, QStringLiteral("/home/u/decks/Talk.plf"));
+    QCOMPARE(m_session->PresentationFolder, QStringLiteral("/home/u/decks"));
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(Files(medium.Path()), QStringList());
+    QVERIFY(!QFileInfo::exists(medium.Path() + QStringLiteral("/Talk")));
     QCOMPARE(m_session->Document().Count(), 10);
     for (const ImageEntry& entry : m_session->Document().Entries())
         QCOMPARE(ReadBytes(m_working + QLatin1Char('/') + entry.FileName), bytes.value(entry.FileName));
@@ -318,6 +325,41 @@ void SaveCommandsTest::saveAsOntoFullMedium()
     QCOMPARE(stored.last(), QStringLiteral("Talk.plf"));
     QCOMPARE(ReadBytes(m_destination + QStringLiteral("/Talk/Talk-010.jpg")),
              bytes.value(QStringLiteral("PPTConvD-010.jpg")));
+}
+
+void SaveCommandsTest::failedSaveAsKeepsWhereItWasStored()
+{
+    // A stored presentation, changed, is saved as Full2 onto a stick that cannot take it: it
+    // stays the presentation stored on the first stick, and the next save goes there.
+    ScopedTmpfs full("size=64k");
+    if (!full.Mounted())
+        QSKIP("needs root to mount a file system");
+    auto window = Window();
+    const QString stored = m_destination + QStringLiteral("/Show/Show.plf");
+    QVERIFY(QDir().mkpath(m_destination + QStringLiteral("/Show")));
+    Prepare(AppState::Modified, 3, stored);
+    for (const ImageEntry& entry : m_session->Document().Entries())
+        QVERIFY(WriteBytes(m_working + QLatin1Char('/') + entry.FileName, QByteArray(40 * 1024, 'i')));
+    window->UpdateTitle(stored);
+    const QString title = window->windowTitle();
+    m_names.answers = {QStringLiteral("Full2")};
+    m_destinations.answers = {full.Path()};
+    TestMessageSink sink;
+
+    window->RunCommand(CommandId::SaveAs);
+    QCOMPARE(sink.numbers(), QList<int>{185});
+    QCOMPARE(m_session->State(), AppState::Modified);
+    QCOMPARE(m_session->PresentationPath, stored);
+    QCOMPARE(m_session->PresentationFolder, m_destination + QStringLiteral("/Show"));
+    QCOMPARE(window->windowTitle(), title);
+    QVERIFY(!QFileInfo::exists(full.Path() + QStringLiteral("/Full2")));
+
+    sink.clear();
+    window->RunCommand(CommandId::Save);
+    QCOMPARE(sink.numbers(), QList<int>());
+    QCOMPARE(m_session->State(), AppState::Saved);
+    QVERIFY(QFile::exists(stored));
+    QCOMPARE(Files(full.Path()), QStringList());
 }
 
 void SaveCommandsTest::offerToSave_data()
