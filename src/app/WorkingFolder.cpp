@@ -1,6 +1,7 @@
 #include "WorkingFolder.h"
 
 #include "FolderFiles.h"
+#include "FolderLock.h"
 #include "TextPaths.h"
 
 #include "Messages.h"
@@ -74,27 +75,81 @@ void RemoveIn(int parentFd, const QByteArray& name)
     ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
 }
 
+// Copies that run at once each take a folder of their own: the name, then "-2" to "-16".
+constexpr int MostCopies = 16;
+
+QString CandidateName(const QString& name, int n)
+{
+    return n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+}
+
+bool IsPresentationName(const QByteArray& name)
+{
+    return name.size() > 4 && name.right(4).toLower() == ".plf";
+}
+
+// True when the folder (or its save subfolder WORK) holds a working .plf: the presentation a copy
+// was editing, not to be deleted unseen.
+bool HoldsPresentationAt(int folderFd)
+{
+    for (const char* sub : {".", "WORK"}) {
+        Fd folder(::openat(folderFd, sub, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid())
+            continue;
+        for (const QByteArray& name : FolderEntryNames(folder.get())) {
+            struct stat info;
+            if (IsPresentationName(name) && ::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(info.st_mode))
+                return true;
+        }
+    }
+    return false;
+}
+
 enum class CreateResult { Created, Refused, Failed };
 
-// Removes leftovers and creates the folder name inside parent, private to this user.
-// Refused: something that is not our own folder is in the way. Failed: it could not be made.
-CreateResult CreateIn(const QString& parent, const QString& name)
+// Takes the first folder name, name-2, ... inside parent that no running copy holds, private
+// to this user, and locks it: a folder left by a copy that is gone is emptied first, unless it
+// holds a presentation, which is left for the offer to reopen it (its path goes to left).
+// Refused: something that is not our own folder is in the way of the first name. Failed: no
+// folder could be made.
+CreateResult CreateIn(const QString& parent, const QString& name, std::unique_ptr<FolderLock>* lock,
+                      QStringList* left, QString* created)
 {
-    const QByteArray encodedName = Encoded(name);
-    if (Encoded(parent).size() + 1 + encodedName.size() >= PATH_MAX)
+    if (Encoded(parent).size() + 1 + Encoded(name).size() + 3 >= PATH_MAX)
         return CreateResult::Failed;
     Fd parentFd(::open(Encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return CreateResult::Failed;
-    RemoveIn(parentFd.get(), encodedName);
-    if (::mkdirat(parentFd.get(), encodedName.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return CreateResult::Failed;
-    Fd folder(OpenOwnFolder(parentFd.get(), encodedName));
-    if (!folder.valid())
-        return CreateResult::Refused;
-    if (::fchmod(folder.get(), S_IRWXU) != 0)
-        return CreateResult::Refused;
-    return CreateResult::Created;
+    for (int n = 1; n <= MostCopies; ++n) {
+        const QString candidate = CandidateName(name, n);
+        const QByteArray encodedName = Encoded(candidate);
+        if (::mkdirat(parentFd.get(), encodedName.constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return CreateResult::Failed;
+        const int fd = OpenOwnFolder(parentFd.get(), encodedName);
+        if (fd < 0) {
+            if (n == 1)
+                return CreateResult::Refused;
+            continue;
+        }
+        auto held = std::make_unique<FolderLock>(fd);
+        if (!held->Held())
+            continue;   // a running copy's
+        if (HoldsPresentationAt(held->Fd())) {
+            if (left)
+                left->append(JoinPath(parent, candidate));
+            continue;
+        }
+        // Shut others out before touching anything inside.
+        if (::fchmod(held->Fd(), S_IRWXU) != 0)
+            return n == 1 ? CreateResult::Refused : CreateResult::Failed;
+        EmptyFolderTreeAt(held->Fd());
+        if (lock)
+            *lock = std::move(held);
+        *created = JoinPath(QDir::cleanPath(parent), candidate);
+        return CreateResult::Created;
+    }
+    return CreateResult::Failed;
 }
 
 bool IsUsableTempFolder(const QString& path)
@@ -113,14 +168,13 @@ bool IsUsableTempFolder(const QString& path)
     return ::statvfs(encoded.constData(), &volume) != 0 || (volume.f_flag & ST_RDONLY) == 0;
 }
 
-bool CreateFallback(const QString& fallbackFolder, QString* folder)
+bool CreateFallback(const QString& fallbackFolder, QString* folder, std::unique_ptr<FolderLock>* lock,
+                    QStringList* left)
 {
     QString parent, name;
     if (SplitFolder(fallbackFolder, &parent, &name)
-        && CreateIn(parent, name) == CreateResult::Created) {
-        *folder = QDir::cleanPath(fallbackFolder);
+        && CreateIn(parent, name, lock, left, folder) == CreateResult::Created)
         return true;
-    }
     return false;
 }
 
@@ -131,35 +185,37 @@ QString WorkingFolderName()
     return QStringLiteral("TavroKvpxTemp-") + QString::number(::geteuid());
 }
 
-bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFolder, QString* folder)
+bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFolder, QString* folder,
+                           std::unique_ptr<FolderLock>* lock, QStringList* left)
 {
     folder->clear();
     const QString longPath = IsUsableTempFolder(tempFolder) ? QFileInfo(tempFolder).canonicalFilePath() : QString();
     bool created = false;
     if (longPath.isEmpty()) {
-        created = CreateFallback(fallbackFolder, folder);
+        created = CreateFallback(fallbackFolder, folder, lock, left);
     } else {
-        switch (CreateIn(longPath, WorkingFolderName())) {
+        switch (CreateIn(longPath, WorkingFolderName(), lock, left, folder)) {
         case CreateResult::Created:
-            *folder = JoinPath(longPath, WorkingFolderName());
             created = true;
             break;
         case CreateResult::Refused:
-            created = CreateFallback(fallbackFolder, folder);
+            created = CreateFallback(fallbackFolder, folder, lock, left);
             break;
         case CreateResult::Failed:
             break;
         }
     }
-    if (!created)
+    if (!created) {
+        folder->clear();
         ShowMessage(185);
+    }
     return created;
 }
 
-bool CreateWorkingFolder(QString* folder)
+bool CreateWorkingFolder(QString* folder, std::unique_ptr<FolderLock>* lock, QStringList* left)
 {
-    return CreateWorkingFolderIn(QDir::tempPath(),
-                                 QCoreApplication::applicationDirPath() + QStringLiteral("/Temp"), folder);
+    return CreateWorkingFolderIn(QDir::tempPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/Temp"),
+                                 folder, lock, left);
 }
 
 void RemoveWorkingFolder(const QString& folder)
@@ -170,4 +226,20 @@ void RemoveWorkingFolder(const QString& folder)
     Fd parentFd(::open(Encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.valid())
         RemoveIn(parentFd.get(), Encoded(name));
+}
+
+void RemoveLeftWorkingFolder(const QString& folder)
+{
+    QString parent, name;
+    if (!SplitFolder(folder, &parent, &name))
+        return;
+    Fd parentFd(::open(Encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd.valid())
+        return;
+    FolderLock held(OpenOwnFolder(parentFd.get(), Encoded(name)));
+    if (!held.Held())
+        return;
+    ::fchmod(held.Fd(), S_IRWXU);
+    EmptyFolderTreeAt(held.Fd());
+    ::unlinkat(parentFd.get(), Encoded(name).constData(), AT_REMOVEDIR);
 }

@@ -143,6 +143,8 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     MainDialog window(m_session);
     m_window = &window;
     m_instance->PublishWindow(&window);
+    if (steps.offerLeftWork)
+        QTimer::singleShot(0, &window, [&window, &steps] { steps.offerLeftWork(window); });
     if (!files.isEmpty())
         QTimer::singleShot(0, &window, [&window, files] { DropWhenFree(&window, files); });
     if (m_closeRequested)

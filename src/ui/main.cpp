@@ -1,10 +1,12 @@
 #include "CommandLineFiles.h"
 #include "ConverterApp.h"
+#include "LeftPresentationOffer.h"
 
 #include "app/LanguageResources.h"
 #include "app/MemoryReuse.h"
 #include "app/Session.h"
 #include "app/SettingsFile.h"
+#include "app/FolderLock.h"
 #include "app/WorkingFolder.h"
 #include "conversion/OfficeVersionCheck.h"
 
@@ -18,11 +20,17 @@ int main(int argc, char* argv[])
     StartupSteps steps;
     steps.loadLanguageLibrary = [] { LoadLanguageLibrary(); };
     steps.loadSettings = [&session] { return LoadSettings(session.Settings()); };
-    steps.createWorkingFolder = [&session] {
+    // The working folder stays this copy's until main returns, after it has been removed.
+    std::unique_ptr<FolderLock> workingFolderLock;
+    QStringList leftFolders;
+    steps.createWorkingFolder = [&session, &workingFolderLock, &leftFolders] {
         QString folder;
-        const bool created = CreateWorkingFolder(&folder);
+        const bool created = CreateWorkingFolder(&folder, &workingFolderLock, &leftFolders);
         session.SetWorkingFolder(folder);
         return created;
+    };
+    steps.offerLeftWork = [&session, &leftFolders](MainDialog& window) {
+        OfferLeftPresentations(session, window, leftFolders);
     };
     steps.checkOfficeAvailable = [&session] { CheckOfficeAvailable(session); };
     steps.saveSettings = [&session] { SaveSettings(session.Settings()); };

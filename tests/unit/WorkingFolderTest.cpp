@@ -1,13 +1,18 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "app/FolderLock.h"
 #include "app/WorkingFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +24,12 @@ void WriteFile(const QString& path, const QByteArray& data = "x")
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int Mode(const QString& path)
@@ -39,6 +50,9 @@ private Q_SLOTS:
     void createWorkingFolderUsesTheTemporaryFolder();
     void leftoverFilesAreDeleted();
     void leftoverSubfolderKeepsTheFolder();
+    void leftPresentationIsKeptForTheOffer_data();
+    void leftPresentationIsKeptForTheOffer();
+    void runningCopyKeepsItsFolder();
     void looseModeIsTightened();
     void unusableTemporaryFolder_data();
     void unusableTemporaryFolder();
@@ -117,25 +131,87 @@ void WorkingFolderTest::leftoverFilesAreDeleted()
 
 void WorkingFolderTest::leftoverSubfolderKeepsTheFolder()
 {
-    QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/save")));
+    QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/save/deeper")));
     WriteFile(Expected() + QStringLiteral("/save/N-001.jpg"));
+    WriteFile(Expected() + QStringLiteral("/save/deeper/x.jpg"));
     WriteFile(Expected() + QStringLiteral("/loose.jpg"));
 
+    // A folder whose copy is gone goes with its subfolders when it holds no presentation.
     QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
-    QVERIFY(!QFile::exists(Expected() + QStringLiteral("/loose.jpg")));
-    QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
+    QCOMPARE(m_created, Expected());
+    QVERIFY(QDir(Expected()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
-    // At exit the files go, the subfolder keeps the folder alive...
+    // At exit the files go, a subfolder (the images of a save that failed) keeps the folder.
+    QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/WORK")));
+    WriteFile(Expected() + QStringLiteral("/WORK/PPTConvD-001.jpg"));
     WriteFile(Expected() + QStringLiteral("/PRead_D-001.jpg"));
     RemoveWorkingFolder(m_created);
     QVERIFY(QFileInfo(Expected()).isDir());
     QVERIFY(!QFile::exists(Expected() + QStringLiteral("/PRead_D-001.jpg")));
-    QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/WORK/PPTConvD-001.jpg")));
+}
 
-    // ...and the next start reuses it.
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
-    QCOMPARE(m_created, Expected());
-    QVERIFY(QFile::exists(Expected() + QStringLiteral("/save/N-001.jpg")));
+void WorkingFolderTest::leftPresentationIsKeptForTheOffer_data()
+{
+    QTest::addColumn<QString>("plf");
+    QTest::newRow("working copy") << QStringLiteral("Talk.plf");
+    QTest::newRow("moved aside by a save") << QStringLiteral("WORK/Talk.plf");
+}
+
+void WorkingFolderTest::leftPresentationIsKeptForTheOffer()
+{
+    QFETCH(QString, plf);
+    QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/WORK")));
+    WriteFile(Expected() + QLatin1Char('/') + plf);
+    WriteFile(Expected() + QStringLiteral("/WORK/PPTConvD-001.jpg"));
+
+    QStringList left;
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, nullptr, &left));
+    QCOMPARE(m_created, Expected() + QStringLiteral("-2"));
+    QCOMPARE(left, QStringList{Expected()});
+    QVERIFY(QFile::exists(Expected() + QLatin1Char('/') + plf));
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("/WORK/PPTConvD-001.jpg")));
+
+    RemoveLeftWorkingFolder(Expected());
+    QVERIFY(!QFileInfo::exists(Expected()));
+    RemoveWorkingFolder(m_created);
+}
+
+void WorkingFolderTest::runningCopyKeepsItsFolder()
+{
+    // Another copy runs in the folder: a process of its own holds the folder's lock.
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flock.isEmpty())
+        QSKIP("needs flock(1) to hold a lock from a second process");
+    QVERIFY(QDir().mkpath(Expected()));
+    WriteFile(Expected() + QStringLiteral("/PPTConvD-001.jpg"), "theirs");
+    QProcess other;
+    // --close: the lock is flock's own, not also its command's, so it ends with flock.
+    other.start(flock, {QStringLiteral("--exclusive"), QStringLiteral("--close"), Expected(), QStringLiteral("sleep"),
+                        QStringLiteral("20")});
+    QVERIFY(other.waitForStarted());
+    QDeadlineTimer limit(10000);
+    while (FolderLock(Expected()).Held() && !limit.hasExpired())
+        QThread::msleep(10);
+    QVERIFY(!limit.hasExpired());
+
+    std::unique_ptr<FolderLock> ours;
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, &ours));
+    QCOMPARE(m_created, Expected() + QStringLiteral("-2"));
+    QVERIFY(ours && ours->Held());
+    QCOMPARE(ReadAll(Expected() + QStringLiteral("/PPTConvD-001.jpg")), QByteArray("theirs"));
+    // A third copy finds both taken.
+    QString third;
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &third));
+    QCOMPARE(third, Expected() + QStringLiteral("-3"));
+
+    // Once the other copy is gone, its folder is free to be emptied and taken.
+    other.kill();
+    QVERIFY(other.waitForFinished());
+    QString next;
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &next));
+    QCOMPARE(next, Expected());
+    QVERIFY(!QFile::exists(Expected() + QStringLiteral("/PPTConvD-001.jpg")));
 }
 
 void WorkingFolderTest::looseModeIsTightened()

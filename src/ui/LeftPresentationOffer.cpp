@@ -1,0 +1,47 @@
+#include "LeftPresentationOffer.h"
+
+#include "MainDialog.h"
+#include "ThumbnailOperations.h"
+#include "app/MessageFormat.h"
+#include "app/Messages.h"
+#include "app/Session.h"
+#include "app/StringTable.h"
+#include "app/WorkingFolder.h"
+#include "document/LeftPresentation.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int OfferLeftPresentation = 1161;
+
+} // namespace
+
+void OfferLeftPresentations(Session& session, MainDialog& window, const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (session.State() != AppState::Empty)
+            return;
+        const QString plf = LeftPresentationFile(folder);
+        if (!plf.isEmpty()
+            && ShowText(FormatMessageText(LoadText(OfferLeftPresentation), {QFileInfo(plf).fileName()}),
+                        MessageStyles::QuestionYesNo)
+                   == IDYES) {
+            switch (ReopenLeftPresentation(session, folder)) {
+            case OpenResult::Fatal:
+                window.RequestClose();
+                return;
+            case OpenResult::Unreadable:
+                break;
+            case OpenResult::Opened:
+                window.UpdateTitle(session.PresentationPath);
+                window.Thumbnails().ReloadThumbnails(0);
+                window.Thumbnails().SelectThumbnail(0);
+                window.UpdateCounter();
+                window.CommandState(AppState::Unsaved);
+                break;
+            }
+        }
+        RemoveLeftWorkingFolder(folder);
+    }
+}
