@@ -2,8 +2,10 @@
 
 #include "InterruptAsCancel.h"
 #include "app/DropOutcome.h"
+#include "app/FolderLock.h"
 #include "app/Messages.h"
 #include "app/MessageFormat.h"
+#include "app/RunFolders.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
@@ -299,13 +301,16 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
     const QString chosen = QDir::cleanPath(QFileInfo(Output(parser)).absoluteFilePath());
     const bool replace = parser.isSet(QStringLiteral("replace"));
 
-    // The run's own private working folder: the desktop program's is never touched.
+    // The run's own private working folder: the desktop program's is never touched. It is locked
+    // while the run lives, so that the folders of killed runs can be told apart and removed.
+    RemoveLeftRunFolders(QDir::tempPath(), QStringLiteral("kvpx-make-"));
     QTemporaryDir working(JoinPath(QDir::tempPath(), QStringLiteral("kvpx-make-XXXXXX")));
     if (!working.isValid()) {
         ShowMessage(NoRoomInWorkingFolder);
         return ExitRefused;
     }
     const QString workingFolder = working.path();
+    const FolderLock runLock(workingFolder);
 
     // Everything that can refuse the destination is asked before the long work.
     const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder);

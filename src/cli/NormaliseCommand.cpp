@@ -1,5 +1,6 @@
 #include "NormaliseCommand.h"
 
+#include "InterruptAsCancel.h"
 #include "app/JobMessage.h"
 #include "app/SafeFileWriter.h"
 #include "app/Session.h"
@@ -74,7 +75,8 @@ NormaliseCommand::NormaliseCommand(const Session& session)
                                  "{\"source\", \"output\" (null unless done), \"width\", \"height\",\n"
                                  " \"outcome\": \"done\" | \"dropped\" | \"stopped\"}"));
     SetNotes(QStringLiteral("A file that cannot be read as an image is dropped and the others go on; a failure of\n"
-                            "the output folder (full, removed, read-only) stops the rest."));
+                            "the output folder (full, removed, read-only) stops the rest. Ctrl-C, SIGTERM or a closed\n"
+                            "terminal stop the rest too; the files done so far stay, and nothing half-written."));
 }
 
 int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
@@ -142,7 +144,18 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
     NormaliseBatchSettings settings;
     settings.workingFolder = outputFolder;
     settings.quality = quality;
-    const NormaliseBatchSummary summary = RunNormaliseBatch(files, settings, commit);
+    // Ctrl-C, SIGTERM or a closed terminal stop the batch as a cancel does: the files in flight
+    // are taken away and those done stay, each whole.
+    WorkerStatusFlag status(WorkerStatus::Running);
+    NormaliseBatchSummary summary;
+    bool interrupted = false;
+    {
+        InterruptAsCancel interrupt(status);
+        summary = RunNormaliseBatch(files, settings, commit, {}, &status);
+        interrupted = interrupt.Interrupted();
+    }
+    if (interrupted)
+        err << "kvpx normalise: interrupted after " << summary.committed << " of " << total << " files\n";
     NormaliseResult notBegun;
     notBegun.outcome = NormaliseOutcome::Stopped;
     for (int i = summary.committed; i < total; ++i)

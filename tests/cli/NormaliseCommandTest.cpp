@@ -6,6 +6,10 @@
 #include "imaging/JpegEncoder.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace ImageTestTools;
 
@@ -31,6 +37,8 @@ private Q_SLOTS:
     void usageErrors();
     void qualityFromTheSettings_data();
     void qualityFromTheSettings();
+    void signalEndsCleanly_data();
+    void signalEndsCleanly();
 
 private:
     QString Source(const QString& name, const QByteArray& data);
@@ -209,6 +217,51 @@ void NormaliseCommandTest::qualityFromTheSettings()
     QVERIFY(fixture.Untouched());
     QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                + QStringLiteral("/Korvantaplex_Files")));
+}
+
+void NormaliseCommandTest::signalEndsCleanly_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void NormaliseCommandTest::signalEndsCleanly()
+{
+    // kvpx normalise as a process of its own, signalled once its first result is there: it ends
+    // by itself, and the folder holds whole results only, no temporary file.
+    QFETCH(int, signal);
+    QStringList args{QStringLiteral("normalise"), QStringLiteral("-o"), m_dir.filePath(QStringLiteral("signalled"))};
+    const QString out = args.last();
+    QDir(out).removeRecursively();
+    for (int i = 0; i < 24; ++i) {
+        const QString path = m_dir.filePath(QStringLiteral("in/noise-%1.jpg").arg(i));
+        if (!QFile::exists(path))
+            QVERIFY(NoisePicture(QSize(800, 600), quint32(i + 1)).save(path, "JPEG", 95));
+        args.append(path);
+    }
+    QProcess kvpx;
+    kvpx.setStandardErrorFile(QProcess::nullDevice());
+    kvpx.setStandardOutputFile(QProcess::nullDevice());
+    kvpx.start(KvpxExecutable(), args);
+    QVERIFY(kvpx.waitForStarted());
+    QDeadlineTimer limit(60000);
+    while (QDir(out).entryList({QStringLiteral("*.jpg")}, QDir::Files).isEmpty() && !limit.hasExpired()
+           && kvpx.state() == QProcess::Running)
+        QThread::usleep(500);
+    QVERIFY(kvpx.state() == QProcess::Running);
+    QCOMPARE(::kill(pid_t(kvpx.processId()), signal), 0);
+    QVERIFY(kvpx.waitForFinished(60000));
+    QCOMPARE(kvpx.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kvpx.exitCode(), 1);
+    const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(!left.isEmpty());
+    QVERIFY(left.size() < 24);
+    for (const QString& name : left) {
+        QVERIFY2(name.startsWith(QLatin1String("noise-")) && name.endsWith(QLatin1String(".jpg")), qPrintable(name));
+        QVERIFY2(!QImage(QDir(out).filePath(name)).isNull(), qPrintable(name));
+    }
 }
 
 KV_TEST_MAIN(NormaliseCommandTest, QCoreApplication)

@@ -154,8 +154,10 @@ void StoreInterruptionTest::killedAtAnyMoment()
         QWARN(qPrintable(QStringLiteral("the store ended before the moment %1 was seen").arg(moment)));
 
     NoBrokenPresentation();
-    // The next store takes away whatever the killed one left.
+    // The next store takes away whatever the killed one left, on the stick and in the
+    // temporary folder.
     StoreWhole();
+    QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("kvpx-make-*")}, QDir::AllEntries), QStringList());
 }
 
 void StoreInterruptionTest::twoStoresOfOneName()
