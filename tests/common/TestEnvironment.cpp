@@ -62,3 +62,12 @@ QString KvpxExecutable()
 {
     return QStringLiteral(KV_KVPX_EXECUTABLE);
 }
+
+QString DesktopExecutable()
+{
+#ifdef KV_DESKTOP_EXECUTABLE
+    return QStringLiteral(KV_DESKTOP_EXECUTABLE);
+#else
+    return QString();
+#endif
+}

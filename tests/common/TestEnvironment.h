@@ -26,6 +26,8 @@ QString SourceDir();
 QString LanguagePackFolder();
 // The built kvpx, for tests that need it as a process of its own.
 QString KvpxExecutable();
+// The built desktop program; empty where it is not built.
+QString DesktopExecutable();
 
 // Declares main() for a QtTest class, with the private environment above.
 // AppType is QCoreApplication, QGuiApplication or QApplication.
