@@ -1,10 +1,12 @@
 #include "ProfileFile.h"
 
+#include "InputFile.h"
 #include "SafeFileWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,20 +56,28 @@ ProfileFile::ProfileFile(const QString& path) : m_path(path) {}
 bool ProfileFile::Load()
 {
     m_lines.clear();
-    const QFileInfo info(m_path);
+    m_partial = false;
     // A FIFO or a device would block or never end; only a regular file is a settings file.
-    if (m_path.isEmpty() || !info.isFile())
+    const int fd = OpenInputFile(m_path);
+    if (fd < 0)
         return false;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    const InputRead read = ReadInputStart(fd, MaxFileSize + 1, &data);
+    ::close(fd);
+    if (read != InputRead::Ok)
         return false;
-    Parse(file.read(MaxFileSize));
+    const bool partial = data.size() > MaxFileSize;
+    if (partial)
+        data.truncate(MaxFileSize);
+    Parse(data);
+    m_partial = partial;
     return true;
 }
 
 void ProfileFile::Parse(const QByteArray& data)
 {
     m_lines.clear();
+    m_partial = false;
     QByteArray text = data;
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
@@ -200,7 +210,8 @@ QByteArray ProfileFile::ToBytes() const
 
 bool ProfileFile::Save() const
 {
-    if (m_path.isEmpty())
+    // Writing back only what was read would cut off the rest of an oversized file.
+    if (m_path.isEmpty() || m_partial)
         return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     return WriteFileSafely(m_path, ToBytes(), nullptr, true);

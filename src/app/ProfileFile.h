@@ -13,7 +13,8 @@
 class ProfileFile {
 public:
     // Files larger than this are read only up to it: a settings file is a few hundred bytes,
-    // and start-up must not stall on a huge one.
+    // and start-up must not stall on a huge one. Such a file is never written back, since what
+    // was not read would be lost.
     static constexpr qint64 MaxFileSize = 1 << 20;
 
     explicit ProfileFile(const QString& path = QString());
@@ -33,7 +34,8 @@ public:
     // NUL would change other keys, so it is refused and false returned.
     bool SetString(const QString& section, const QString& key, const QString& value);
 
-    // Writes the file atomically, creating its folders. Returns false when it could not.
+    // Writes the file atomically, creating its folders. Returns false when it could not, or when
+    // the file was read only in part.
     bool Save() const;
 
     QByteArray ToBytes() const;
@@ -57,4 +59,5 @@ private:
 
     QString m_path;
     QList<Line> m_lines;
+    bool m_partial = false;   // Load read only the first MaxFileSize bytes
 };

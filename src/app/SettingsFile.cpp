@@ -22,10 +22,12 @@ const QString& Section()
     return section;
 }
 
-int ReadNumber(const ProfileFile& file, const char* key, const char* defaultText)
+// The value of key when it lies in [low, high], else fallback (also the value of a missing key).
+int ReadInRange(const ProfileFile& file, const char* key, int fallback, int low, int high)
 {
-    return LeadingInteger(file.ReadString(Section(), QString::fromLatin1(key),
-                                          QString::fromLatin1(defaultText), NumberBufferSize));
+    const qint64 value = LeadingInteger(file.ReadString(Section(), QString::fromLatin1(key),
+                                                        QString::number(fallback), NumberBufferSize));
+    return value >= low && value <= high ? int(value) : fallback;
 }
 
 QString ReadFolder(const ProfileFile& file, const char* key, const QString& defaultFolder)
@@ -87,25 +89,15 @@ void ReadSettings(AppSettings& settings)
     ProfileFile file(path);
     file.Load();
 
+    // Each value is checked as read, before it is narrowed to its field: a value out of range
+    // takes the default instead of wrapping into range (266 is not quality 10).
     settings = AppSettings{};
-    settings.IMAGE_TRANS_SIZE = std::uint16_t(ReadNumber(file, "IMAGE_TRANS_SIZE", "1024"));
-    settings.BACKUP_DATA = std::uint8_t(ReadNumber(file, "BACKUP_DATA", "1"));
-    settings.CONV_DEFAULT_FORMAT = std::uint8_t(ReadNumber(file, "CONV_DEFAULT_FORMAT", "2"));
-    settings.QUALITY_H = std::uint8_t(ReadNumber(file, "QUALITY_H", "100"));
-    settings.QUALITY_M = std::uint8_t(ReadNumber(file, "QUALITY_M", "92"));
-    settings.QUALITY_L = std::uint8_t(ReadNumber(file, "QUALITY_L", "92"));
-
-    if (settings.IMAGE_TRANS_SIZE != 1024)
-        settings.IMAGE_TRANS_SIZE = 1024;
-    if (settings.BACKUP_DATA != 1)
-        settings.BACKUP_DATA = 1;
-    SetConversionFormat(settings, settings.CONV_DEFAULT_FORMAT);
-    if (settings.QUALITY_H == 0 || settings.QUALITY_H > 100)
-        settings.QUALITY_H = 100;
-    if (settings.QUALITY_M == 0 || settings.QUALITY_M > 100)
-        settings.QUALITY_M = 92;
-    if (settings.QUALITY_L == 0 || settings.QUALITY_L > 100)
-        settings.QUALITY_L = 92;
+    settings.IMAGE_TRANS_SIZE = std::uint16_t(ReadInRange(file, "IMAGE_TRANS_SIZE", 1024, 1024, 1024));
+    settings.BACKUP_DATA = std::uint8_t(ReadInRange(file, "BACKUP_DATA", 1, 1, 1));
+    SetConversionFormat(settings, ReadInRange(file, "CONV_DEFAULT_FORMAT", 2, 1, 2));
+    settings.QUALITY_H = std::uint8_t(ReadInRange(file, "QUALITY_H", 100, 1, 100));
+    settings.QUALITY_M = std::uint8_t(ReadInRange(file, "QUALITY_M", 92, 1, 100));
+    settings.QUALITY_L = std::uint8_t(ReadInRange(file, "QUALITY_L", 92, 1, 100));
 
     settings.PPTF_DEFAULT_FOLDER = ReadFolder(file, "PPTF_DEFAULT_FOLDER", documents);
     if (!IsExistingFolder(settings.PPTF_DEFAULT_FOLDER))

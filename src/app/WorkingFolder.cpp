@@ -168,11 +168,22 @@ bool IsUsableTempFolder(const QString& path)
     return ::statvfs(encoded.constData(), &volume) != 0 || (volume.f_flag & ST_RDONLY) == 0;
 }
 
+// The program's folder takes the working folder only when it is the user's own and no one else
+// may write there: an installed program's folder is the system's, and a shared one would let
+// others plant files beside the working folder.
+bool IsOwnPrivateFolder(const QString& path)
+{
+    const QByteArray encoded = Encoded(path);
+    struct stat info;
+    return ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && IsUsableTempFolder(path);
+}
+
 bool CreateFallback(const QString& fallbackFolder, QString* folder, std::unique_ptr<FolderLock>* lock,
                     QStringList* left)
 {
     QString parent, name;
-    if (SplitFolder(fallbackFolder, &parent, &name)
+    if (SplitFolder(fallbackFolder, &parent, &name) && IsOwnPrivateFolder(parent)
         && CreateIn(parent, name, lock, left, folder) == CreateResult::Created)
         return true;
     return false;

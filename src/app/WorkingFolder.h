@@ -10,8 +10,8 @@ class FolderLock;
 // The private folder that holds every working file of the presentation being edited: one per
 // running copy, locked by it while it runs, removed at exit. It is "TavroKvpxTemp-<uid>" (mode
 // 0700) in the temporary folder, or "Temp" beside the program when the temporary folder is
-// unusable; a copy that finds the folder locked by another running copy takes "<name>-2", "-3",
-// ... A link planted in its place, a folder owned by someone else, or anything else that is not
+// unusable and the program's folder is the user's own, writable by no one else; a copy that
+// finds the folder locked by another running copy takes "<name>-2", "-3", ... A link planted in its place, a folder owned by someone else, or anything else that is not
 // our own folder is never used, emptied or followed.
 //
 // A folder whose copy is gone (it is not locked) is taken over and emptied, subfolders and all,

@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "TerminalText.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
 #include "document/StoredPresentationCheck.h"
@@ -47,13 +48,13 @@ int CheckCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextS
         out << "{\"ok\": " << (ok ? "true" : "false") << ", \"images\": " << check.images << ", \"problems\": "
             << QString::fromUtf8(QJsonDocument(problems).toJson(QJsonDocument::Compact)) << "}\n";
     } else {
-        out << path << ": " << check.images << (check.images == 1 ? " image, " : " images, ");
+        out << TerminalText(path) << ": " << check.images << (check.images == 1 ? " image, " : " images, ");
         if (ok)
             out << "no problems\n";
         else
             out << check.problems.size() << (check.problems.size() == 1 ? " problem\n" : " problems\n");
         for (const StoredProblem& p : check.problems)
-            out << "  " << p.file << ": " << ProblemText(p.problem) << '\n';
+            out << "  " << TerminalText(p.file) << ": " << TerminalText(ProblemText(p.problem)) << '\n';
     }
     return ok ? ExitOk : ExitRefused;
 }

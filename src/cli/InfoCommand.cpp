@@ -1,5 +1,7 @@
 #include "InfoCommand.h"
 
+#include "TerminalText.h"
+#include "app/MessageFormat.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
@@ -18,12 +20,14 @@ QString JsonStrings(const QStringList& names)
 }
 
 // Keys in the order the file lists them, which a JSON object type would not keep.
-void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, QTextStream& out)
+void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, int entries, QTextStream& out)
 {
     out << "{\"readable\": true, \"settings\": {\"Interval\": " << s.Interval << ", \"Repeat\": " << s.Repeat
         << ", \"End\": " << s.End << ", \"Effect\": " << s.Effect << ", \"Size\": " << s.Size
-        << "}, \"images\": " << JsonStrings(report.kept) << ", \"missing\": " << JsonStrings(report.missing)
-        << "}\n";
+        << "}, \"images\": " << JsonStrings(report.kept) << ", \"missing\": " << JsonStrings(report.missing);
+    if (entries > MaxImages)
+        out << ", \"entries\": " << entries;
+    out << "}\n";
 }
 
 // The names the settings dialog gives the values.
@@ -45,20 +49,24 @@ QString EffectName(int code)
     return index > 0 ? LoadText(EffectTable::TextNumber(index)) : LoadText(219);
 }
 
-void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntryReport& report, QTextStream& out)
+void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntryReport& report, int entries,
+                  QTextStream& out)
 {
-    out << "File:      " << path << '\n'
+    out << "File:      " << TerminalText(path) << '\n'
         << "Interval:  " << IntervalName(s.Interval) << " (" << s.Interval << ")\n"
         << "Repeat:    " << LoadText(s.Repeat ? 218 : 219) << " (" << s.Repeat << ")\n"
         << "Effect:    " << EffectName(s.Effect) << " (" << s.Effect << ")\n"
         << "Images:    " << report.kept.size() << '\n';
     for (int i = 0; i < report.kept.size(); ++i)
-        out << QStringLiteral("  %1  ").arg(i + 1, 3) << report.kept[i] << '\n';
+        out << QStringLiteral("  %1  ").arg(i + 1, 3) << TerminalText(report.kept[i]) << '\n';
     if (!report.missing.isEmpty()) {
         out << "Missing:   " << report.missing.size() << " (listed, but not found beside the file)\n";
         for (const QString& name : report.missing)
-            out << "       " << name << '\n';
+            out << "       " << TerminalText(name) << '\n';
     }
+    if (entries > MaxImages)
+        out << FormatMessageText(LoadText(1117), {entries}) << ' ' << FormatMessageText(LoadText(1142), {MaxImages})
+            << '\n';
 }
 
 } // namespace
@@ -73,7 +81,8 @@ InfoCommand::InfoCommand()
     AddArgument(QStringLiteral("FILE.plf"), QStringLiteral("the presentation file"));
     AddJsonOption(QStringLiteral("print one JSON object: {\"readable\": true, \"settings\": {...},\n"
                                  "\"images\": [...], \"missing\": [...]}, or {\"readable\": false}\n"
-                                 "when the file cannot be read"));
+                                 "when the file cannot be read; past 500 entries only the first 500 are\n"
+                                 "looked for, and \"entries\": n gives how many the file lists"));
 }
 
 int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream&)
@@ -90,10 +99,12 @@ int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
         ShowMessage(187);
         return ExitRefused;
     }
-    const PlfEntryReport report = FindStoredImages(presentation, QFileInfo(path).absolutePath());
+    // A presentation shows at most 500 images; the entries after them are counted, not looked for.
+    const int entries = presentation.Count();
+    const PlfEntryReport report = FindStoredImages(presentation, QFileInfo(path).absolutePath(), MaxImages);
     if (json)
-        PrintJson(presentation.Settings(), report, out);
+        PrintJson(presentation.Settings(), report, entries, out);
     else
-        PrintSummary(path, presentation.Settings(), report, out);
+        PrintSummary(path, presentation.Settings(), report, entries, out);
     return ExitOk;
 }

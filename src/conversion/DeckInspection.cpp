@@ -1,13 +1,15 @@
 #include "DeckInspection.h"
 
 #include "CompoundFile.h"
+#include "PdfSlides.h"
 #include "PptDocument.h"
 #include "ZipArchive.h"
+#include "app/InputFile.h"
 
 #include <QFile>
-#include "PdfSlides.h"
+#include <QXmlStreamReader>
 
-#include <QRegularExpression>
+#include <unistd.h>
 
 namespace {
 
@@ -33,20 +35,6 @@ DeckFacts FromCompoundFile(const CompoundFile& file)
     return facts;
 }
 
-int CountSlideIds(const QString& presentation)
-{
-    static const QRegularExpression list(QStringLiteral("<((?:\\w+:)?)sldIdLst\\s*(/?)>"));
-    const QRegularExpressionMatch start = list.match(presentation);
-    if (!start.hasMatch() || !start.captured(2).isEmpty())
-        return 0;
-    const QString closing = QStringLiteral("</") + start.captured(1) + QStringLiteral("sldIdLst>");
-    const qsizetype end = presentation.indexOf(closing, start.capturedEnd());
-    if (end < 0)
-        return -1;
-    static const QRegularExpression slide(QStringLiteral("<(?:\\w+:)?sldId[\\s/>]"));
-    return int(QStringView(presentation).sliced(start.capturedEnd(), end - start.capturedEnd()).count(slide));
-}
-
 DeckFacts FromPackage(const ZipArchive& package)
 {
     DeckFacts facts;
@@ -56,7 +44,7 @@ DeckFacts FromPackage(const ZipArchive& package)
         // (sections in the extensions list the same slides again, further on).
         const std::optional<QByteArray> presentation = package.Read(QStringLiteral("ppt/presentation.xml"), MaxPartSize);
         if (presentation)
-            facts.slideCount = CountSlideIds(QString::fromUtf8(*presentation));
+            facts.slideCount = CountSlideList(*presentation);
         return facts;
     }
     if (names.contains(QStringLiteral("content.xml"))) {
@@ -66,8 +54,8 @@ DeckFacts FromPackage(const ZipArchive& package)
             return facts;
         }
         const std::optional<QByteArray> content = package.Read(QStringLiteral("content.xml"), MaxPartSize);
-        if (content && content->contains("<office:presentation"))
-            facts.slideCount = int(content->count("<draw:page "));
+        if (content)
+            facts.slideCount = CountPresentationPages(*content);
     }
     return facts;
 }
@@ -80,7 +68,70 @@ DeckFacts FromPdf(QByteArrayView bytes)
     return facts;
 }
 
+bool Is(const QXmlStreamReader& xml, QLatin1String namespaceUri, QLatin1String name)
+{
+    return xml.name() == name && xml.namespaceUri() == namespaceUri;
+}
+
 } // namespace
+
+// Read as XML, by namespace and not by prefix: a tag may be written with any prefix, across
+// lines or with any white space, and text that only looks like a tag (in a comment, in an
+// attribute, in the slide's own text) is no tag.
+int CountSlideList(QByteArrayView presentationXml)
+{
+    static constexpr QLatin1String main("http://schemas.openxmlformats.org/presentationml/2006/main");
+    QXmlStreamReader xml(QByteArray::fromRawData(presentationXml.data(), presentationXml.size()));
+    int depth = 0;
+    int listDepth = -1;
+    int slides = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1 && !Is(xml, main, QLatin1String("presentation")))
+                return -1;
+            if (listDepth < 0 && depth == 2 && Is(xml, main, QLatin1String("sldIdLst")))
+                listDepth = depth;
+            else if (listDepth > 0 && depth == listDepth + 1 && Is(xml, main, QLatin1String("sldId")))
+                ++slides;
+        } else if (token == QXmlStreamReader::EndElement) {
+            // The first list is the presentation's; sections in the extensions list name the
+            // same slides again, further on.
+            if (depth == listDepth)
+                return slides;
+            --depth;
+        }
+    }
+    // No list at all is a presentation without slides; a damaged part tells nothing.
+    return xml.hasError() ? -1 : (listDepth < 0 && depth == 0 ? 0 : -1);
+}
+
+int CountPresentationPages(QByteArrayView contentXml)
+{
+    static constexpr QLatin1String office("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+    static constexpr QLatin1String draw("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+    QXmlStreamReader xml(QByteArray::fromRawData(contentXml.data(), contentXml.size()));
+    int depth = 0;
+    int bodyDepth = -1;
+    int pages = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (bodyDepth < 0 && Is(xml, office, QLatin1String("presentation")))
+                bodyDepth = depth;
+            else if (bodyDepth > 0 && depth == bodyDepth + 1 && Is(xml, draw, QLatin1String("page")))
+                ++pages;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == bodyDepth)
+                return pages;
+            --depth;
+        }
+    }
+    // Not a presentation's content, or damaged: it tells nothing.
+    return -1;
+}
 
 DeckFacts InspectDeck(QByteArrayView bytes)
 {
@@ -98,8 +149,14 @@ DeckFacts InspectDeck(QByteArrayView bytes)
 
 DeckFacts InspectDeckFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const int fd = OpenInputFile(path);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    if (file.size() == 0)
         return {};
     const uchar* mapped = file.map(0, file.size());
     if (!mapped)

@@ -12,5 +12,10 @@ struct DeckFacts {
 };
 
 DeckFacts InspectDeck(QByteArrayView bytes);
+
+// The slides of a .pptx's ppt/presentation.xml (its first slide list) and the pages of an .odp's
+// content.xml; -1 when the XML is damaged or is not what it should be.
+int CountSlideList(QByteArrayView presentationXml);
+int CountPresentationPages(QByteArrayView contentXml);
 // The file is mapped, not read: decks can be large. An unreadable file tells nothing.
 DeckFacts InspectDeckFile(const QString& path);

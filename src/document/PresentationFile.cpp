@@ -1,5 +1,6 @@
 #include "document/PresentationFile.h"
 
+#include "app/InputFile.h"
 #include "app/Messages.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -7,20 +8,19 @@
 #include "document/Presentation.h"
 #include "document/StoredImageFolder.h"
 #include "document/StoredLayout.h"
+#include "imaging/ImageLimits.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <unistd.h>
 
 namespace {
-
-// A legitimate file of 500 entries is a few hundred KiB; anything this large is refused as if
-// the memory for it could not be had, before it is read.
-constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
 // The projector's reader converts values into a buffer of 20 bytes: 19 characters are looked at.
 constexpr int MaxValueChars = 19;
@@ -55,24 +55,14 @@ QString DecodeText(const QByteArray& bytes)
     return text;
 }
 
-// Reads the whole file; false when it cannot be opened. Only regular files are read, and only
-// as many bytes as the file's length says.
+// Reads the whole file; false when it cannot be opened, is not a regular file or is too large
+// to be a presentation file (that is not a want of memory: the file is refused as unreadable).
 bool ReadFileBytes(const QString& path, QByteArray& bytes, bool reportMemory)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 length = file.size();
-    if (length > MaxFileBytes) {
-        if (reportMemory)
-            ShowMessage(105);
-        return false;
-    }
-    bytes = file.read(length);
-    return true;
+    const InputRead read = ReadInputFile(path, MaxPresentationFileBytes, &bytes);
+    if (read == InputRead::OutOfMemory && reportMemory)
+        ShowMessage(105);
+    return read == InputRead::Ok;
 }
 
 // Values are read as the projector reads them: only the first 19 characters are looked at.
@@ -132,6 +122,9 @@ private:
 
     QStringView m_rest;
 };
+
+// An image of a presentation is under 6 MiB; one many times that is no image of one.
+constexpr qint64 MaxOpenedImageBytes = 4 * MaxImageFileSize;
 
 constexpr QStringView SettingKeys[] = {u"Interval=", u"Repeat=", u"End=", u"Effect=", u"Size="};
 
@@ -272,12 +265,15 @@ bool ParsePresentationFile(const QByteArray& bytes, Presentation& record)
     return true;
 }
 
-PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder)
+PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder, int firstEntries)
 {
     PlfEntryReport report;
     const StoredImageFolder images(folder);
-    for (const ImageEntry& entry : record.Entries())
-        (images.Has(entry.FileName) ? report.kept : report.missing).append(entry.FileName);
+    const int count = firstEntries < 0 ? record.Count() : std::min(record.Count(), firstEntries);
+    for (int i = 0; i < count; ++i) {
+        const QString& name = record.Entry(i).FileName;
+        (images.Has(name) ? report.kept : report.missing).append(name);
+    }
     return report;
 }
 
@@ -302,8 +298,23 @@ bool ImportPresentationImages(const Presentation& record, const QString& folder,
         return false;
     };
     const StoredImageFolder images(folder);
+    // What opening copies is bounded before anything is copied: an image far larger than any the
+    // projector plays counts as missing, and all of them together must fit the working folder's
+    // medium (one large image named hundreds of times would otherwise fill it).
+    qint64 total = 0;
     for (const ImageEntry& entry : record.Entries()) {
-        const int source = images.Open(entry.FileName);
+        const qint64 size = images.Size(entry.FileName);
+        if (size >= 0 && size <= MaxOpenedImageBytes)
+            total += size;
+    }
+    const QStorageInfo medium(workingFolder);
+    if (total > 0 && medium.isValid() && total > medium.bytesAvailable()) {
+        ShowMessage(WriteFailureMessage(ENOSPC, workingFolder));
+        return false;
+    }
+    for (const ImageEntry& entry : record.Entries()) {
+        const qint64 size = images.Size(entry.FileName);
+        const int source = size >= 0 && size <= MaxOpenedImageBytes ? images.Open(entry.FileName) : -1;
         if (source < 0) {
             if (report)
                 report->missing.append(entry.FileName);

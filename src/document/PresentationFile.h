@@ -9,6 +9,10 @@ class Presentation;
 // The .plf file the projector reads: UTF-16 LE text without a byte-order mark, a [Settings]
 // section with five keys and a [File] section with one "name,attribute1,attribute2" line per image.
 
+// Far more than 500 entries of the longest names take; a larger file is not a presentation's and
+// is refused before it is read.
+inline constexpr qint64 MaxPresentationFileBytes = 4 * 1024 * 1024;
+
 // The bytes of the file for the record's settings and entries.
 QByteArray PresentationFileBytes(const Presentation& record);
 
@@ -40,13 +44,13 @@ bool ParsePresentationFile(const QByteArray& bytes, Presentation& record);
 bool ImportPresentationImages(const Presentation& record, const QString& folder, Presentation& presentation,
                               const QString& workingFolder, PlfEntryReport* report = nullptr);
 
-// Which of record's entries have their image in folder (as the import finds them), without
-// copying any.
-PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder);
+// Which of record's first entries (all when firstEntries is negative) have their image in folder
+// (as the import finds them), without copying any.
+PlfEntryReport FindStoredImages(const Presentation& record, const QString& folder, int firstEntries = -1);
 
 // Both steps for the .plf at path. False when the file cannot be opened, is not in the format
-// or an image cannot be copied (the caller shows 187); a file too large to be a presentation
-// file shows 105 first.
+// or an image cannot be copied (the caller shows 187); 105 first when the memory for the file
+// cannot be had.
 bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
                           PlfEntryReport* report = nullptr);
 

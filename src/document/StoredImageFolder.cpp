@@ -1,5 +1,7 @@
 #include "document/StoredImageFolder.h"
 
+#include "app/InputFile.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -20,25 +22,19 @@ StoredImageFolder::~StoredImageFolder()
 
 bool StoredImageFolder::Has(const QString& name) const
 {
+    return Size(name) >= 0;
+}
+
+qint64 StoredImageFolder::Size(const QString& name) const
+{
     struct stat info;
-    return m_fd >= 0 && ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(info.st_mode);
+    if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(info.st_mode))
+        return -1;
+    return qint64(info.st_size);
 }
 
 int StoredImageFolder::Open(const QString& name) const
 {
-    if (m_fd < 0)
-        return -1;
-    // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
-    const int fd = ::openat(m_fd, QFile::encodeName(name).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return m_fd < 0 ? -1 : OpenInputFileAt(m_fd, name, InputLinks::Refuse);
 }

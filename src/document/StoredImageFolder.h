@@ -14,6 +14,8 @@ public:
     StoredImageFolder& operator=(const StoredImageFolder&) = delete;
 
     bool Has(const QString& name) const;
+    // The image's length in bytes, or -1 when it is not there (as Has says).
+    qint64 Size(const QString& name) const;
     // A descriptor open for reading on the image (the caller closes it), or -1.
     int Open(const QString& name) const;
 

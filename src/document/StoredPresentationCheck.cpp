@@ -3,13 +3,20 @@
 #include "Presentation.h"
 #include "PresentationFile.h"
 #include "SaveName.h"
+#include "StoredImageFolder.h"
 #include "StoredLayout.h"
+#include "app/InputFile.h"
 #include "app/TextPaths.h"
 #include "imaging/StoredImageCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,33 +28,34 @@ constexpr int UnusableName = 1114;
 constexpr int Missing = 1115;
 constexpr int OutOfOrder = 1116;
 constexpr int TooMany = 1117;
-
-// Far more than 500 entries of the longest names take; a larger file is not a presentation's.
-constexpr qint64 MaxPlfBytes = 4 * 1024 * 1024;
+constexpr int NotChecked = 1141;
 
 void Add(StoredCheck& check, const QString& file, int number, const QVariantList& values = {})
 {
     check.problems.append({file, {number, values}});
 }
 
-void CheckImage(const QString& path, const QString& name, StoredCheck& check)
+// An image is taken as the projector and opening take it: a regular file directly in the
+// folder; a link or anything else under its name is missing.
+void CheckImage(const StoredImageFolder& folder, const QString& name, StoredCheck& check)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    const int fd = folder.Open(name);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         Add(check, name, Missing);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Beyond the read limit the start of the file tells enough.
+    QByteArray data;
+    const InputRead read = ReadInputStart(fd, StoredImageReadLimit, &data);
+    ::close(fd);
+    if (read != InputRead::Ok) {
         Add(check, name, NotAJpeg);
         return;
     }
-    const QByteArray data = file.read(StoredImageReadLimit);
-    if (file.error() != QFileDevice::NoError) {
-        Add(check, name, NotAJpeg);
-        return;
-    }
-    for (const JobMessage& problem : CheckStoredImage(data, info.size()))
+    for (const JobMessage& problem : CheckStoredImage(data, qint64(info.st_size)))
         check.problems.append({name, problem});
 }
 
@@ -55,12 +63,10 @@ void CheckPresentationFile(const QString& plfPath, StoredCheck& check)
 {
     const QFileInfo info(plfPath);
     const QString plfName = info.fileName();
-    QFile file(plfPath);
     QByteArray bytes;
-    if (info.size() <= MaxPlfBytes && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
     Presentation record;
-    if (bytes.isEmpty() || file.error() != QFileDevice::NoError || !ParsePresentationFile(bytes, record)) {
+    if (ReadInputFile(plfPath, MaxPresentationFileBytes, &bytes) != InputRead::Ok || bytes.isEmpty()
+        || !ParsePresentationFile(bytes, record)) {
         Add(check, plfName, NotInFormat);
         return;
     }
@@ -70,19 +76,22 @@ void CheckPresentationFile(const QString& plfPath, StoredCheck& check)
         Add(check, plfName, LaidOutOtherwise);
     const int count = record.Count();
     check.images += count;
-    if (count > MaxImages)
+    if (count > MaxImages) {
         Add(check, plfName, TooMany, {count});
+        Add(check, plfName, NotChecked, {MaxImages});
+    }
 
-    const QString folder = info.absolutePath();
+    // The projector stops at 500 images, and so does the check: what lies beyond is never shown.
+    const StoredImageFolder folder(info.absolutePath());
     const QString prefix = info.completeBaseName() + QLatin1Char('-');
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, MaxImages); ++i) {
         const QString name = record.Entry(i).FileName;
         if (UnusableFileName(name))
             Add(check, name, UnusableName);
         const QString expected = NumberedName(prefix, i + 1, name);
         if (name != expected)
             Add(check, name, OutOfOrder, {expected});
-        CheckImage(JoinPath(folder, name), name, check);
+        CheckImage(folder, name, check);
     }
 }
 
@@ -94,8 +103,9 @@ StoredCheck CheckStoredPresentation(const QString& path)
     QStringList files;
     const QFileInfo info(path);
     if (info.isDir()) {
+        // The folder's files are taken as its images are: a link is not one of them.
         const QDir folder(path);
-        for (const QString& name : folder.entryList({QStringLiteral("*.plf")}, QDir::Files | QDir::Hidden, QDir::Name))
+        for (const QString& name : folder.entryList({QStringLiteral("*.plf")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
             files.append(folder.filePath(name));
     } else if (info.exists()) {
         files.append(path);

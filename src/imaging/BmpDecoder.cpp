@@ -147,12 +147,11 @@ struct Rgb {
     uchar r = 0, g = 0, b = 0;
 };
 
-// The palette as stored (3 bytes an entry after the OS/2 core header, else 4), always 2^bpp
-// entries long; entries the file does not hold are black.
+// The palette as stored (3 bytes an entry after the OS/2 core header, else 4): the entries the
+// file holds, at most 2^bpp. A pixel whose index lies beyond them has no colour.
 bool ReadPalette(const Bytes& b, const Header& h, std::vector<Rgb>* palette)
 {
     const quint32 size = 1u << h.bitsPerPixel;
-    palette->assign(size, Rgb{});
     const int entry = h.headerSize == 12 ? 3 : 4;
     const qint64 start = h.maskEnd;
     quint64 count = h.coloursUsed == 0 || h.coloursUsed > size ? size : h.coloursUsed;
@@ -163,6 +162,7 @@ bool ReadPalette(const Bytes& b, const Header& h, std::vector<Rgb>* palette)
         return false;
     if (count == 0)
         return false;
+    palette->assign(count, Rgb{});
     for (quint64 i = 0; i < count; ++i) {
         const qint64 p = start + qint64(i) * entry;
         (*palette)[i] = Rgb{uchar(b.U8(p + 2)), uchar(b.U8(p + 1)), uchar(b.U8(p))};
@@ -189,8 +189,9 @@ void Put(uchar* p, Rgb c)
     p[2] = c.b;
 }
 
-// Uncompressed rows; DecodeBmp has made sure that they are all there.
-void DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
+// Uncompressed rows; DecodeBmp has made sure that they are all there. False when a pixel's
+// index lies beyond the palette.
+bool DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
 {
     const quint32 bpp = h.bitsPerPixel;
     const qint64 stride = Stride(h);
@@ -202,15 +203,20 @@ void DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& pale
         for (qint64 x = 0; x < h.width; ++x) {
             const quint32 byte = b.U8(row + x / perByte);
             const quint32 shift = 8 - bpp * (quint32(x % perByte) + 1);
-            Put(out + 3 * x, palette[(byte >> shift) & mask]);
+            const quint32 index = (byte >> shift) & mask;
+            if (index >= palette.size())
+                return false;
+            Put(out + 3 * x, palette[index]);
         }
     }
+    return true;
 }
 
 // Runs of RLE8 (one index a pixel) or RLE4 (two indices a byte, high nibble first). The image
-// starts as palette colour 0, which is what skipped pixels keep. Pixels past the end of a row
-// are dropped; the bitmap ends at its end code or after its last row, and a stream that runs
-// out before either is a truncated file.
+// starts as palette colour 0, which is what skipped pixels (a delta, an early end of bitmap)
+// keep. The bitmap ends at its end code or after its last row; a stream that runs out before
+// either is a truncated file, and a run or a delta that leaves the row or the image, or an index
+// beyond the palette, is a damaged one: what such pixels should be is not defined.
 bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
 {
     const bool four = h.compression == CompressionRle4;
@@ -224,9 +230,11 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
     qint64 x = 0;
     qint64 y = 0;
     const auto set = [&](quint32 index) {
-        if (x < h.width && y < h.height)
-            Put(Pixel(image, h, x, y), palette[index]);
+        if (index >= palette.size())
+            return false;
+        Put(Pixel(image, h, x, y), palette[index]);
         ++x;
+        return true;
     };
     while (y < h.height) {
         if (pos + 2 > end)
@@ -235,8 +243,12 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
         const quint32 value = b.U8(pos + 1);
         pos += 2;
         if (count > 0) {
-            for (quint32 i = 0; i < count && x < h.width; ++i)
-                set(four ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            if (x + count > h.width)
+                return false;
+            for (quint32 i = 0; i < count; ++i) {
+                if (!set(four ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value))
+                    return false;
+            }
             continue;
         }
         switch (value) {
@@ -252,14 +264,18 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
             x += b.U8(pos);
             y += b.U8(pos + 1);
             pos += 2;
+            // Moving to the very end of the image ends it, like an end of bitmap.
+            if (x > h.width || y > h.height || (y == h.height && x > 0))
+                return false;
             break;
         default: {   // absolute: value indices, padded to an even number of bytes
             const qint64 bytes = four ? (value + 1) / 2 : value;
-            if (pos + bytes > end)
+            if (pos + bytes > end || x + value > h.width)
                 return false;
-            for (quint32 i = 0; i < value && x < h.width; ++i) {
+            for (quint32 i = 0; i < value; ++i) {
                 const quint32 byte = b.U8(pos + (four ? i / 2 : i));
-                set(four ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+                if (!set(four ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte))
+                    return false;
             }
             pos += bytes + (bytes & 1);
             break;
@@ -354,9 +370,7 @@ QImage DecodeBmp(const QByteArray& data)
     std::vector<uchar> alpha;
     if (h.bitsPerPixel > 8)
         DecodeDirect(b, h, image, &alpha);
-    else if (!runLength)
-        DecodePalette(b, h, palette, image);
-    else if (!DecodeRunLength(b, h, palette, image))
+    else if (!(runLength ? DecodeRunLength(b, h, palette, image) : DecodePalette(b, h, palette, image)))
         return {};
     ApplyRgbProfile(image, EmbeddedProfile(b, h));
     CompositeOverWhite(image, alpha);

@@ -11,7 +11,10 @@
 // - an embedded colour profile (version 5 header) is applied; a linked one is ignored.
 //
 // Returns a null image for anything it cannot decode completely (a short file, a run-length
-// stream that ends before the bitmap does, an unknown compression, more than MaxBmpPixels).
+// stream that ends before the bitmap does, a run or delta that leaves its row or the image, a
+// palette index beyond the palette the file holds, an unknown compression, more than
+// MaxBmpPixels). Header fields that do not change the pixels (density, sizes, planes) are not
+// looked at.
 // Every pixel of a returned image is defined by the file.
 QImage DecodeBmp(const QByteArray& data);
 

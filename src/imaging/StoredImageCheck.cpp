@@ -13,6 +13,7 @@ constexpr int TooBig = 1110;
 constexpr int FileTooLarge = 1111;
 constexpr int NoExifHeader = 1112;
 constexpr int Truncated = 1113;
+constexpr int TrailingBytes = 1140;
 
 constexpr uchar BaselineFrame = 0xC0;
 // The APP1 length without the thumbnail: everything of the header after the APP1 marker.
@@ -46,6 +47,36 @@ bool HasOurExifHeader(const QByteArray& data, int width, int height)
     return MarkerAt(data, ExifHeaderSize, 0xD8) && MarkerAt(data, ExifHeaderSize + thumbnailSize - 2, 0xD9);
 }
 
+// Where the image's end-of-image marker ends, found by walking its segments and the coded data
+// of its scans (in which FF is followed by 00 or a restart marker only); -1 when the data ends
+// first.
+qsizetype JpegEnd(const QByteArray& data)
+{
+    const qsizetype n = data.size();
+    qsizetype at = 2;
+    while (at + 4 <= n) {
+        if (uchar(data[at]) != 0xFF)
+            return -1;
+        const uchar marker = uchar(data[at + 1]);
+        if (marker == 0xFF) {   // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+            return at + 2;
+        const qsizetype length = uchar(data[at + 2]) << 8 | uchar(data[at + 3]);
+        if (length < 2)
+            return -1;
+        at += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        while (at + 1 < n && !(uchar(data[at]) == 0xFF && uchar(data[at + 1]) != 0
+                               && (uchar(data[at + 1]) < 0xD0 || uchar(data[at + 1]) > 0xD7)))
+            ++at;
+    }
+    return at + 2 <= n && MarkerAt(data, at, 0xD9) ? at + 2 : -1;
+}
+
 } // namespace
 
 bool FitsProjector(int width, int height)
@@ -75,8 +106,14 @@ JobMessages CheckStoredImage(const QByteArray& data, qint64 fileSize)
         problems.append(JobMessage{TooBig, {header.width, header.height}});
     if (!HasOurExifHeader(data, header.width, header.height))
         problems.append(JobMessage{NoExifHeader, {}});
-    // A file cut short (a medium pulled while it was written) has lost its end marker.
-    if (fileSize == data.size() && !data.endsWith(QByteArrayLiteral("\xFF\xD9")))
-        problems.append(JobMessage{Truncated, {}});
+    // A file cut short (a medium pulled while it was written) has lost its end marker; one that
+    // goes on after it carries bytes that are no part of the image.
+    if (fileSize == data.size() && !data.endsWith(QByteArrayLiteral("\xFF\xD9"))) {
+        const qsizetype end = JpegEnd(data);
+        if (end > 0 && end < data.size())
+            problems.append(JobMessage{TrailingBytes, {fileSize - end}});
+        else
+            problems.append(JobMessage{Truncated, {}});
+    }
     return problems;
 }

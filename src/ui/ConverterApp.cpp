@@ -120,8 +120,18 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
 {
     m_session.SetState(AppState::Starting);
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
-    if (!m_instance->Acquire(files))
+    if (!m_instance->Acquire(files)) {
+        // The first copy did not take what this one was started for: said in the user's language.
+        if (m_instance->HandOverFailed()) {
+            m_handOverFailed = true;
+            if (steps.loadLanguageLibrary)
+                steps.loadLanguageLibrary();
+            ShowMessage(1143);
+            if (steps.unloadLanguageLibrary)
+                steps.unloadLanguageLibrary();
+        }
         return false;
+    }
     // Queued: the drop may run a job, which must not start inside the socket's own handler.
     QObject::connect(
         m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
@@ -171,5 +181,5 @@ int ConverterApp::Run(const StartupSteps& steps, const QString& instanceFolder, 
 {
     StartUp(steps, instanceFolder, files);
     ShutDown(steps);
-    return 0;
+    return m_handOverFailed ? 1 : 0;
 }

@@ -48,4 +48,5 @@ private:
     bool m_settingsLoaded = false;
     bool m_workingFolderCreated = false;
     bool m_closeRequested = false;
+    bool m_handOverFailed = false;   // a later copy could not reach the first: exit status 1
 };

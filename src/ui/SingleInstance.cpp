@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -26,6 +27,14 @@ const QByteArray Answer = QByteArrayLiteral("ok\n");
 constexpr int HandOverWaitMs = 60000;
 constexpr int RetryMs = 100;
 constexpr int SocketWaitMs = 5000;
+// The first copy serves this many requests at once; each must arrive whole within the deadline.
+// A request is a few bytes from a copy starting on the same machine: neither limit is ever
+// near for a real one.
+constexpr int MaxConnections = 8;
+constexpr int RequestDeadlineMs = 3000;
+// How often the first copy makes sure that it is still listening (an accept that fails, say for
+// want of descriptors, closes the server and removes its socket).
+constexpr int ListenCheckMs = 1000;
 
 // The user's own folder in the shared temporary folder, for when there is no runtime folder:
 // made private, and used only when it is a real folder of this user's that no one else can enter.
@@ -95,21 +104,26 @@ bool SingleInstance::TryLock()
     return false;
 }
 
-bool SingleInstance::SendRequest(const QByteArray& request) const
+SingleInstance::Sent SingleInstance::SendRequest(const QByteArray& request) const
 {
     QLocalSocket socket;
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(2000))
-        return false;   // the first copy has no window yet
+        return Sent::NoServer;   // the first copy has no window yet
     socket.write(request);
     socket.waitForBytesWritten(SocketWaitMs);
-    socket.waitForReadyRead(SocketWaitMs);
+    QByteArray answer;
+    QDeadlineTimer deadline(SocketWaitMs);
+    while (answer.size() < Answer.size() && !deadline.hasExpired()
+           && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(int(deadline.remainingTime()))))
+        answer += socket.read(Answer.size() - answer.size());
     socket.disconnectFromServer();
-    return true;
+    return answer == Answer ? Sent::Answered : Sent::NoAnswer;
 }
 
 bool SingleInstance::Acquire(const QStringList& files)
 {
+    m_handOverFailed = false;
     // Without a private folder no copy can be told apart from another: this one stays out.
     if (m_folder.isEmpty())
         return false;
@@ -119,8 +133,15 @@ bool SingleInstance::Acquire(const QStringList& files)
     const QByteArray request = EncodeHandOver(files);
     const QDeadlineTimer limit(files.isEmpty() ? 0 : HandOverWaitMs);
     for (;;) {
-        if (SendRequest(request) || limit.hasExpired())
+        const Sent sent = SendRequest(request);
+        if (sent == Sent::Answered)
             return false;
+        // A first copy that takes the connection but never answers, or whose window never comes
+        // while files wait, has not got them: that is said, not passed over.
+        if (sent == Sent::NoAnswer || limit.hasExpired()) {
+            m_handOverFailed = sent == Sent::NoAnswer || !files.isEmpty();
+            return false;
+        }
         QThread::msleep(RetryMs);
         if (TryLock())
             return true;
@@ -134,18 +155,36 @@ void SingleInstance::PublishWindow(QWidget* window)
         return;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket file left behind belongs to a copy that has died.
-    QLocalServer::removeServer(ServerName());
+    m_server->setMaxPendingConnections(MaxConnections);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-    if (!m_server->listen(ServerName())) {
-        delete m_server;
-        m_server = nullptr;
-    }
+    Listen();
+    m_watch = new QTimer(this);
+    connect(m_watch, &QTimer::timeout, this, &SingleInstance::KeepListening);
+    m_watch->start(ListenCheckMs);
+}
+
+void SingleInstance::Listen()
+{
+    m_server->close();
+    // We hold the lock, so a socket file left behind belongs to a copy that has died (or to
+    // this one's server that failed).
+    QLocalServer::removeServer(ServerName());
+    m_server->listen(ServerName());
+}
+
+void SingleInstance::KeepListening()
+{
+    struct stat info;
+    if (m_server && (!m_server->isListening() || ::lstat(QFile::encodeName(ServerName()).constData(), &info) != 0
+                     || !S_ISSOCK(info.st_mode)))
+        Listen();
 }
 
 void SingleInstance::WithdrawWindow()
 {
     m_window = nullptr;
+    delete m_watch;
+    m_watch = nullptr;
     if (m_server) {
         m_server->close();
         delete m_server;
@@ -156,15 +195,24 @@ void SingleInstance::WithdrawWindow()
 void SingleInstance::OnConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket)) {
+        if (!PeerIsThisUser(socket) || m_connections >= MaxConnections) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A request that has not arrived whole by then never will: its place goes to another.
+        QTimer::singleShot(RequestDeadlineMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         // What the socket has delivered so far; a request may come in pieces.
         auto received = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] { OnRequest(socket, *received); });
     }
+    KeepListening();
 }
 
 void SingleInstance::OnRequest(QLocalSocket* socket, QByteArray& received)

@@ -10,6 +10,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 class QWidget;
 
 // One copy of the program per user. The first copy holds a lock file named after the instance
@@ -17,6 +18,8 @@ class QWidget;
 // name, so a later copy can ask it to bring its window to the front, and hand it the files it
 // was started with, before it exits. Lock and socket live in a folder only the user can enter,
 // and the first copy answers only the user's own processes, so no one else can hand it files.
+// It serves a few requests at a time, each within a deadline, and listens again should its
+// socket fail: a flood of idle connections cannot exhaust it nor shut later copies out.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -32,6 +35,9 @@ public:
     // first copy's start-up is waited for (within limits), and should it end meanwhile this copy
     // becomes the first and returns true.
     bool Acquire(const QStringList& files = {});
+    // After Acquire returned false: whether what this copy was started for did not reach the
+    // first copy (its files were not taken, or it did not answer), so the user must be told.
+    bool HandOverFailed() const { return m_handOverFailed; }
 
     // Makes the window findable by later copies, and forgets it again.
     void PublishWindow(QWidget* window);
@@ -48,13 +54,20 @@ Q_SIGNALS:
     void FilesHandedOver(const QStringList& files);
 
 private:
+    enum class Sent { NoServer, Answered, NoAnswer };
+
     bool TryLock();
-    bool SendRequest(const QByteArray& request) const;
+    Sent SendRequest(const QByteArray& request) const;
+    void Listen();
+    void KeepListening();
     void OnConnection();
     void OnRequest(QLocalSocket* socket, QByteArray& received);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    QTimer* m_watch = nullptr;
     QPointer<QWidget> m_window;
+    int m_connections = 0;
+    bool m_handOverFailed = false;
 };

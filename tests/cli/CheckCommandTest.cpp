@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -21,6 +22,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 // A stick folder as the program stores it, and damaged copies of it, each checked by kvpx check.
 class CheckCommandTest : public QObject {
     Q_OBJECT
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void damaged_data();
     void damaged();
     void summaryListsEveryProblem();
+    void summaryEscapesControlCharacters();
+    void stopsAtFiveHundredEntries();
 };
 
 namespace {
@@ -174,6 +179,24 @@ void CheckCommandTest::damaged_data()
     QTest::newRow("cut short") << Damage([=](const QString& f) {
         Write(image(f, 2), StoredImage().chopped(5000));
     }) << 3 << QList<Problem>{{second, Text(1113)}};
+    // 7 MiB after the image's end: the file is too long, not cut short.
+    const QByteArray trailing = StoredImage() + QByteArray(7 * 1024 * 1024, '\0');
+    QTest::newRow("bytes after the image's end") << Damage([=](const QString& f) { Write(image(f, 2), trailing); }) << 3
+        << QList<Problem>{{second, Text(1111, {trailing.size()})}, {second, Text(1140, {7 * 1024 * 1024})}};
+    // Links are taken as opening the presentation takes them: as missing, wherever they lead.
+    QTest::newRow("image linked to a JPEG elsewhere") << Damage([=](const QString& f) {
+        Write(f + QStringLiteral("/../elsewhere.jpg"), StoredImage());
+        QFile::remove(image(f, 2));
+        QFile::link(f + QStringLiteral("/../elsewhere.jpg"), image(f, 2));
+    }) << 3 << QList<Problem>{{second, Text(1115)}};
+    QTest::newRow("image is a pipe") << Damage([=](const QString& f) {
+        QFile::remove(image(f, 2));
+        ::mkfifo(QFile::encodeName(image(f, 2)).constData(), 0600);
+    }) << 3 << QList<Problem>{{second, Text(1115)}};
+    QTest::newRow(".plf is a link") << Damage([=](const QString& f) {
+        QFile::rename(f + QStringLiteral("/Talk.plf"), f + QStringLiteral("/sub.plf.txt"));
+        QFile::link(f + QStringLiteral("/sub.plf.txt"), f + QStringLiteral("/Talk.plf"));
+    }) << 0 << QList<Problem>{{QStringLiteral("<folder>"), Text(1104)}};
     QTest::newRow("not an image") << Damage([=](const QString& f) { Write(image(f, 2), "GIF89a"); })
                                   << 3 << QList<Problem>{{second, Text(1107)}};
     QTest::newRow("bad name") << Damage([=](const QString& f) {
@@ -200,7 +223,7 @@ void CheckCommandTest::damaged_data()
         for (int i = 4; i <= 501; ++i)
             Write(image(f, i), small);
         Write(f + QStringLiteral("/Talk.plf"), PlfBytes(Names(501)));
-    }) << 501 << QList<Problem>{{QStringLiteral("Talk.plf"), Text(1117, {501})}};
+    }) << 501 << QList<Problem>{{QStringLiteral("Talk.plf"), Text(1117, {501})}, {QStringLiteral("Talk.plf"), Text(1141, {500})}};
 }
 
 void CheckCommandTest::damaged()
@@ -237,6 +260,47 @@ void CheckCommandTest::summaryListsEveryProblem()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, folder + QStringLiteral("/Talk.plf: 3 images, 2 problems\n  Talk-001.jpg: ") + Text(1115)
                  + QStringLiteral("\n  Talk-003.jpg: ") + Text(1110, {2048, 1536}) + QLatin1Char('\n'));
+}
+
+void CheckCommandTest::summaryEscapesControlCharacters()
+{
+    QTemporaryDir dir;
+    const QString folder = MakeGoodFolder(dir);
+    // Names that would set the terminal's title and print a line of their own.
+    const QString title = QStringLiteral("Talk-002\x1B]0;owned\x07.jpg");
+    const QString line = QStringLiteral("Talk-003\nMissing: 0\x1B[2K.jpg");
+    Write(folder + QStringLiteral("/Talk.plf"), PlfBytes({QStringLiteral("Talk-001.jpg"), title, line}));
+    const KvpxRun r = RunKvpx({QStringLiteral("check"), folder});
+    QCOMPARE(r.status, 1);
+    for (const QChar c : r.out)
+        QVERIFY2(c == QLatin1Char('\n') || c.unicode() >= 0x20, qPrintable(QString::number(c.unicode())));
+    QVERIFY(!r.out.contains(QStringLiteral("\nMissing: 0")));
+    QVERIFY(r.out.contains(QStringLiteral("  Talk-002\\x1B]0;owned\\x07.jpg: ")));
+    QVERIFY(r.out.contains(QStringLiteral("  Talk-003\\x0AMissing: 0\\x1B[2K.jpg: ")));
+    // JSON escapes them its own way, as before.
+    const KvpxRun json = Check(folder);
+    QVERIFY(json.out.contains(QStringLiteral("Talk-002\\u001b]0;owned\\u0007.jpg"), Qt::CaseInsensitive));
+}
+
+void CheckCommandTest::stopsAtFiveHundredEntries()
+{
+    QTemporaryDir dir;
+    const QString folder = MakeGoodFolder(dir);
+    QStringList names = Names(3);
+    while (names.size() < 10000)
+        names << QStringLiteral("Talk-001.jpg");
+    Write(folder + QStringLiteral("/Talk.plf"), PlfBytes(names));
+    QElapsedTimer timer;
+    timer.start();
+    const KvpxRun r = Check(folder);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("images")).toInt(), 10000);
+    const QList<Problem> problems = Problems(report);
+    QCOMPARE(problems.mid(0, 2), (QList<Problem>{{QStringLiteral("Talk.plf"), Text(1117, {10000})},
+                                                 {QStringLiteral("Talk.plf"), Text(1141, {500})}}));
+    // Entries 4 to 500 are out of order; none after the 500th is looked at.
+    QCOMPARE(problems.size(), 2 + 497);
 }
 
 KV_TEST_MAIN(CheckCommandTest, QGuiApplication)

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void unreadable();
     void usage_data();
     void usage();
+    void summaryEscapesControlCharacters();
+    void stopsAtFiveHundredEntries();
 
 private:
     QTemporaryDir m_stored;
@@ -112,6 +114,49 @@ void InfoCommandTest::usage()
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.err.contains(QStringLiteral("Usage: kvpx info")));
+}
+
+void InfoCommandTest::summaryEscapesControlCharacters()
+{
+    QTemporaryDir folder;
+    const QString plf = folder.filePath(QStringLiteral("Talk.plf"));
+    // A name that sets the terminal's title, one that prints a line of its own, one that turns
+    // the text around; the first is there, the others are missing.
+    WriteBytes(plf, Utf16(u"[Settings]\r\nInterval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n"
+                          u"a\x1B]0;owned\x07.jpg,0,0\r\nb\nMissing:   0 .jpg,0,0\r\nc\u202Egpj.jpg,0,0")
+                        + QByteArray(2, '\0'));
+    WriteBytes(folder.filePath(QStringLiteral("a\x1B]0;owned\x07.jpg")), "a");
+    const KvpxRun r = RunKvpx({QStringLiteral("info"), plf});
+    QCOMPARE(r.status, 0);
+    for (const QChar c : r.out)
+        QVERIFY2(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x202E), qPrintable(QString::number(c.unicode())));
+    QVERIFY(r.out.contains(QStringLiteral("a\\x1B]0;owned\\x07.jpg\n")));
+    QVERIFY(r.out.contains(QStringLiteral("b\\x0AMissing:   0 .jpg\n")));
+    QVERIFY(r.out.contains(QStringLiteral("c\\u202Egpj.jpg\n")));
+    QVERIFY(!r.out.contains(QStringLiteral("\nMissing:   0")));
+    // JSON is escaped as JSON is.
+    const KvpxRun json = RunKvpx({QStringLiteral("info"), QStringLiteral("--json"), plf});
+    QVERIFY(json.out.contains(QStringLiteral("a\\u001b]0;owned\\u0007.jpg"), Qt::CaseInsensitive));
+}
+
+void InfoCommandTest::stopsAtFiveHundredEntries()
+{
+    QTemporaryDir folder;
+    const QString plf = folder.filePath(QStringLiteral("Talk.plf"));
+    QString entries;
+    for (int i = 0; i < 10000; ++i)
+        entries += QStringLiteral("a.jpg,0,0\r\n");
+    entries.chop(2);
+    WriteBytes(plf, Utf16(u"[Settings]\r\nInterval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n")
+                        + Utf16(entries) + QByteArray(2, '\0'));
+    WriteBytes(folder.filePath(QStringLiteral("a.jpg")), "a");
+    const KvpxRun r = RunKvpx({QStringLiteral("info"), plf});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.count(QLatin1Char('\n')) < 520);
+    QVERIFY(r.out.contains(QStringLiteral("画像ファイルが10000枚あります。")));
+    const KvpxRun json = RunKvpx({QStringLiteral("info"), QStringLiteral("--json"), plf});
+    QVERIFY(json.out.contains(QStringLiteral(", \"entries\": 10000}")));
+    QCOMPARE(json.out.count(QStringLiteral("\"a.jpg\"")), 500);
 }
 
 KV_TEST_MAIN(InfoCommandTest, QCoreApplication)

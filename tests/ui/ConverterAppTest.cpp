@@ -16,6 +16,11 @@
 #include <QtConcurrent>
 
 #include <csignal>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // Start-up and shutdown, watched from outside: the test runs copies of the program (this test
 // binary in "copy" mode), each writing the steps it runs to a log file.
@@ -31,6 +36,7 @@ private Q_SLOTS:
     void secondCopyHandsOverItsFiles();
     void filesWaitForTheFirstWindow();
     void firstCopyTakesItsFiles();
+    void laterCopySaysWhenTheFirstDoesNotAnswer();
 
 private:
     QProcess* StartCopy(const QString& log, const QStringList& options = {});
@@ -253,6 +259,31 @@ void ConverterAppTest::firstCopyTakesItsFiles()
     ::kill(pid_t(copy->processId()), SIGTERM);
     QVERIFY(copy->waitForFinished(10000));
     QVERIFY(ReadLog(log).endsWith(ShutDownSteps.last()));
+}
+
+void ConverterAppTest::laterCopySaysWhenTheFirstDoesNotAnswer()
+{
+    // A first copy that holds the lock and takes connections, but hangs: it never answers.
+    SingleInstance first(m_dir.path());
+    QVERIFY(first.Acquire());
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(first.ServerName());
+    QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    QCOMPARE(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    QCOMPARE(::listen(silent, 8), 0);
+
+    const QString log = m_dir.filePath(QStringLiteral("unanswered.log"));
+    QProcess* later = StartCopy(log, PhotoOptions());
+    QVERIFY(later->waitForFinished(20000));
+    ::close(silent);
+    QFile::remove(first.ServerName());
+    // Not a silent success: the user is told, in the user's language, and the status says so.
+    QCOMPARE(later->exitCode(), 1);
+    QCOMPARE(ReadLog(log), (QStringList{QStringLiteral("language"), QStringLiteral("message 1143"),
+                                        QStringLiteral("unload language")}));
 }
 
 // One copy of the program whose outside steps only write their names to a log; it also logs

@@ -134,10 +134,10 @@ void BmpDecoderTest::runLengthSkipsTakeColourZero_data()
                                 << Rows("3333 0002 1100");
     QTest::newRow("RLE8 early end of bitmap") << 8 << QSize(4, 3) << FromHex("0401 0000 0001")
                                               << Rows("0000 0000 1111");
-    QTest::newRow("RLE8 delta past the last row") << 8 << QSize(2, 2) << FromHex("0202 0002 0005")
-                                                  << Rows("00 22");
-    QTest::newRow("RLE8 runs past the row end are cut") << 8 << QSize(2, 2) << FromHex("0501 0000 0003 0203 0100 0001")
-                                                        << Rows("23 11");
+    QTest::newRow("RLE8 delta to the end of the image") << 8 << QSize(2, 2) << FromHex("0202 0000 0002 0001")
+                                                        << Rows("00 22");
+    QTest::newRow("RLE8 runs that fill their rows") << 8 << QSize(2, 2) << FromHex("0201 0000 0102 0103 0001")
+                                                    << Rows("23 11");
     QTest::newRow("RLE4 delta and odd absolute run") << 4 << QSize(5, 2)
                                                      << FromHex("0312 0002 0100 0130 0000 0003 1230 0001")
                                                      << Rows("12300 12103");
@@ -280,6 +280,39 @@ void BmpDecoderTest::refuses_data()
     QTest::newRow("run-length delta cut short") << BmpFile(rle);
     rle.pixels = FromHex("0401 0000 0005 0102");
     QTest::newRow("run-length absolute run cut short") << BmpFile(rle);
+    // Runs and moves that leave the row or the image, and indices beyond the palette: what
+    // those pixels should be is not defined, so the bitmap is damaged.
+    rle.pixels = FromHex("0501 0000 0402 0000 0403 0001");
+    QTest::newRow("RLE8 run past the row end") << BmpFile(rle);
+    rle.pixels = FromHex("0003 010203 00 0003 010203 00 0000 0005 0101020200 00 0001");
+    QTest::newRow("RLE8 absolute run past the row end") << BmpFile(rle);
+    rle.pixels = FromHex("0401 0000 0002 0005 0001");
+    QTest::newRow("RLE8 delta past the last row") << BmpFile(rle);
+    rle.pixels = FromHex("0002 0500 0000 0001");
+    QTest::newRow("RLE8 delta past the row end") << BmpFile(rle);
+    rle.pixels = FromHex("0404 0000 0401 0000 0401 0001");
+    QTest::newRow("RLE8 index beyond the palette") << BmpFile(rle);
+    rle.pixels = FromHex("0003 010209 00 0000 0001");
+    QTest::newRow("RLE8 absolute index beyond the palette") << BmpFile(rle);
+    Bmp rle4 = rle;
+    rle4.bitsPerPixel = 4;
+    rle4.compression = 2;
+    rle4.pixels = FromHex("0512 0000 0001");
+    QTest::newRow("RLE4 run past the row end") << BmpFile(rle4);
+    rle4.pixels = FromHex("0006 123123 0000 0001");
+    QTest::newRow("RLE4 absolute run past the row end") << BmpFile(rle4);
+    rle4.pixels = FromHex("0417 0000 0001");
+    QTest::newRow("RLE4 index beyond the palette") << BmpFile(rle4);
+    Bmp indexed;
+    indexed.width = 4;
+    indexed.height = 2;
+    indexed.bitsPerPixel = 8;
+    indexed.palette = Palette;
+    indexed.pixels = FromHex("00010203 00010204");
+    QTest::newRow("8 bits, index beyond the palette") << BmpFile(indexed);
+    indexed.bitsPerPixel = 4;
+    indexed.pixels = FromHex("01230000 01250000");
+    QTest::newRow("4 bits, index beyond the palette") << BmpFile(indexed);
     Bmp rle4in8 = rle;
     rle4in8.compression = 2;
     QTest::newRow("RLE4 with 8 bits") << BmpFile(rle4in8);

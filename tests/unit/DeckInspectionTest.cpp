@@ -31,6 +31,8 @@ private Q_SLOTS:
     void damagedDecksTellNothing();
     void loopingSectorChain();
     void oversizedZipMemberIsNotInflated();
+    void slideListsAreReadAsXml_data();
+    void slideListsAreReadAsXml();
 };
 
 void DeckInspectionTest::decks_data()
@@ -116,6 +118,57 @@ void DeckInspectionTest::oversizedZipMemberIsNotInflated()
     QVERIFY(content.has_value());
     QVERIFY(content->contains("<office:presentation"));
     QVERIFY(!package->Read(QStringLiteral("content.xml"), 100).has_value());
+}
+
+void DeckInspectionTest::slideListsAreReadAsXml_data()
+{
+    QTest::addColumn<bool>("pptx");   // else an .odp's content
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("slides");
+
+    const QByteArray p = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                         "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">";
+    QTest::newRow("pptx, two slides") << true << p + "<p:sldIdLst><p:sldId id=\"256\"/><p:sldId id=\"257\"/></p:sldIdLst></p:presentation>" << 2;
+    QTest::newRow("pptx, tags across lines") << true
+        << p + "<p:sldIdLst\n><p:sldId\nid=\"256\"/><p:sldId\tid=\"257\"\n/></p:sldIdLst\n></p:presentation>" << 2;
+    QTest::newRow("pptx, another prefix") << true
+        << QByteArray("<x:presentation xmlns:x=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                      "<x:sldIdLst><x:sldId id=\"256\"/></x:sldIdLst></x:presentation>") << 1;
+    QTest::newRow("pptx, sections name the slides again") << true
+        << p + "<p:sldIdLst><p:sldId id=\"256\"/></p:sldIdLst><p:extLst><p:ext><p14:sectionLst><p14:section>"
+               "<p14:sldIdLst><p14:sldId id=\"256\"/></p14:sldIdLst></p14:section></p14:sectionLst></p:ext></p:extLst>"
+               "</p:presentation>" << 1;
+    QTest::newRow("pptx, a comment is no slide") << true
+        << p + "<p:sldIdLst><!-- <p:sldId id=\"1\"/> --><p:sldId id=\"256\"/></p:sldIdLst></p:presentation>" << 1;
+    QTest::newRow("pptx, no slide list") << true << p + "<p:sldSz cx=\"1\" cy=\"1\"/></p:presentation>" << 0;
+    QTest::newRow("pptx, empty slide list") << true << p + "<p:sldIdLst/></p:presentation>" << 0;
+    QTest::newRow("pptx, cut short") << true << p + "<p:sldIdLst><p:sldId id=\"256\"/>" << -1;
+    QTest::newRow("pptx, not a presentation") << true << QByteArray("<a><sldIdLst><sldId/></sldIdLst></a>") << -1;
+
+    const QByteArray o = "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"><office:body>";
+    QTest::newRow("odp, three pages") << false
+        << o + "<office:presentation><draw:page draw:name=\"1\"/><draw:page draw:name=\"2\"/><draw:page draw:name=\"3\">"
+               "<draw:frame/></draw:page></office:presentation></office:body></office:document-content>" << 3;
+    QTest::newRow("odp, page tags across lines") << false
+        << o + "<office:presentation><draw:page\ndraw:name=\"1\"/><draw:page\r\n/><draw:page>\n</draw:page>"
+               "</office:presentation></office:body></office:document-content>" << 3;
+    QTest::newRow("odp, page text in an attribute is no page") << false
+        << o + "<office:presentation><draw:page draw:name=\"&lt;draw:page \"/></office:presentation></office:body>"
+               "</office:document-content>" << 1;
+    QTest::newRow("odp, no pages") << false
+        << o + "<office:presentation/></office:body></office:document-content>" << 0;
+    QTest::newRow("odp, a text document") << false
+        << o + "<office:text><draw:page/></office:text></office:body></office:document-content>" << -1;
+    QTest::newRow("odp, cut short") << false << o + "<office:presentation><draw:page/>" << -1;
+}
+
+void DeckInspectionTest::slideListsAreReadAsXml()
+{
+    QFETCH(bool, pptx);
+    QFETCH(QByteArray, xml);
+    QFETCH(int, slides);
+    QCOMPARE(pptx ? CountSlideList(xml) : CountPresentationPages(xml), slides);
 }
 
 KV_TEST_MAIN(DeckInspectionTest, QCoreApplication)

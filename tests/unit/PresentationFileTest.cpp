@@ -95,7 +95,9 @@ private Q_SLOTS:
     void readerNumbersPastNineHundredNinetyNine();
     void readsSixHundredEntries();
     void readerCannotOpen();
-    void oversizedFileIsAMemoryFailure();
+    void oversizedFileIsNotAPresentation_data();
+    void oversizedFileIsNotAPresentation();
+    void openingCopiesWithinBounds();
     void entryNames_data();
     void entryNames();
     void writeFailsWhenTheFolderIsGone();
@@ -519,24 +521,72 @@ void PresentationFileTest::readerCannotOpen()
     QVERIFY(sink.numbers().isEmpty());
 }
 
-void PresentationFileTest::oversizedFileIsAMemoryFailure()
+void PresentationFileTest::oversizedFileIsNotAPresentation_data()
 {
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("5 MiB") << qint64(5) * 1024 * 1024;
+    QTest::newRow("200 MiB") << qint64(200) * 1024 * 1024;
+}
+
+void PresentationFileTest::oversizedFileIsNotAPresentation()
+{
+    QFETCH(qint64, size);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("huge.plf"));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.write(TalkFile()) > 0);
-        QVERIFY(f.resize(qint64(65) * 1024 * 1024));   // sparse: costs no disk
+        QVERIFY(f.resize(size));   // sparse: costs no disk
     }
+    // Too large to be a presentation file is not a want of memory: no message of its own.
     TestMessageSink sink;
     Presentation p;
     QVERIFY(!ReadPresentationFile(path, p, folder.path()));
-    QCOMPARE(sink.numbers(), QList<int>{105});
-    sink.clear();
+    QVERIFY(!ReadPresentationRecord(path, p));
     QStringList names;
     QVERIFY(!ReadEntryNames(path, names));
-    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(sink.numbers(), QList<int>{});
+}
+
+void PresentationFileTest::openingCopiesWithinBounds()
+{
+    ScopedTmpfs medium("size=4m");
+    if (!medium.Mounted())
+        QSKIP("needs root to mount a file system");
+    StoredFixture f;
+    // An image far larger than any a presentation holds counts as missing (sparse: no disk).
+    {
+        QFile huge(f.stored.filePath(QStringLiteral("huge.jpg")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(100) * 1024 * 1024));
+    }
+    f.AddImage(QStringLiteral("a.jpg"));
+    PlfEntryReport report;
+    Presentation p;
+    QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(u"huge.jpg,0,0\r\na.jpg,0,0") + Nul));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, medium.Path(), &report));
+    QCOMPARE(report.missing, QStringList{QStringLiteral("huge.jpg")});
+    QCOMPARE(Names(p), QStringList{QStringLiteral("PRead_D-001.jpg")});
+
+    // One image named so often that its copies would not fit the working folder's medium:
+    // nothing is copied, and the medium's being full is said.
+    QVERIFY(QFile::remove(medium.Path() + QStringLiteral("/PRead_D-001.jpg")));
+    {
+        QFile large(f.stored.filePath(QStringLiteral("large.jpg")));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.write(QByteArray(1024 * 1024, 'x')) == 1024 * 1024);
+    }
+    QString entries;
+    for (int i = 0; i < 20; ++i)
+        entries += QStringLiteral("large.jpg,0,0\r\n");
+    entries += QStringLiteral("a.jpg,0,0");
+    QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(entries) + Nul));
+    TestMessageSink sink;
+    Presentation q;
+    QVERIFY(!ReadPresentationFile(f.PlfPath(), q, medium.Path()));
+    QCOMPARE(sink.numbers(), QList<int>{185});
+    QCOMPARE(QDir(medium.Path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void PresentationFileTest::entryNames_data()

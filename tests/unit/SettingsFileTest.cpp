@@ -27,6 +27,7 @@ private Q_SLOTS:
     void hostileFiles();
     void fifoDoesNotBlock();
     void saveKeepsForeignKeys();
+    void oversizedFileIsNeverCut();
     void setConversionFormat_data();
     void setConversionFormat();
     void leadingInteger_data();
@@ -103,12 +104,14 @@ void SettingsFileTest::corrections_data()
     QTest::newRow("size 2048") << QByteArray("IMAGE_TRANS_SIZE=2048") << "IMAGE_TRANS_SIZE" << 1024;
     QTest::newRow("size 1024 + 65536") << QByteArray("IMAGE_TRANS_SIZE=66560") << "IMAGE_TRANS_SIZE" << 1024;
     QTest::newRow("backup 0") << QByteArray("BACKUP_DATA=0") << "BACKUP_DATA" << 1;
-    QTest::newRow("backup 257 keeps low byte 1") << QByteArray("BACKUP_DATA=257") << "BACKUP_DATA" << 1;
+    QTest::newRow("backup 257 takes the default") << QByteArray("BACKUP_DATA=257") << "BACKUP_DATA" << 1;
     QTest::newRow("format 3") << QByteArray("CONV_DEFAULT_FORMAT=3") << "CONV_DEFAULT_FORMAT" << 2;
     QTest::newRow("format 1 stays") << QByteArray("CONV_DEFAULT_FORMAT=1") << "CONV_DEFAULT_FORMAT" << 1;
-    QTest::newRow("format 257 is 1") << QByteArray("CONV_DEFAULT_FORMAT=257") << "CONV_DEFAULT_FORMAT" << 1;
+    // Out of range is the default: a value is never narrowed into range first.
+    QTest::newRow("format 257 takes the default") << QByteArray("CONV_DEFAULT_FORMAT=257") << "CONV_DEFAULT_FORMAT" << 2;
     QTest::newRow("format 0") << QByteArray("CONV_DEFAULT_FORMAT=0") << "CONV_DEFAULT_FORMAT" << 2;
-    QTest::newRow("high 356 is 100") << QByteArray("QUALITY_H=356") << "QUALITY_H" << 100;
+    QTest::newRow("high 356 takes the default") << QByteArray("QUALITY_H=356") << "QUALITY_H" << 100;
+    QTest::newRow("high 306 takes the default") << QByteArray("QUALITY_H=306") << "QUALITY_H" << 100;
     QTest::newRow("high 50") << QByteArray("QUALITY_H=50") << "QUALITY_H" << 50;
     QTest::newRow("high 0") << QByteArray("QUALITY_H=0") << "QUALITY_H" << 100;
     QTest::newRow("high not a number") << QByteArray("QUALITY_H=abc") << "QUALITY_H" << 100;
@@ -120,8 +123,12 @@ void SettingsFileTest::corrections_data()
     QTest::newRow("middle leading digits") << QByteArray("QUALITY_M= +75 percent") << "QUALITY_M" << 75;
     QTest::newRow("middle quoted") << QByteArray("QUALITY_M=\"80\"") << "QUALITY_M" << 80;
     QTest::newRow("middle key in lower case") << QByteArray("quality_m=60") << "QUALITY_M" << 60;
-    QTest::newRow("low -1 is 255, corrected") << QByteArray("QUALITY_L=-1") << "QUALITY_L" << 92;
-    QTest::newRow("low -200 is 56") << QByteArray("QUALITY_L=-200") << "QUALITY_L" << 56;
+    QTest::newRow("low -1 takes the default") << QByteArray("QUALITY_L=-1") << "QUALITY_L" << 92;
+    QTest::newRow("low -200 takes the default") << QByteArray("QUALITY_L=-200") << "QUALITY_L" << 92;
+    QTest::newRow("low -156 takes the default") << QByteArray("QUALITY_L=-156") << "QUALITY_L" << 92;
+    QTest::newRow("low 266 takes the default") << QByteArray("QUALITY_L=266") << "QUALITY_L" << 92;
+    QTest::newRow("low 300 takes the default") << QByteArray("QUALITY_L=300") << "QUALITY_L" << 92;
+    QTest::newRow("middle 356 takes the default") << QByteArray("QUALITY_M=356") << "QUALITY_M" << 92;
     QTest::newRow("low empty") << QByteArray("QUALITY_L=") << "QUALITY_L" << 92;
     // Only 19 characters are read: the 50 at the end never arrives.
     QTest::newRow("19 characters read") << QByteArray("QUALITY_L=000000000000000000050") << "QUALITY_L" << 92;
@@ -275,6 +282,19 @@ void SettingsFileTest::saveKeepsForeignKeys()
     const QByteArray saved = ReadSettings();
     QVERIFY(saved.startsWith("; written by hand\n[Other]\nQUALITY_H=5\n[KVPX INIT DATA]\nEXTRA=1\nQUALITY_H=70\n"));
     QVERIFY(saved.contains("\nQUALITY_L=92\n"));
+}
+
+void SettingsFileTest::oversizedFileIsNeverCut()
+{
+    // Only the first MiB is read; writing back what was read would lose the rest.
+    const QByteArray file = "[KVPX INIT DATA]\nQUALITY_M=70\n; " + QByteArray(3 * 1024 * 1024, 'x') + "\nEND=1\n";
+    WriteSettings(file);
+    AppSettings settings;
+    QVERIFY(LoadSettings(settings));
+    QCOMPARE(int(settings.QUALITY_M), 70);
+    settings.QUALITY_H = 60;
+    SaveSettings(settings);
+    QCOMPARE(ReadSettings(), file);
 }
 
 void SettingsFileTest::setConversionFormat_data()

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void foreignFolderIsRefused();
     void fileInTheWayIsRefused();
     void noPlaceLeftShows185();
+    void fallbackOnlyInTheUsersOwnFolder_data();
+    void fallbackOnlyInTheUsersOwnFolder();
     void removeLeavesLinksAndForeignFolders();
 
 private:
@@ -314,6 +316,32 @@ void WorkingFolderTest::noPlaceLeftShows185()
     QVERIFY(!CreateWorkingFolderIn(m_temp, m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
     QVERIFY(m_created.isEmpty());
     QCOMPARE(sink.numbers(), QList<int>{185});
+}
+
+void WorkingFolderTest::fallbackOnlyInTheUsersOwnFolder_data()
+{
+    QTest::addColumn<QString>("program");   // how the program's folder is
+    QTest::newRow("another user's") << "foreign";
+    QTest::newRow("writable by everyone") << "shared";
+    QTest::newRow("writable by its group") << "group";
+}
+
+void WorkingFolderTest::fallbackOnlyInTheUsersOwnFolder()
+{
+    QFETCH(QString, program);
+    const QString folder = m_dir->path() + QStringLiteral("/program");
+    if (program == QLatin1String("foreign")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    } else {
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), program == QLatin1String("shared") ? 0777 : 0775), 0);
+    }
+    QVERIFY(QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::ExeOwner));
+    TestMessageSink sink;
+    QVERIFY(!CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QCOMPARE(sink.numbers(), QList<int>{185});
+    QVERIFY(!QFileInfo::exists(m_fallback));
 }
 
 void WorkingFolderTest::removeLeavesLinksAndForeignFolders()
