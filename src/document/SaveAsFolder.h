@@ -18,6 +18,6 @@ struct SaveAsFolder {
     bool created = false;  // the folder was made by this call
 };
 
-// Probes the chosen folder and makes chosen/name (an existing folder is used as it is). Before a
-// HoldsPresentation folder is stored in, DeletePresentationsInFolder(folder) clears it.
+// Probes the chosen folder and makes chosen/name (an existing folder is used as it is). A store
+// into a HoldsPresentation folder replaces every presentation in it (Replacing::EveryPresentation).
 SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name);

@@ -48,18 +48,7 @@ void DeleteStoredPresentation(const QString& plfPath, const QStringList& names)
 
 void DeletePresentationsInFolder(const QString& folder)
 {
-    QStringList paths;
-    for (const QFileInfo& entry : PresentationEntries(folder)) {
-        if (entry.isDir())
-            continue;
-        MakeWritable(QFile::encodeName(entry.filePath()));
-        paths.append(entry.filePath());
-    }
-    for (const QString& path : std::as_const(paths)) {
-        QStringList names;
-        ReadEntryNames(path, names);
-        DeleteStoredPresentation(path, names);
-    }
+    DeleteStoredFiles(StoredPresentationFiles(folder, QString(), true));
 }
 
 bool FolderHasPresentation(const QString& folder)
