@@ -42,7 +42,7 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case 103: case 104: case 105: case 113: case 117: case 160: case 166: case 170:
     case 177: case 185: case 187: case 188: case 192: case 228: case 1000:
     case 1001: case 1002:
-    case 1100: case 1101: case 1102: case 1103: case 1143:
+    case 1100: case 1101: case 1102: case 1103: case 1122: case 1143:
     case 1160:
         *style = MessageStyles::WarningOk;
         return true;

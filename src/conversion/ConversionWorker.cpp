@@ -3,6 +3,7 @@
 #include "ConversionSource.h"
 #include "DeckInspection.h"
 #include "OfficeEngine.h"
+#include "OfficeSandbox.h"
 #include "app/AppSettings.h"
 #include "app/JobMessage.h"
 #include "app/Messages.h"
@@ -167,6 +168,18 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         return false;
     case OfficeStatus::TimedOut:
         ShowMessage(1000);
+        return false;
+    case OfficeStatus::Crashed:
+        ShowMessage(1122);
+        return false;
+    case OfficeStatus::OutOfMemory:
+        ShowJobMessage({1121, {int(OfficeSandbox::MemoryLimit() >> 20)}});
+        return false;
+    case OfficeStatus::TempFull:
+        ShowJobMessage({1123, {QDir::toNativeSeparators(QDir::tempPath())}});
+        return false;
+    case OfficeStatus::TempUnwritable:
+        ShowJobMessage({1124, {QDir::toNativeSeparators(QDir::tempPath())}});
         return false;
     case OfficeStatus::Cancelled:
         // Cancelled while the office was still reading the deck: nothing was done, and that

@@ -33,7 +33,7 @@ struct ConversionResult {
 // header and thumbnail, appended to presentation in slide order. Reports the slide count once
 // and a step after each slide; stops after the current slide once cancelling is requested.
 // Returns false, after its message, only when the deck could not be opened at all (103, 117,
-// 188, 1000); every other ending keeps the slides done so far and returns true.
+// 188, 1000, 1121 to 1124); every other ending keeps the slides done so far and returns true.
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
                       Presentation& presentation, const ConversionSettings& settings,
                       const JobReport& report, const WorkerStatusFlag& status,

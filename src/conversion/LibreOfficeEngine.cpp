@@ -1,5 +1,6 @@
 #include "LibreOfficeEngine.h"
 
+#include "OfficeJobFolder.h"
 #include "OfficeProfile.h"
 #include "app/SafeFileWriter.h"
 
@@ -10,9 +11,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -43,6 +45,33 @@ bool ReadWhole(const QString& path, QByteArray* bytes)
     return file.error() == QFileDevice::NoError;
 }
 
+// A temporary folder with less room than this after a failed conversion is the reason for it.
+constexpr qint64 kRoomToConvert = 16 * 1024 * 1024;
+
+// Why a file or folder could not be made in the temporary folder, from its errno.
+OfficeStatus TemporaryFolderStatus(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return OfficeStatus::TempFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return OfficeStatus::TempUnwritable;
+    default:
+        return OfficeStatus::CannotStart;
+    }
+}
+
+qint64 RoomIn(const QString& folder)
+{
+    struct statvfs medium {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &medium) != 0)
+        return 0;
+    return qint64(medium.f_bavail) * qint64(medium.f_frsize);
+}
+
 bool StartsAsPdf(const QString& path)
 {
     QFile file(path);
@@ -55,6 +84,7 @@ LibreOfficeEngine::LibreOfficeEngine(QString program, QString profileFolder)
     : m_program(program.isEmpty() ? FindProgram() : std::move(program))
     , m_profileFolder(profileFolder.isEmpty() ? OfficeProfile::DefaultFolder() : std::move(profileFolder))
 {
+    m_limits.memoryBytes = OfficeSandbox::MemoryLimit();
 }
 
 LibreOfficeEngine::~LibreOfficeEngine()
@@ -144,42 +174,54 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
     if (!IsInstalled())
         return OfficeStatus::NotInstalled;
 
-    // Everything of one conversion lives in a private folder that is removed on every outcome.
-    QTemporaryDir job(QDir(QDir::tempPath()).filePath(QStringLiteral("kvpx-office-XXXXXX")));
-    if (!job.isValid())
-        return OfficeStatus::CannotStart;
-    const QDir jobDir(job.path());
-    for (const char* sub : {"in", "out", "tmp"}) {
-        if (!jobDir.mkdir(QString::fromLatin1(sub)))
-            return OfficeStatus::CannotStart;
+    // Everything of one conversion lives in a private folder that is removed on every outcome;
+    // what a run killed outright left behind goes now.
+    const QString root = QDir::tempPath();
+    OfficeJobFolder::RemoveAbandoned(root);
+    const OfficeJobFolder job(root);
+    if (!job.IsValid()) {
+        // Making a folder there failed: whatever the reason, it lies with the temporary folder.
+        const OfficeStatus temporary = TemporaryFolderStatus(job.Error());
+        return temporary == OfficeStatus::CannotStart ? OfficeStatus::TempUnwritable : temporary;
     }
     // A copy under our own name: a deck named "-something" would be read as an option.
-    const QString input = jobDir.filePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
-    if (!CopyFileSafely(deckPath, input))
-        return OfficeStatus::Refused;
+    const QString input = job.FilePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
+    int copyError = 0;
+    if (!CopyFileSafely(deckPath, input, &copyError)) {
+        const OfficeStatus temporary = TemporaryFolderStatus(copyError);
+        return temporary == OfficeStatus::CannotStart ? OfficeStatus::Refused : temporary;
+    }
 
     // One office at a time per profile; a second conversion running meanwhile gets a
-    // throwaway profile in its job folder (slower to start, but it does not wait).
+    // throwaway profile in its job folder (slower to start, but it does not wait). The lock
+    // holds as long as its process lives, however long the conversion takes.
     QString profile = m_profileFolder;
     QLockFile profileLock(profile + QStringLiteral(".lock"));
+    profileLock.setStaleLockTime(0);
     if (profile.isEmpty() || !QDir().mkpath(QFileInfo(profile).absolutePath()) || !profileLock.tryLock(0)
         || !OfficeProfile::Prepare(profile)) {
-        profile = jobDir.filePath(QStringLiteral("profile"));
+        profile = job.FilePath(QStringLiteral("profile"));
         if (!OfficeProfile::Prepare(profile))
-            return OfficeStatus::CannotStart;
+            return TemporaryFolderStatus(ENOSPC);
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), jobDir.filePath(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("TMPDIR"), job.FilePath(QStringLiteral("tmp")));
     const QStringList arguments = {
         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
         OfficeProfile::InstallationArgument(profile),
         QStringLiteral("--convert-to"), kPdfFilter,
-        QStringLiteral("--outdir"), jobDir.filePath(QStringLiteral("out")),
+        QStringLiteral("--outdir"), job.FilePath(QStringLiteral("out")),
         input,
     };
-    const OfficeProcess::Result run = OfficeProcess::Run(m_program, arguments, environment, job.path(),
-                                                         m_limits, status);
+    // The profile is prepared out here and only used inside, so a sandbox costs little.
+    QString program = m_program;
+    QStringList command = arguments;
+    if (m_sandbox.Wanted() && m_sandbox.Works()) {
+        command = m_sandbox.Command(m_program, arguments, {job.Path(), profile}, job.Path());
+        program = command.takeFirst();
+    }
+    const OfficeProcess::Result run = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status);
     switch (run.outcome) {
     case OfficeProcess::Outcome::FailedToStart:
         return OfficeStatus::CannotStart;
@@ -190,11 +232,21 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
     case OfficeProcess::Outcome::Finished:
         break;
     }
+    // A PDF written to a full folder may be cut short, and an office that could not write it
+    // makes none.
+    if (RoomIn(job.Path()) < kRoomToConvert)
+        return OfficeStatus::TempFull;
     // The exit code says little: a deck the office cannot read still ends with 0.
-    const QString output = jobDir.filePath(QStringLiteral("out/input.pdf"));
+    const QString output = job.FilePath(QStringLiteral("out/input.pdf"));
     if (QFileInfo(output).size() > 0 && ReadWhole(output, pdf))
         return OfficeStatus::Ok;
-    return run.crashed || run.exitCode != 0 ? OfficeStatus::CannotStart : OfficeStatus::Refused;
+    // Nothing made. The office gives up on a deck that takes it to its memory bound; a signal
+    // (or a status above 128 from the shell and the sandbox that pass one on) means it crashed.
+    if (OfficeProcess::NearMemoryLimit(run, m_limits))
+        return OfficeStatus::OutOfMemory;
+    if (run.crashed || run.exitCode >= 128)
+        return OfficeStatus::Crashed;
+    return run.exitCode != 0 ? OfficeStatus::CannotStart : OfficeStatus::Refused;
 }
 
 int LibreOfficeEngine::SlideCount() const

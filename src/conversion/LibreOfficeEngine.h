@@ -2,6 +2,7 @@
 
 #include "OfficeEngine.h"
 #include "OfficeProcess.h"
+#include "OfficeSandbox.h"
 #include "PdfSlides.h"
 
 #include <QString>
@@ -26,6 +27,10 @@ public:
     // When a run of the office is given up (tests use short limits). The version query, a quick
     // start of the office, gets a few seconds at most.
     void SetLimits(const OfficeProcess::Limits& limits) { m_limits = limits; }
+    const OfficeProcess::Limits& Limits() const { return m_limits; }
+    // The sandbox conversions run in (bwrap from PATH unless set). Where it cannot be made, the
+    // office runs without it, guarded by its profile's settings alone.
+    void SetSandbox(const OfficeSandbox& sandbox) { m_sandbox = sandbox; }
 
     // The office's start program on this machine, or empty.
     static QString FindProgram();
@@ -38,5 +43,6 @@ private:
     QString m_program;
     QString m_profileFolder;
     OfficeProcess::Limits m_limits;
+    OfficeSandbox m_sandbox = OfficeSandbox::Default();
     PdfSlides m_slides;
 };

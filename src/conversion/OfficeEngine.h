@@ -11,10 +11,14 @@
 enum class OfficeStatus {
     Ok,
     NotInstalled,   // no office program on this machine
-    CannotStart,    // the office could not be started, or died without converting
+    CannotStart,    // the office could not be started, or gave up without converting
     Refused,        // the deck cannot be read (bad file, not a presentation)
     TimedOut,       // the office stopped working on the deck (hung) or took far too long
     Cancelled,      // the user cancelled while the office was working
+    Crashed,        // the office started and crashed on the deck
+    OutOfMemory,    // the deck took the office to its memory bound
+    TempFull,       // the temporary folder has no room for the conversion
+    TempUnwritable, // the temporary folder cannot be written
 };
 
 // The program that turns a slide deck into slide images. The real one runs the office suite

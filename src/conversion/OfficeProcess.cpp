@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ struct ProcessStat {
     char state = 0;
     qint64 group = 0;
     qint64 cpuTicks = 0;   // user + system, own and of waited-for children
+    qint64 virtualBytes = 0;
 };
 
 // Stat line of /proc/PID: "pid (comm) state ppid pgrp ..."; comm may hold spaces and ')'.
@@ -30,9 +33,9 @@ bool ReadStat(const QString& pid, ProcessStat* stat)
     if (close < 0)
         return false;
     // From the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
-    // utime stime cutime cstime ...
+    // utime stime cutime cstime priority nice num_threads itrealvalue starttime vsize ...
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 15 || fields.at(0).isEmpty())
+    if (fields.size() < 21 || fields.at(0).isEmpty())
         return false;
     bool ok = false;
     stat->state = fields.at(0).at(0);
@@ -42,13 +45,21 @@ bool ReadStat(const QString& pid, ProcessStat* stat)
     stat->cpuTicks = 0;
     for (int i = 11; i <= 14; ++i)
         stat->cpuTicks += std::max<qint64>(0, fields.at(i).toLongLong());
+    stat->virtualBytes = std::max<qint64>(0, fields.at(20).toLongLong());
     return true;
 }
 
 struct GroupState {
     int running = 0;   // processes that are not zombies
     qint64 cpuTicks = 0;
+    qint64 largestVirtualBytes = 0;
 };
+
+qint64 TicksToMs(qint64 ticks)
+{
+    static const long ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
+    return ticks * 1000 / ticksPerSecond;
+}
 
 GroupState ScanGroup(qint64 groupId)
 {
@@ -61,6 +72,7 @@ GroupState ScanGroup(qint64 groupId)
         if (!ReadStat(entry, &stat) || stat.group != groupId)
             continue;
         state.cpuTicks += stat.cpuTicks;
+        state.largestVirtualBytes = std::max(state.largestVirtualBytes, stat.virtualBytes);
         if (stat.state != 'Z' && stat.state != 'X')
             ++state.running;
     }
@@ -81,8 +93,14 @@ bool OfficeProcess::GroupAlive(qint64 groupId)
 
 qint64 OfficeProcess::GroupCpuMs(qint64 groupId)
 {
-    static const long ticksPerSecond = std::max(1L, ::sysconf(_SC_CLK_TCK));
-    return groupId > 0 ? ScanGroup(groupId).cpuTicks * 1000 / ticksPerSecond : 0;
+    return groupId > 0 ? TicksToMs(ScanGroup(groupId).cpuTicks) : 0;
+}
+
+bool OfficeProcess::NearMemoryLimit(const Result& result, const Limits& limits)
+{
+    // An allocation that fails asks for more than is left, often as much as is already taken,
+    // and the last look may have come before the final growth: three quarters is close.
+    return limits.memoryBytes > 0 && result.peakMemoryBytes >= limits.memoryBytes / 4 * 3;
 }
 
 void OfficeProcess::EndGroup(qint64 groupId, int killGraceMs)
@@ -118,7 +136,20 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
         process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     // A session of its own makes the child the leader of a new process group whose id is its pid.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // It dies with the thread that starts it (a program killed outright leaves no office behind),
+    // and the bound on its address space holds for everything it starts.
+    const pid_t parent = ::getpid();
+    const qint64 memoryBytes = limits.memoryBytes;
+    process.setChildProcessModifier([parent, memoryBytes] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        if (memoryBytes > 0) {
+            const struct rlimit bound = {rlim_t(memoryBytes), rlim_t(memoryBytes)};
+            ::setrlimit(RLIMIT_AS, &bound);
+        }
+    });
     process.start();
     if (!process.waitForStarted(30000)) {
         process.kill();
@@ -127,8 +158,9 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
     }
     const qint64 group = process.processId();
 
-    // Reading the group's processor time scans /proc: a few times within the idle limit is enough.
-    const qint64 samplePeriodMs = std::clamp<qint64>(limits.idleMs / 4, 10, 1000);
+    // Reading the group's processor time and memory scans /proc: a few times within the idle
+    // limit is enough for the time; memory grows faster, so it is looked at four times a second.
+    const qint64 samplePeriodMs = std::clamp<qint64>(limits.idleMs / 4, 10, 250);
     const QDeadlineTimer ceiling(limits.ceilingMs);
     QDeadlineTimer idle(limits.idleMs);
     QDeadlineTimer nextSample(samplePeriodMs);
@@ -144,7 +176,9 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
         // Idle time is up only if a fresh look at the group agrees.
         if (nextSample.hasExpired() || idle.hasExpired()) {
             nextSample.setRemainingTime(samplePeriodMs);
-            const qint64 cpu = GroupCpuMs(group);
+            const GroupState now = ScanGroup(group);
+            const qint64 cpu = TicksToMs(now.cpuTicks);
+            result.peakMemoryBytes = std::max(result.peakMemoryBytes, now.largestVirtualBytes);
             // A process that ends unwaited-for takes its time along: count from the lower sum.
             cpuAtProgress = std::min(cpuAtProgress, cpu);
             if (cpu - cpuAtProgress >= limits.progressCpuMs) {

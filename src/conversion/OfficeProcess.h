@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // Runs the office as a child in a process group of its own, so that cancelling or a time limit
-// ends all of it: the start script, the splash helper and the real office process.
+// ends all of it: the start script, the splash helper and the real office process. The child
+// is killed when the thread that started it ends, so an office never outlives its program.
 class OfficeProcess {
 public:
     enum class Outcome { Finished, FailedToStart, Cancelled, TimedOut };
@@ -21,12 +22,14 @@ public:
         qint64 ceilingMs = 30 * 60000;
         qint64 progressCpuMs = 200;
         int killGraceMs = 5000;   // from SIGTERM to SIGKILL
+        qint64 memoryBytes = 0;   // address space of each process; 0: unbounded
     };
 
     struct Result {
         Outcome outcome = Outcome::FailedToStart;
         int exitCode = -1;
         bool crashed = false;
+        qint64 peakMemoryBytes = 0;   // the largest address space seen of one of its processes
         QByteArray standardOutput;   // only when asked for
     };
 
@@ -41,4 +44,6 @@ public:
     static bool GroupAlive(qint64 groupId);
     // Processor time the group's processes used so far, with their children that they waited for.
     static qint64 GroupCpuMs(qint64 groupId);
+    // Whether a run that made nothing ended on the memory bound: its processes came close to it.
+    static bool NearMemoryLimit(const Result& result, const Limits& limits);
 };

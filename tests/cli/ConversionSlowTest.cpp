@@ -1,14 +1,23 @@
+#include "LocalWebServer.h"
 #include "TestDecks.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "app/MessageFormat.h"
+#include "app/StringTable.h"
 #include "cli/Cli.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/LibreOfficeEngine.h"
+#include "conversion/OfficeJobFolder.h"
+#include "conversion/OfficeSandbox.h"
+#include "conversion/ZipArchive.h"
 #include "app/Session.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,12 +25,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
 
+#include <csignal>
 #include <thread>
+#include <zlib.h>
 
 namespace {
 
@@ -91,6 +103,180 @@ int Differing(const QImage& a, const QImage& b)
     return n;
 }
 
+// Pixels where red clearly dominates: the linked pictures are pure red.
+int RedPixels(const QImage& image)
+{
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += qRed(line[x]) > 150 && qGreen(line[x]) < 100 && qBlue(line[x]) < 100;
+    }
+    return n;
+}
+
+// A flat presentation of two slides that show pictures only by reference: a file of this
+// computer by its path, and a picture on a web server.
+QByteArray LinkingPresentation(const QString& localPicture, int port)
+{
+    const QByteArray flat = TestDecks::FlatPresentation(25.4, 19.05, {TestDecks::Slide{}, TestDecks::Slide{}});
+    auto frame = [](const QByteArray& link) {
+        return "<draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" svg:height=\"15cm\"><draw:image xlink:href=\""
+            + link + "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
+    };
+    QByteArray linked = flat;
+    const QByteArray local = QUrl::fromLocalFile(localPicture).toEncoded();
+    const QByteArray web = "http://127.0.0.1:" + QByteArray::number(port) + "/linked.png";
+    const qsizetype first = linked.indexOf("</draw:page>");
+    linked.insert(first, frame(local));
+    linked.insert(linked.indexOf("</draw:page>", first + frame(local).size() + 12), frame(web));
+    return linked;
+}
+
+// A zip entry as it is written: its bytes packed (method 0 stored, 8 deflated).
+struct ZipEntry {
+    QByteArray name;
+    QByteArray packed;
+    quint32 size = 0;
+    quint32 crc = 0;
+    quint16 method = 0;
+};
+
+ZipEntry StoredEntry(const QByteArray& name, const QByteArray& data)
+{
+    return {name, data, quint32(data.size()), TestDecks::Crc32(data), 0};
+}
+
+// head, then unit repeated until the entry holds about inflated bytes, then tail; deflated.
+ZipEntry InflatingEntry(const QByteArray& name, const QByteArray& head, const QByteArray& unit, qint64 inflated,
+                        const QByteArray& tail)
+{
+    ZipEntry entry{name, QByteArray(), 0, 0, 8};
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const QByteArray chunk = unit.repeated((1 << 20) / unit.size());
+    QByteArray out(1 << 20, Qt::Uninitialized);
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 size = 0;
+    auto feed = [&](const QByteArray& data, int flush) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+        size += data.size();
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        stream.avail_in = uInt(data.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            entry.packed.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    while (size + chunk.size() < inflated)
+        feed(chunk, Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&stream);
+    entry.size = quint32(size);
+    entry.crc = quint32(crc);
+    return entry;
+}
+
+QByteArray Zip(const QList<ZipEntry>& entries)
+{
+    auto le16 = [](QByteArray& out, quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto le32 = [&](QByteArray& out, quint32 v) { le16(out, quint16(v & 0xFFFF)); le16(out, quint16(v >> 16)); };
+    QByteArray zip;
+    QByteArray directory;
+    for (const ZipEntry& e : entries) {
+        const quint32 offset = quint32(zip.size());
+        le32(zip, 0x04034b50); le16(zip, 20); le16(zip, 0); le16(zip, e.method); le16(zip, 0); le16(zip, 0);
+        le32(zip, e.crc); le32(zip, quint32(e.packed.size())); le32(zip, e.size);
+        le16(zip, quint16(e.name.size())); le16(zip, 0);
+        zip += e.name + e.packed;
+        le32(directory, 0x02014b50); le16(directory, 20); le16(directory, 20); le16(directory, 0);
+        le16(directory, e.method); le16(directory, 0); le16(directory, 0);
+        le32(directory, e.crc); le32(directory, quint32(e.packed.size())); le32(directory, e.size);
+        le16(directory, quint16(e.name.size())); le16(directory, 0); le16(directory, 0); le16(directory, 0);
+        le16(directory, 0); le32(directory, 0); le32(directory, offset);
+        directory += e.name;
+    }
+    const quint32 directoryOffset = quint32(zip.size());
+    zip += directory;
+    le32(zip, 0x06054b50); le16(zip, 0); le16(zip, 0);
+    le16(zip, quint16(entries.size())); le16(zip, quint16(entries.size()));
+    le32(zip, quint32(directory.size())); le32(zip, directoryOffset); le16(zip, 0);
+    return zip;
+}
+
+// The office's own .pptx of a picture slide, rewritten: the picture's relationship points
+// outside the package (TargetMode="External") at link, and the embedded picture is gone.
+QByteArray WithExternalPicture(const QByteArray& pptx, const QByteArray& link)
+{
+    const std::optional<ZipArchive> package = ZipArchive::Parse(pptx);
+    if (!package)
+        return QByteArray();
+    QList<ZipEntry> entries;
+    for (const QString& name : package->Names()) {
+        QByteArray data = package->Read(name, 64 << 20).value_or(QByteArray());
+        if (name.startsWith(QStringLiteral("ppt/media/")))
+            continue;
+        if (name.startsWith(QStringLiteral("ppt/slides/_rels/"))) {
+            static const QRegularExpression image(QStringLiteral("Target=\"../media/[^\"]*\""));
+            data = QString::fromUtf8(data).replace(image, QStringLiteral("Target=\"%1\" TargetMode=\"External\"")
+                                                              .arg(QString::fromUtf8(link))).toUtf8();
+        }
+        if (name.startsWith(QStringLiteral("ppt/slides/slide")))
+            data.replace("r:embed=", "r:link=");
+        entries.append(StoredEntry(name.toUtf8(), data));
+    }
+    return Zip(entries);
+}
+
+// The office's own .pptx whose slide list names its first slide again and again, until
+// presentation.xml inflates to about inflated bytes.
+QByteArray SlideListBomb(const QByteArray& pptx, qint64 inflated)
+{
+    const std::optional<ZipArchive> package = ZipArchive::Parse(pptx);
+    if (!package)
+        return QByteArray();
+    QList<ZipEntry> entries;
+    for (const QString& name : package->Names()) {
+        const QByteArray data = package->Read(name, 64 << 20).value_or(QByteArray());
+        if (name != QStringLiteral("ppt/presentation.xml")) {
+            entries.append(StoredEntry(name.toUtf8(), data));
+            continue;
+        }
+        const qsizetype start = data.indexOf("<p:sldId ");
+        const qsizetype end = data.indexOf("/>", start) + 2;
+        if (start < 0 || end < 2)
+            return QByteArray();
+        entries.append(InflatingEntry(name.toUtf8(), data.left(end), data.mid(start, end - start), inflated,
+                                      data.mid(end)));
+    }
+    return Zip(entries);
+}
+
+// Running offices (soffice.bin) whose command line names a job folder.
+QStringList OfficesInJobFolders()
+{
+    QStringList running;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : entries) {
+        if (!pid.at(0).isDigit())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmdline.readAll();
+        if (!line.contains("soffice") || !line.contains("kvpx-office-"))
+            continue;
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+            running.append(pid);
+    }
+    return running;
+}
+
 } // namespace
 
 // The office for real, on decks it makes itself at test time. Office starts are slow, so each
@@ -111,6 +297,10 @@ private Q_SLOTS:
     void badDecks_data();
     void badDecks();
     void cancelEndsTheRealOffice();
+    void linkedPicturesStayOut_data();
+    void linkedPicturesStayOut();
+    void slideListBombHitsTheMemoryBound();
+    void killedCommandLeavesNoOffice();
 
 private:
     struct Converted {
@@ -126,7 +316,22 @@ private:
     QMap<QString, Converted> m_converted;
     QString m_cliOut;
     int m_cliStatus = -1;
+    QString BombDeck();
 };
+
+// A .pptx of under 4 MB whose presentation.xml inflates to 1 GiB: the office holds a slide for
+// each entry of its slide list. Made once.
+QString ConversionSlowTest::BombDeck()
+{
+    const QString deck = m_dir.filePath(QStringLiteral("bomb.pptx"));
+    if (QFileInfo(deck).size() > 0)
+        return deck;
+    const QByteArray bomb = SlideListBomb(ReadFile(m_decks.value(1)), qint64(1) << 30);
+    QFile file(deck);
+    if (bomb.isEmpty() || bomb.size() > 4 << 20 || !file.open(QIODevice::WriteOnly) || file.write(bomb) != bomb.size())
+        return QString();
+    return deck;
+}
 
 void ConversionSlowTest::initTestCase()
 {
@@ -155,6 +360,12 @@ void ConversionSlowTest::initTestCase()
         QStringLiteral("odp"), &error);
     QVERIFY2(odp.size() == 1, qPrintable(error));
     m_decks = ppt + pptx + odp;
+    // A picture slide as .pptx, for decks rewritten to link their picture from outside.
+    const QStringList picture = TestDecks::MakeDecks(
+        {{QStringLiteral("picture"), TestDecks::FlatPresentation(25.4, 19.05, {Slide{{}, false, true}})}},
+        QStringLiteral("pptx"), &error);
+    QVERIFY2(picture.size() == 1, qPrintable(error));
+    m_decks += picture;
 
     m_converted.insert(QStringLiteral("4:3"), ConvertWithWorker(m_decks.at(0), QStringLiteral("four-three")));
     m_converted.insert(QStringLiteral("portrait"), ConvertWithWorker(m_decks.at(2), QStringLiteral("portrait")));
@@ -335,6 +546,120 @@ void ConversionSlowTest::cancelEndsTheRealOffice()
     cancel.join();
     QCOMPARE(opened, OfficeStatus::Cancelled);
     QCOMPARE(OfficesRunning(), QStringList());
+    QCOMPARE(JobFoldersLeft(), QStringList());
+}
+
+void ConversionSlowTest::linkedPicturesStayOut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("flat presentation linking a file and a web picture") << QStringLiteral("fodp");
+    QTest::newRow("pptx with external relationships") << QStringLiteral("pptx");
+}
+
+void ConversionSlowTest::linkedPicturesStayOut()
+{
+    QFETCH(QString, format);
+    // A red picture beside the deck and the same on a web server of this machine; the slides
+    // must show neither, and the server must see nothing.
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(QColor(230, 20, 20));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QString local = m_dir.filePath(QStringLiteral("secret.png"));
+    QVERIFY(red.save(local, "PNG"));
+    LocalWebServer server(png);
+    QVERIFY(server.Port() > 0);
+
+    const QString deck = m_dir.filePath(QStringLiteral("linking.") + format);
+    QByteArray bytes;
+    if (format == QStringLiteral("fodp")) {
+        bytes = LinkingPresentation(local, server.Port());
+    } else {
+        const QByteArray pptx = ReadFile(m_decks.value(3));
+        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.Port()) + "/linked.png";
+        // One deck per link: the slide has one picture.
+        bytes = WithExternalPicture(pptx, QUrl::fromLocalFile(local).toEncoded());
+        QFile second(m_dir.filePath(QStringLiteral("linking-web.pptx")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write(WithExternalPicture(pptx, web));
+    }
+    QVERIFY(!bytes.isEmpty());
+    QFile file(deck);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QStringList decks{deck};
+    if (format == QStringLiteral("pptx"))
+        decks.append(m_dir.filePath(QStringLiteral("linking-web.pptx")));
+    for (const QString& one : decks) {
+        const Converted converted = ConvertWithWorker(one, QStringLiteral("linked-") + QFileInfo(one).fileName());
+        QVERIFY(converted.ok);
+        QVERIFY(!converted.names.isEmpty());
+        for (const QString& name : converted.names) {
+            const QImage slide(QDir(converted.folder).filePath(name));
+            QVERIFY(!slide.isNull());
+            QCOMPARE(RedPixels(slide), 0);
+        }
+    }
+    QCOMPARE(server.Requests(), QList<QByteArray>());
+    QCOMPARE(server.Connections(), 0);
+}
+
+void ConversionSlowTest::slideListBombHitsTheMemoryBound()
+{
+    const QString deck = BombDeck();
+    QVERIFY(!deck.isEmpty());
+
+    const QString folder = m_dir.filePath(QStringLiteral("bomb"));
+    QDir().mkpath(folder);
+    TestMessageSink sink;
+    LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    Presentation presentation;
+    presentation.Reset();
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!ConversionWorker(deck, folder, engine, presentation, ConversionSettings(), JobReport(), status));
+    const QList<TestMessageSink::Shown> shown = sink.shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, FormatMessageText(LoadText(1121), {int(OfficeSandbox::MemoryLimit() >> 20)}));
+    QVERIFY2(timer.elapsed() < 240000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(presentation.Entries().isEmpty());
+    QCOMPARE(OfficesRunning(), QStringList());
+    QCOMPARE(JobFoldersLeft(), QStringList());
+}
+
+void ConversionSlowTest::killedCommandLeavesNoOffice()
+{
+    const QString kvpx = QDir(TestBinaryDir()).filePath(QStringLiteral("../src/kvpx"));
+    if (!QFileInfo(kvpx).isExecutable())
+        QSKIP("kvpx is not built");
+    const QString deck = BombDeck();
+    QVERIFY(!deck.isEmpty());
+    // kvpx with this test's own cache, temporary folder and home; killed outright while the
+    // office works on a deck that keeps it busy.
+    QProcess command;
+    command.setProgram(kvpx);
+    command.setArguments({QStringLiteral("convert"), QStringLiteral("-o"), m_dir.filePath(QStringLiteral("killed")), deck});
+    command.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    command.start();
+    QVERIFY(command.waitForStarted());
+    QDeadlineTimer limit(60000);
+    while (OfficesInJobFolders().isEmpty() && !limit.hasExpired() && command.state() == QProcess::Running)
+        QThread::msleep(20);
+    QVERIFY(!OfficesInJobFolders().isEmpty());
+    ::kill(pid_t(command.processId()), SIGKILL);
+    QVERIFY(command.waitForFinished(5000));
+    QDeadlineTimer gone(10000);
+    while (!OfficesInJobFolders().isEmpty() && !gone.hasExpired())
+        QThread::msleep(20);
+    QCOMPARE(OfficesInJobFolders(), QStringList());
+    // Its job folder stays behind until the next run removes it.
+    QCOMPARE(JobFoldersLeft().size(), 1);
+    QCOMPARE(OfficeJobFolder::RemoveAbandoned(QDir::tempPath()), 1);
     QCOMPARE(JobFoldersLeft(), QStringList());
 }
 

@@ -3,9 +3,12 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/AppSettings.h"
+#include "app/MessageFormat.h"
 #include "app/Messages.h"
+#include "app/StringTable.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
+#include "conversion/OfficeSandbox.h"
 #include "document/Presentation.h"
 #include "imaging/JpegEncoder.h"
 
@@ -101,22 +104,35 @@ void ConversionWorkerTest::deckThatCannotBeOpened_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("message");
-    QTest::newRow("no office") << int(OfficeStatus::NotInstalled) << 103;
-    QTest::newRow("office does not start") << int(OfficeStatus::CannotStart) << 117;
-    QTest::newRow("deck refused") << int(OfficeStatus::Refused) << 188;
-    QTest::newRow("office stopped working on it") << int(OfficeStatus::TimedOut) << 1000;
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::newRow("no office") << int(OfficeStatus::NotInstalled) << 103 << QVariantList();
+    QTest::newRow("office does not start") << int(OfficeStatus::CannotStart) << 117 << QVariantList();
+    QTest::newRow("deck refused") << int(OfficeStatus::Refused) << 188 << QVariantList();
+    QTest::newRow("office stopped working on it") << int(OfficeStatus::TimedOut) << 1000 << QVariantList();
+    QTest::newRow("office crashed on it") << int(OfficeStatus::Crashed) << 1122 << QVariantList();
+    QTest::newRow("memory bound reached")
+        << int(OfficeStatus::OutOfMemory) << 1121 << QVariantList{int(OfficeSandbox::MemoryLimit() >> 20)};
+    const QString temporary = QDir::toNativeSeparators(QDir::tempPath());
+    QTest::newRow("temporary folder full") << int(OfficeStatus::TempFull) << 1123 << QVariantList{temporary};
+    QTest::newRow("temporary folder read-only") << int(OfficeStatus::TempUnwritable) << 1124 << QVariantList{temporary};
 }
 
 void ConversionWorkerTest::deckThatCannotBeOpened()
 {
     QFETCH(int, status);
     QFETCH(int, message);
+    QFETCH(QVariantList, arguments);
     TestMessageSink sink;
     ScriptedOfficeEngine engine;
     engine.openStatus = OfficeStatus(status);
     const Run run = Convert(engine);
     QVERIFY(!run.ok);
-    QCOMPARE(sink.numbers(), QList<int>{message});
+    const QList<TestMessageSink::Shown> shown = sink.shown();
+    QCOMPARE(shown.size(), 1);
+    if (arguments.isEmpty())
+        QCOMPARE(shown.first().helpContext, message);
+    else
+        QCOMPARE(shown.first().text, FormatMessageText(LoadText(message), arguments));
     QCOMPARE(run.total, -1);
     QCOMPARE(engine.exports.load(), 0);
     QCOMPARE(m_presentation.Count(), 0);

@@ -1,10 +1,12 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "ScopedTmpfs.h"
 #include "TestPdf.h"
 #include "app/Session.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeProfile.h"
+#include "conversion/OfficeSandbox.h"
 #include "conversion/OfficeVersionCheck.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -39,6 +43,9 @@ case "$KV_FAKE_MODE" in
   version) echo "LibreOffice 7.6.1.2 60(Build:2)" ;;
   garbage) echo "not a pdf" > "$out/input.pdf" ;;
   fail) exit 3 ;;
+  crash) kill -SEGV $$ ;;
+  memory) dd if=/dev/zero of=/dev/null bs="$KV_FAKE_BUFFER" count=10 2>/dev/null ;;
+  fill) head -c 4M /dev/zero > "$out/input.pdf" ;;
   nothing) exit 0 ;;
   hang) (trap '' TERM; sleep 60) & echo $! > "$KV_FAKE_PIDS"; echo $$ >> "$KV_FAKE_PIDS"; wait ;;
 esac
@@ -102,6 +109,11 @@ private Q_SLOTS:
     void slidesDrawnAtExactlyTheExportSize_data();
     void slidesDrawnAtExactlyTheExportSize();
     void profileIsSeededOnce();
+    void memoryBoundIsToldApart_data();
+    void memoryBoundIsToldApart();
+    void temporaryFolderFaults_data();
+    void temporaryFolderFaults();
+    void abandonedJobFoldersAreRemoved();
 
 private:
     QString WriteDeck(const QString& name, const QByteArray& bytes);
@@ -247,6 +259,7 @@ void OfficeEngineTest::versionReadFromTheInstallation()
                "</oor:component-data>");
     file.close();
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     QVERIFY(engine.IsInstalled());
     QCOMPARE(engine.VersionText(), QStringLiteral("7.3.1.5"));
     QVERIFY(LogLines().isEmpty());
@@ -271,6 +284,7 @@ void OfficeEngineTest::versionAskedOfTheOffice()
     // No registry beside the program: the office itself is asked.
     qputenv("KV_FAKE_MODE", "version");
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     QCOMPARE(engine.VersionText(), QStringLiteral("7.6.1.2"));
     QCOMPARE(LogLines().value(0), QStringLiteral("--version"));
 
@@ -297,6 +311,7 @@ void OfficeEngineTest::openOutcomes_data()
     QTest::newRow("output poppler cannot read") << QByteArray("garbage") << QByteArray() << int(OfficeStatus::Refused) << 0;
     QTest::newRow("ends well without output") << QByteArray("nothing") << QByteArray() << int(OfficeStatus::Refused) << 0;
     QTest::newRow("dies without output") << QByteArray("fail") << QByteArray() << int(OfficeStatus::CannotStart) << 0;
+    QTest::newRow("crashes on the deck") << QByteArray("crash") << QByteArray() << int(OfficeStatus::Crashed) << 0;
 }
 
 void OfficeEngineTest::openOutcomes()
@@ -311,6 +326,7 @@ void OfficeEngineTest::openOutcomes()
     qputenv("KV_FAKE_MODE", mode);
     const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(4096, 'x'));
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     WorkerStatusFlag status(WorkerStatus::Running);
     QCOMPARE(int(engine.Open(deck, status)), expected);
     QCOMPARE(engine.SlideCount(), slides);
@@ -326,6 +342,7 @@ void OfficeEngineTest::emptyDeckNeverStartsTheOffice()
 {
     const QString deck = WriteDeck(QStringLiteral("empty.ppt"), QByteArray());
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     WorkerStatusFlag status(WorkerStatus::Running);
     QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
     QCOMPARE(engine.Open(m_dir.filePath(QStringLiteral("missing.ppt")), status), OfficeStatus::Refused);
@@ -344,6 +361,7 @@ void OfficeEngineTest::officeRunsPrivatelyAndLeavesNothing()
     // A name that starts with "-" must reach the office as a file, never as an option.
     const QString deck = WriteDeck(QStringLiteral("-env:Evil=1 talk.PPT"), QByteArray(100, 'x'));
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     WorkerStatusFlag status(WorkerStatus::Running);
     QCOMPARE(engine.Open(deck, status), OfficeStatus::Ok);
 
@@ -392,6 +410,7 @@ void OfficeEngineTest::limitsEndOnlyAStuckOffice()
     qputenv("KV_FAKE_MODE", mode);
     const QString deck = WriteDeck(QStringLiteral("heavy.ppt"), QByteArray(100, 'x'));
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     engine.SetLimits(ShortLimits(ceilingMs));
     WorkerStatusFlag status(WorkerStatus::Running);
     QCOMPARE(int(engine.Open(deck, status)), expected);
@@ -412,6 +431,7 @@ void OfficeEngineTest::cancelEndsTheWholeGroup()
     qputenv("KV_FAKE_MODE", "hang");
     const QString deck = WriteDeck(QStringLiteral("slow.ppt"), QByteArray(100, 'x'));
     LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
     engine.SetLimits(ShortLimits(60000));
     WorkerStatusFlag status(WorkerStatus::Running);
     // The office runs from a plain worker thread, as under the progress dialog; Cancel comes
@@ -518,14 +538,133 @@ void OfficeEngineTest::profileIsSeededOnce()
     QVERIFY(content.contains("ooSetupLastVersion"));
     QVERIFY(content.contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
     QVERIFY(content.contains("<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value>"));
-    // The office rewrites its profile; a prepared one is left as the office keeps it.
+    QVERIFY(content.contains(
+        "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value>"));
+    // The office rewrites its profile in its own order; a prepared one is left as the office
+    // keeps it, and one made before the links were blocked gets that item, keeping the rest.
+    const QByteArray office = content.left(content.indexOf("<item"))
+        + "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" oor:op=\"fuse\">"
+          "<value>false</value></prop></item>\n"
+        + content.mid(content.indexOf("<item")).replace("BlockUntrustedRefererLinks", "OlderItem");
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("office's own");
+    file.write(office);
     file.close();
     QVERIFY(OfficeProfile::Prepare(folder));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("office's own"));
+    const QByteArray updated = file.readAll();
+    file.close();
+    QVERIFY(updated.startsWith(office.left(office.indexOf("</oor:items>"))));
+    QVERIFY(updated.contains("<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value>"));
+    QVERIFY(updated.trimmed().endsWith("</oor:items>"));
+    QVERIFY(OfficeProfile::Prepare(folder));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), updated);
     QVERIFY(!OfficeProfile::Prepare(QString()));
+}
+
+void OfficeEngineTest::memoryBoundIsToldApart_data()
+{
+    QTest::addColumn<QByteArray>("buffer");
+    QTest::addColumn<int>("expected");
+    // With a bound of 256 MiB: an office that made nothing after coming close to the bound ran
+    // out of memory; one that stayed far below simply could not read the deck.
+    QTest::newRow("close to the bound") << QByteArray("220M") << int(OfficeStatus::OutOfMemory);
+    QTest::newRow("far below") << QByteArray("16M") << int(OfficeStatus::Refused);
+}
+
+void OfficeEngineTest::memoryBoundIsToldApart()
+{
+    QFETCH(QByteArray, buffer);
+    QFETCH(int, expected);
+    qputenv("KV_FAKE_MODE", "memory");
+    qputenv("KV_FAKE_BUFFER", buffer);
+    const QString deck = WriteDeck(QStringLiteral("big.pptx"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
+    OfficeProcess::Limits limits = ShortLimits(60000);
+    limits.idleMs = 60000;
+    limits.memoryBytes = qint64(256) << 20;
+    engine.SetLimits(limits);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(int(engine.Open(deck, status)), expected);
+}
+
+void OfficeEngineTest::temporaryFolderFaults_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<int>("deckSize");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("expected");
+    // The temporary folder is a 1 MiB medium of the test's own.
+    QTest::newRow("no room for the deck") << QByteArray("pdf") << 2 * 1024 * 1024 << false << int(OfficeStatus::TempFull);
+    QTest::newRow("no room for the PDF") << QByteArray("fill") << 100 << false << int(OfficeStatus::TempFull);
+    QTest::newRow("read-only") << QByteArray("pdf") << 100 << true << int(OfficeStatus::TempUnwritable);
+}
+
+void OfficeEngineTest::temporaryFolderFaults()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(int, deckSize);
+    QFETCH(bool, readOnly);
+    QFETCH(int, expected);
+    ScopedTmpfs medium("size=1m");
+    if (!medium.Mounted())
+        QSKIP("mounting a tmpfs needs root");
+    if (readOnly)
+        QVERIFY(medium.RemountReadOnly());
+    const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
+    qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", mode);
+    const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(deckSize, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(medium.Path()));
+    const OfficeStatus opened = engine.Open(deck, status);
+    qputenv("TMPDIR", temporary);
+    QCOMPARE(int(opened), expected);
+    // Nothing of the job is left on the medium.
+    QCOMPARE(QDir(medium.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void OfficeEngineTest::abandonedJobFoldersAreRemoved()
+{
+    // A job folder whose owner was killed outright (its lock names a process that is gone), one
+    // of a run that still goes on (locked by a live process), one a run is making right now
+    // (no lock yet).
+    const QDir temporary(QDir::tempPath());
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    QVERIFY(gone.waitForFinished(5000));
+    const QByteArray deadPid = gone.readAllStandardOutput().trimmed();
+    QVERIFY(!deadPid.isEmpty());
+    QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-dead00/in")));
+    QFile deadLock(temporary.filePath(QStringLiteral("kvpx-office-dead00/owner.lock")));
+    QVERIFY(deadLock.open(QIODevice::WriteOnly));
+    deadLock.write(deadPid + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+    deadLock.close();
+    QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-live00")));
+    QLockFile liveLock(temporary.filePath(QStringLiteral("kvpx-office-live00/owner.lock")));
+    QVERIFY(liveLock.tryLock(0));
+    // Its lock is older than Qt's default for a stale lock: a long conversion keeps its folder.
+    QFile liveLockFile(temporary.filePath(QStringLiteral("kvpx-office-live00/owner.lock")));
+    QVERIFY(liveLockFile.open(QIODevice::ReadWrite));
+    QVERIFY(liveLockFile.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    liveLockFile.close();
+    QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-new000")));
+
+    const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
+    QCOMPARE(temporary.entryList({QStringLiteral("kvpx-office-*")}, QDir::Dirs),
+             QStringList({QStringLiteral("kvpx-office-live00"), QStringLiteral("kvpx-office-new000")}));
+    liveLock.unlock();
+    temporary.rmpath(QStringLiteral("kvpx-office-new000"));
+    QDir(temporary.filePath(QStringLiteral("kvpx-office-live00"))).removeRecursively();
 }
 
 KV_TEST_MAIN(OfficeEngineTest, QCoreApplication)
