@@ -4,12 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -111,7 +112,15 @@ QStringList OfficeSandbox::Options(const QStringList& readable, const QStringLis
 
 bool OfficeSandbox::Works() const
 {
-    static std::atomic<bool> told{false};
+    // Whether namespaces may be made does not change while the program runs: asked once per
+    // sandbox program (a try costs some 30 ms), and said once.
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    static bool told = false;
+    std::lock_guard lock(mutex);
+    const auto found = known.constFind(m_program);
+    if (found != known.constEnd())
+        return found.value();
     bool works = false;
     const QString trueProgram = QStandardPaths::findExecutable(QStringLiteral("true"));
     if (Wanted() && !trueProgram.isEmpty()) {
@@ -129,9 +138,11 @@ bool OfficeSandbox::Works() const
             probe.waitForFinished(1000);
         }
     }
-    // Once per process: a machine without user namespaces would say it at every deck.
-    if (!works && !told.exchange(true))
+    known.insert(m_program, works);
+    if (!works && !told) {
+        told = true;
         qCWarning(lcSandbox).noquote() << LoadText(1120);
+    }
     return works;
 }
 

@@ -17,8 +17,8 @@ public:
     explicit OfficeSandbox(QString program) : m_program(std::move(program)) {}
 
     bool Wanted() const { return !m_program.isEmpty(); }
-    // Whether the sandbox can be made on this machine (bwrap present, namespaces allowed):
-    // a trivial program is run in it. Said once per process in the message log when it
+    // Whether the sandbox can be made on this machine (bwrap present, namespaces allowed): a
+    // trivial program is run in it, once per process. Said once in the message log when it
     // cannot, as runs without it are weaker.
     bool Works() const;
 

@@ -3,6 +3,7 @@
 #include "ScopedTmpfs.h"
 #include "TestPdf.h"
 #include "app/Session.h"
+#include "app/StringTable.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeProfile.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void temporaryFolderFaults_data();
     void temporaryFolderFaults();
     void abandonedJobFoldersAreRemoved();
+    void withoutASandboxTheOfficeStillRuns();
 
 private:
     QString WriteDeck(const QString& name, const QByteArray& bytes);
@@ -665,6 +667,29 @@ void OfficeEngineTest::abandonedJobFoldersAreRemoved()
     liveLock.unlock();
     temporary.rmpath(QStringLiteral("kvpx-office-new000"));
     QDir(temporary.filePath(QStringLiteral("kvpx-office-live00"))).removeRecursively();
+}
+
+void OfficeEngineTest::withoutASandboxTheOfficeStillRuns()
+{
+    // No bwrap (or no user namespaces): the deck is converted all the same, and the message log
+    // says once that the office runs without its sandbox.
+    const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
+    qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", "pdf");
+    const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(100, 'x'));
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(LogToList);
+    QList<OfficeStatus> opened;
+    for (int run = 0; run < 2; ++run) {
+        LibreOfficeEngine engine(m_program, m_profile);
+        engine.SetSandbox(OfficeSandbox(m_dir.filePath(QStringLiteral("nowhere/bwrap"))));
+        WorkerStatusFlag status(WorkerStatus::Running);
+        opened.append(engine.Open(deck, status));
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(opened, QList<OfficeStatus>({OfficeStatus::Ok, OfficeStatus::Ok}));
+    QVERIFY(LogLines().contains(QStringLiteral("--headless")));
+    QCOMPARE(g_logged, QStringList{QStringLiteral("kv.office: ") + LoadText(1120)});
 }
 
 KV_TEST_MAIN(OfficeEngineTest, QCoreApplication)
