@@ -176,9 +176,7 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
 
     // Everything of one conversion lives in a private folder that is removed on every outcome;
     // what a run killed outright left behind goes now.
-    const QString root = QDir::tempPath();
-    OfficeJobFolder::RemoveAbandoned(root);
-    const OfficeJobFolder job(root);
+    const OfficeJobFolder job(QDir::tempPath());
     if (!job.IsValid()) {
         // Making a folder there failed: whatever the reason, it lies with the temporary folder.
         const OfficeStatus temporary = TemporaryFolderStatus(job.Error());

@@ -1,43 +1,45 @@
 #include "OfficeJobFolder.h"
 
-#include <QDateTime>
+#include "app/RunFolders.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kPrefix = QStringLiteral("kvpx-office-");
-const QString kLockName = QStringLiteral("owner.lock");
-constexpr qint64 kUnlockedAgeS = 3600;
-
-// The errno of making a file in folder, for a folder that could not be made there.
+// The errno of making something in folder, for a folder where that failed.
 int WhyNotWritable(const QString& folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
-    if (::access(name.constData(), W_OK | X_OK) != 0)
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
         return errno;
     return ENOSPC;
 }
 
+// The template of a new job folder in root, once the folders of runs that died are gone.
+QString TemplateAfterClearing(const QString& root)
+{
+    RemoveLeftRunFolders(root, OfficeJobFolder::Prefix());
+    return QDir(root).filePath(OfficeJobFolder::Prefix() + QStringLiteral("XXXXXX"));
+}
+
 } // namespace
 
+QString OfficeJobFolder::Prefix()
+{
+    return QStringLiteral("kvpx-office-");
+}
+
 OfficeJobFolder::OfficeJobFolder(const QString& root)
-    : m_dir(QDir(root).filePath(kPrefix + QStringLiteral("XXXXXX")))
+    : m_dir(TemplateAfterClearing(root))
 {
     if (!m_dir.isValid()) {
         m_error = WhyNotWritable(root);
         return;
     }
-    // The lock goes in first, so that no other run takes a folder in the making for abandoned.
-    m_lock = std::make_unique<QLockFile>(FilePath(kLockName));
-    if (!m_lock->tryLock(0)) {
-        m_error = m_lock->error() == QLockFile::PermissionError ? EACCES : ENOSPC;
-        return;
-    }
+    m_lock = std::make_unique<FolderLock>(m_dir.path());
     const QDir dir(m_dir.path());
     for (const char* sub : {"in", "out", "tmp"}) {
         if (!dir.mkdir(QString::fromLatin1(sub))) {
@@ -46,44 +48,4 @@ OfficeJobFolder::OfficeJobFolder(const QString& root)
         }
     }
     m_valid = true;
-}
-
-QString OfficeJobFolder::Path() const
-{
-    return m_dir.path();
-}
-
-QString OfficeJobFolder::FilePath(const QString& name) const
-{
-    return m_dir.filePath(name);
-}
-
-int OfficeJobFolder::RemoveAbandoned(const QString& root)
-{
-    int removed = 0;
-    const QDir dir(root);
-    const QStringList names = dir.entryList({kPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        // Only the user's own folders: the temporary folder is shared.
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-            || info.st_uid != ::geteuid())
-            continue;
-        // A lock whose process is gone is stale and taken over; a live owner keeps it, however
-        // long it has been running. A folder without a lock is one that a run is making right
-        // now, or one left from before the lock was there.
-        const QString lockPath = QDir(path).filePath(kLockName);
-        if (QFileInfo::exists(lockPath)) {
-            QLockFile lock(lockPath);
-            lock.setStaleLockTime(0);
-            if (!lock.tryLock(0))
-                continue;
-            lock.unlock();
-        } else if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < kUnlockedAgeS) {
-            continue;
-        }
-        removed += QDir(path).removeRecursively() ? 1 : 0;
-    }
-    return removed;
 }

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/MessageFormat.h"
+#include "app/RunFolders.h"
 #include "app/StringTable.h"
 #include "cli/Cli.h"
 #include "conversion/ConversionWorker.h"
@@ -256,9 +257,11 @@ QByteArray SlideListBomb(const QByteArray& pptx, qint64 inflated)
     return Zip(entries);
 }
 
-// Running offices (soffice.bin) whose command line names a job folder.
+// Running office processes (the real office and its splash helper, not the sandbox around
+// them) whose command line names a job folder in this test's temporary folder.
 QStringList OfficesInJobFolders()
 {
+    const QByteArray jobs = QFile::encodeName(QDir::tempPath()) + "/kvpx-office-";
     QStringList running;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : entries) {
@@ -268,7 +271,8 @@ QStringList OfficesInJobFolders()
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = cmdline.readAll();
-        if (!line.contains("soffice") || !line.contains("kvpx-office-"))
+        const QByteArray program = line.left(line.indexOf('\0'));
+        if (!(program.endsWith("soffice.bin") || program.endsWith("oosplash")) || !line.contains(jobs))
             continue;
         QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
         if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
@@ -659,7 +663,7 @@ void ConversionSlowTest::killedCommandLeavesNoOffice()
     QCOMPARE(OfficesInJobFolders(), QStringList());
     // Its job folder stays behind until the next run removes it.
     QCOMPARE(JobFoldersLeft().size(), 1);
-    QCOMPARE(OfficeJobFolder::RemoveAbandoned(QDir::tempPath()), 1);
+    RemoveLeftRunFolders(QDir::tempPath(), OfficeJobFolder::Prefix());
     QCOMPARE(JobFoldersLeft(), QStringList());
 }
 

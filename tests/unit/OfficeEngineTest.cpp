@@ -2,6 +2,7 @@
 #include "TestMessageSink.h"
 #include "ScopedTmpfs.h"
 #include "TestPdf.h"
+#include "app/FolderLock.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "conversion/LibreOfficeEngine.h"
@@ -15,9 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -632,29 +631,13 @@ void OfficeEngineTest::temporaryFolderFaults()
 
 void OfficeEngineTest::abandonedJobFoldersAreRemoved()
 {
-    // A job folder whose owner was killed outright (its lock names a process that is gone), one
-    // of a run that still goes on (locked by a live process), one a run is making right now
-    // (no lock yet).
+    // A job folder whose run was killed outright (nobody holds it), one of a run that still goes
+    // on (held), one a run has just made and not yet locked (empty and new).
     const QDir temporary(QDir::tempPath());
-    QProcess gone;
-    gone.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
-    QVERIFY(gone.waitForFinished(5000));
-    const QByteArray deadPid = gone.readAllStandardOutput().trimmed();
-    QVERIFY(!deadPid.isEmpty());
     QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-dead00/in")));
-    QFile deadLock(temporary.filePath(QStringLiteral("kvpx-office-dead00/owner.lock")));
-    QVERIFY(deadLock.open(QIODevice::WriteOnly));
-    deadLock.write(deadPid + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
-                   + QSysInfo::machineHostName().toUtf8() + "\n");
-    deadLock.close();
-    QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-live00")));
-    QLockFile liveLock(temporary.filePath(QStringLiteral("kvpx-office-live00/owner.lock")));
-    QVERIFY(liveLock.tryLock(0));
-    // Its lock is older than Qt's default for a stale lock: a long conversion keeps its folder.
-    QFile liveLockFile(temporary.filePath(QStringLiteral("kvpx-office-live00/owner.lock")));
-    QVERIFY(liveLockFile.open(QIODevice::ReadWrite));
-    QVERIFY(liveLockFile.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
-    liveLockFile.close();
+    QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-live00/in")));
+    const FolderLock live(temporary.filePath(QStringLiteral("kvpx-office-live00")));
+    QVERIFY(live.Held());
     QVERIFY(temporary.mkpath(QStringLiteral("kvpx-office-new000")));
 
     const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(100, 'x'));
@@ -664,8 +647,7 @@ void OfficeEngineTest::abandonedJobFoldersAreRemoved()
     QCOMPARE(engine.Open(deck, status), OfficeStatus::Refused);
     QCOMPARE(temporary.entryList({QStringLiteral("kvpx-office-*")}, QDir::Dirs),
              QStringList({QStringLiteral("kvpx-office-live00"), QStringLiteral("kvpx-office-new000")}));
-    liveLock.unlock();
-    temporary.rmpath(QStringLiteral("kvpx-office-new000"));
+    temporary.rmdir(QStringLiteral("kvpx-office-new000"));
     QDir(temporary.filePath(QStringLiteral("kvpx-office-live00"))).removeRecursively();
 }
 
