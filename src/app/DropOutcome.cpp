@@ -1,13 +1,20 @@
 #include "DropOutcome.h"
 
+const QStringList& ImageExtensions()
+{
+    static const QStringList images{
+        QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".bmp"),  QStringLiteral(".png"),
+        QStringLiteral(".tif"),  QStringLiteral(".tiff"), QStringLiteral(".webp"), QStringLiteral(".heic"),
+        QStringLiteral(".heif"), QStringLiteral(".avif"),
+    };
+    return images;
+}
+
 DroppedKind KindOf(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = (dot < 0 ? path : path.mid(dot)).toLower();
-    static const QStringList images{
-        QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".bmp"),
-        QStringLiteral(".png"), QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".webp"),
-    };
+    const QStringList& images = ImageExtensions();
     static const QStringList decks{
         QStringLiteral(".ppt"), QStringLiteral(".pptx"), QStringLiteral(".odp"), QStringLiteral(".pdf"),
     };

@@ -9,9 +9,12 @@
 // a stored presentation it opens (".plf"), or none of these. The extension is the text from the
 // path's last "." to its end (the whole path when it has none), compared without regard to case.
 enum class DroppedKind { Image, Deck, Presentation, Other };
+// The extensions of images, lower case with their dot: ".jpg", ".jpeg", ".bmp"; also ".png",
+// ".tif", ".tiff", ".webp", and the phone formats ".heic", ".heif", ".avif".
+const QStringList& ImageExtensions();
 DroppedKind KindOf(const QString& path);
 
-// Keeps the images of list (".jpg", ".jpeg", ".bmp"; also ".png", ".tif", ".tiff", ".webp"),
+// Keeps the images of list (those of ImageExtensions),
 // moves the slide decks (".ppt"; also ".pptx", ".odp", ".pdf") in order to decks, which is
 // emptied first, and removes every other path. A path's extension is the text from its last
 // "." to its end (the whole path when it has none), compared without regard to case.

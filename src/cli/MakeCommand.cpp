@@ -232,11 +232,11 @@ MakeCommand::MakeCommand(const Session& session)
                  QStringLiteral("make a stored presentation C/N/N.plf from slide decks and images, as save as stores it"),
                  QStringLiteral("Makes the stored presentation DIR/N/N.plf with DIR/N/N-001.jpg ... from the INPUTs in the order\n"
                                 "given: a slide deck (.ppt, .pptx, .odp, .pdf) contributes its slides, an image (.jpg, .jpeg,\n"
-                                ".bmp, .png, .tif, .tiff, .webp) its normalised JPEG, exactly as converting and adding them\n"
-                                "in the desktop program does; the presentation is then stored as its save as stores it\n"
-                                "(the same files, byte for byte, every one read back from the medium). DIR must exist; the\n"
-                                "folder N is made in it. N follows the rules of the save name: at most 60 characters, a\n"
-                                "name FAT takes as it is."),
+                                ".bmp, .png, .tif, .tiff, .webp, .heic, .heif, .avif) its normalised JPEG, exactly as\n"
+                                "converting and adding them in the desktop program does; the presentation is then stored\n"
+                                "as its save as stores it (the same files, byte for byte, every one read back from the\n"
+                                "medium). DIR must exist; the folder N is made in it. N follows the rules of the save name:\n"
+                                "at most 60 characters, a name FAT takes as it is."),
                  QStringLiteral("the presentation was stored"),
                  QStringLiteral("nothing was stored (refused, failed or interrupted)"))
     , m_session(session)

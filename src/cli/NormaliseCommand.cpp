@@ -58,17 +58,18 @@ QString OutcomeName(NormaliseOutcome outcome)
 
 NormaliseCommand::NormaliseCommand(const Session& session)
     : CliCommand(QStringLiteral("normalise"),
-                 QStringLiteral("bring JPEG, BMP, PNG, TIFF and WebP files to the projector's form, as adding them does"),
-                 QStringLiteral("Brings each JPEG, BMP, PNG, TIFF or WebP file to what the projector plays, exactly as\n"
-                                "adding it to a presentation does: 24-bit colour in sRGB, fitted to 1024 x 768 (768 x 1024\n"
-                                "when taller than wide), turned upright by its Exif orientation, JPEG at quality Q, with the\n"
+                 QStringLiteral("bring JPEG, BMP, PNG, TIFF, WebP, HEIF and AVIF files to the projector's form, as adding them does"),
+                 QStringLiteral("Brings each JPEG, BMP, PNG, TIFF, WebP, HEIF (HEIC) or AVIF file to what the projector\n"
+                                "plays, exactly as adding it to a presentation does: 24-bit colour in sRGB, fitted to\n"
+                                "1024 x 768 (768 x 1024 when taller than wide), turned upright by its stored orientation\n"
+                                "(Exif, TIFF, or the HEIF file's own rotation and mirroring), JPEG at quality Q, with the\n"
                                 "program's Exif header and a 160-pixel thumbnail. Each result is DIR/<base name>.jpg; a\n"
                                 "second file with the same base name gets \"-2\", the next \"-3\". The input files are only\n"
                                 "read. All cores work on the files at once; the results come in input order."),
                  QStringLiteral("every file was done"), QStringLiteral("some were dropped or stopped"))
     , m_session(session)
 {
-    AddArgument(QStringLiteral("FILE"), QStringLiteral("a JPEG, BMP, PNG, TIFF or WebP file"), true);
+    AddArgument(QStringLiteral("FILE"), QStringLiteral("a JPEG, BMP, PNG, TIFF, WebP, HEIF or AVIF file"), true);
     AddOutputOption(QStringLiteral("the folder for the results (made if missing)"));
     AddQualityOption(QStringLiteral("Q"), QStringLiteral("JPEG quality 1..100 (default: QUALITY_L of the settings)"));
     AddJsonOption(QStringLiteral("print one JSON array, one object per input in input order:\n"

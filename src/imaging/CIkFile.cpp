@@ -2,6 +2,7 @@
 
 #include "BmpDecoder.h"
 #include "FileBytes.h"
+#include "HeifDecoder.h"
 #include "ImageBands.h"
 #include "ImageRegistry.h"
 #include "ImageHeader.h"
@@ -71,6 +72,8 @@ bool CIkFile::LoadImage(qint32)
             image = DecodeJpeg(m_data, m_decodeSize);
         } else if (header.fileType != ImageFileType::Other) {
             image = DecodeBmp(m_data);
+        } else if (header.format == "heif" || header.format == "avif") {
+            image = DecodeHeif(m_data);
         } else {
             QBuffer buffer(&m_data);
             buffer.open(QIODevice::ReadOnly);

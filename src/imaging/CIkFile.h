@@ -16,7 +16,7 @@
 //   4  JPEG, sequential (baseline or extended)
 //   5  JPEG, progressive
 //   23 JPEG of either kind with an Exif APP1 segment before its frame header
-//   99 another format that can be read (PNG, GIF, ...); FileFormat names it
+//   99 another format that can be read (PNG, GIF, HEIF, ...); FileFormat names it
 class CIkFile {
 public:
     enum SaveFormat : qint32 { SaveBmp = 0, SaveJpeg = 2 };
@@ -36,7 +36,7 @@ public:
     qint32 FileType() const { return m_fileType; }
     qint32 ImageWidth() const { return m_width; }
     qint32 ImageHeight() const { return m_height; }
-    // Qt's name of the format for FileType 99 ("png", "tiff", "webp", ...), else empty.
+    // The format's name for FileType 99 ("png", "tiff", "webp", "heif", "avif", ...), else empty.
     QByteArray FileFormat() const { return m_format; }
 
     // LoadImage may let the JPEG decoder shrink the image, but never below this size (for a

@@ -1,5 +1,7 @@
 #include "ImageHeader.h"
 
+#include "HeifDecoder.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -136,6 +138,15 @@ ImageHeader ReadImageHeader(const QByteArray& data)
     if (data.startsWith("BM"))
         return ReadBmpHeader(data);
     ImageHeader h;
+    const HeifHeader heif = ReadHeifHeader(data);
+    if (heif.valid) {
+        h.valid = true;
+        h.fileType = ImageFileType::Other;
+        h.width = heif.width;
+        h.height = heif.height;
+        h.format = heif.format;
+        return h;
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

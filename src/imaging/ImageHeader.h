@@ -3,15 +3,15 @@
 #include <QByteArray>
 
 // What the header of an image file in memory says: its kind (the FileType codes of CIkFile)
-// and its size. Walks JPEG segments and BMP headers itself, bounds-checked; other formats are
-// asked of Qt's readers.
+// and its size. Walks JPEG segments and BMP headers itself, bounds-checked; HEIF and AVIF are
+// asked of libheif, other formats of Qt's readers.
 struct ImageHeader {
     bool valid = false;
     bool isJpeg = false;
     qint32 fileType = 0;
     qint32 width = 0;
     qint32 height = 0;
-    QByteArray format;   // Qt's name of the format ("png", "tiff", ...) for fileType Other
+    QByteArray format;   // for fileType Other: "heif", "avif" or Qt's name ("png", "tiff", ...)
     // A JPEG's frame header: its marker (C0 baseline, C1 extended, C2 progressive), the bits per
     // sample and the number of colour components.
     quint8 frameMarker = 0;

@@ -8,6 +8,7 @@
 #include "ImageRegistry.h"
 #include "JpegEncoder.h"
 #include "JpegSegments.h"
+#include "StoredOrientation.h"
 #include "app/SafeFileWriter.h"
 #include "TempName.h"
 #include "Thumbnail.h"
@@ -76,6 +77,9 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
             return Finish(NormaliseOutcome::Dropped, 0);
         if (exif.status == ExifOrientation::Status::Found && exif.value >= 1 && exif.value <= 8)
             orientation = exif.value;
+    } else if (file.FileType() == ImageFileType::Other) {
+        // HEIF and AVIF come turned by their decoder; their Exif describes the coded image.
+        orientation = StoredOrientation(data, file.FileFormat());
     }
 
     const QSize original(file.ImageWidth(), file.ImageHeight());
@@ -135,9 +139,10 @@ bool IsAcceptedImageType(qint32 type, const QByteArray& format)
     case ImageFileType::JpegExif:
         return true;
     case ImageFileType::Other:
-        // Beyond the projector's own kinds, the lossless and web formats people bring today;
-        // they end as the same JPEG.
-        return format == "png" || format == "tiff" || format == "webp";
+        // Beyond the projector's own kinds, the lossless, web and phone formats people bring
+        // today; they end as the same JPEG.
+        return format == "png" || format == "tiff" || format == "webp" || format == "heif"
+            || format == "avif";
     default:
         return false;
     }

@@ -4,6 +4,7 @@
 #include "ScriptedOfficeEngine.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "app/DropOutcome.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "app/WorkingFolder.h"
@@ -247,6 +248,11 @@ void AddImagesCommandTest::fileDialogsOfferOurKinds()
     const FileChooserRequest images = m_chooser.asked.at(0);
     QCOMPARE(images.filter, LoadText(125));
     QCOMPARE(images.extraFilter, LoadText(1020));
+    // The filter offers every image the program takes.
+    QStringList patterns;
+    for (const QString& extension : ImageExtensions())
+        patterns.append(QLatin1Char('*') + extension);
+    QCOMPARE(images.extraFilter.section(u'|', 1, 1).split(u';'), patterns);
     QCOMPARE(images.title, LoadText(186));
     QVERIFY(images.multiple);
     const FileChooserRequest decks = m_chooser.asked.at(1);

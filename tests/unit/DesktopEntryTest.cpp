@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "Utf16Bytes.h"
+#include "app/DropOutcome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,10 +77,11 @@ void DesktopEntryTest::entryTakesWhatTheProgramOpens()
     QCOMPARE(EntryValue(QStringLiteral("Exec")), QStringLiteral("korvantaplex %F"));
     const QStringList types = EntryValue(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
     QMimeDatabase mime;
-    for (const QString& file : {QStringLiteral("Talk.plf"), QStringLiteral("deck.ppt"), QStringLiteral("deck.pptx"),
-                                QStringLiteral("deck.odp"), QStringLiteral("deck.pdf"), QStringLiteral("photo.jpg"),
-                                QStringLiteral("photo.jpeg"), QStringLiteral("scan.bmp"), QStringLiteral("shot.png"),
-                                QStringLiteral("scan.tiff"), QStringLiteral("photo.webp")}) {
+    QStringList files{QStringLiteral("Talk.plf"), QStringLiteral("deck.ppt"), QStringLiteral("deck.pptx"),
+                      QStringLiteral("deck.odp"), QStringLiteral("deck.pdf")};
+    for (const QString& extension : ImageExtensions())
+        files.append(QStringLiteral("photo") + extension);
+    for (const QString& file : std::as_const(files)) {
         const QMimeType type = mime.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
         QVERIFY2(types.contains(type.name()), qPrintable(file + QStringLiteral(" is ") + type.name()));
     }

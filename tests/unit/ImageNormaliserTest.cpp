@@ -182,23 +182,38 @@ QStringList ImageNormaliserTest::WorkingFiles() const
 
 void ImageNormaliserTest::orientationsAsViewersShowThem_data()
 {
+    QTest::addColumn<QString>("extension");
     QTest::addColumn<int>("orientation");
-    for (int o = 1; o <= 8; ++o)
-        QTest::newRow(qPrintable(QStringLiteral("orientation %1").arg(o))) << o;
+    // JPEG's Exif orientation; a TIFF's own tag, a PNG eXIf chunk and a WebP EXIF chunk, as
+    // exiftool writes them.
+    for (const char* extension : {"jpg", "tif", "png", "webp"}) {
+        for (int o = 1; o <= 8; ++o)
+            QTest::newRow(qPrintable(QStringLiteral("%1 orientation %2").arg(QLatin1String(extension)).arg(o)))
+                << QString::fromLatin1(extension) << o;
+    }
 }
 
 void ImageNormaliserTest::orientationsAsViewersShowThem()
 {
+    QFETCH(QString, extension);
     QFETCH(int, orientation);
-    const QString source = Write(QStringLiteral("o%1.jpg").arg(orientation),
-                                 EncodeJpeg(QuadrantPicture(400, 300), 95));
+    const QString jpeg = Write(QStringLiteral("o%1.jpg").arg(orientation), EncodeJpeg(QuadrantPicture(400, 300), 95));
+    const QString name = QStringLiteral("o%1.%2").arg(orientation).arg(extension);
+    const QString source = extension == QLatin1String("jpg")
+        ? jpeg
+        : Make(name, {QStringLiteral("-quality"), QStringLiteral("95")}, QuadrantPicture(400, 300));
+    QVERIFY(!source.isEmpty());
     bool ok = false;
-    RunTool(Tool("exiftool"), Args({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                                    QStringLiteral("-Orientation#=%1").arg(orientation), source}), &ok);
-    QVERIFY(ok);
+    for (const QString& file : {jpeg, source}) {
+        RunTool(Tool("exiftool"), Args({QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                        QStringLiteral("-Orientation#=%1").arg(orientation), file}), &ok);
+        QVERIFY(ok);
+    }
     const QByteArray before = ReadBytes(source);
-    const QString reference = QDir(m_sources).filePath(QStringLiteral("o%1.ref.png").arg(orientation));
-    RunTool(Tool("convert"), Args({source, QStringLiteral("-auto-orient"), reference}), &ok);
+    // ImageMagick turns a JPEG (and a TIFF) by its tag, not a PNG or WebP: the JPEG's turn is
+    // the reference for them all.
+    const QString reference = QDir(m_sources).filePath(name + QStringLiteral(".ref.png"));
+    RunTool(Tool("convert"), Args({jpeg, QStringLiteral("-auto-orient"), reference}), &ok);
     QVERIFY(ok);
 
     TestMessageSink sink;
@@ -264,6 +279,10 @@ void ImageNormaliserTest::sourceFormatsKeepTheirColours_data()
     QTest::newRow("jpeg CMYK") << s("cmyk.jpg") << QStringList{s("-colorspace"), s("CMYK"), s("-quality"), s("95")} << true;
     QTest::newRow("jpeg progressive") << s("progressive.jpg") << QStringList{s("-interlace"), s("JPEG"), s("-quality"), s("95")} << true;
     QTest::newRow("jpeg 4:4:4 large") << s("large.jpg") << QStringList{s("-sampling-factor"), s("1x1"), s("-quality"), s("95")} << true;
+    QTest::newRow("png 16 bit") << s("deep.png") << QStringList{s("-depth"), s("16"), s("PNG48:")} << true;
+    QTest::newRow("tiff 16 bit") << s("deep.tif") << QStringList{s("-depth"), s("16")} << true;
+    QTest::newRow("tiff CMYK") << s("cmyk.tif") << QStringList{s("-colorspace"), s("CMYK")} << true;
+    QTest::newRow("tiff of two pages") << s("pages.tif") << QStringList{s("("), s("-size"), s("640x480"), s("xc:black"), s(")")} << true;
 }
 
 void ImageNormaliserTest::sourceFormatsKeepTheirColours()
@@ -281,7 +300,8 @@ void ImageNormaliserTest::sourceFormatsKeepTheirColours()
     // The reference: ImageMagick's own reading of the same file, resized the same way.
     const QString reference = QDir(m_sources).filePath(name + QStringLiteral(".ref.png"));
     bool ok = false;
-    RunTool(Tool("convert"), Args({source, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
+    // Its first page, as ours.
+    RunTool(Tool("convert"), Args({source + QStringLiteral("[0]"), QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
                                    QStringLiteral("-resize"),
                                    QStringLiteral("%1x%2!").arg(fitted.width()).arg(fitted.height()),
                                    QStringLiteral("-type"), QStringLiteral("TrueColor"), reference}), &ok);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// HEIF photos (HEVC-coded, as phones take them) and AVIF, through libheif.
+
+// Pixel limit of a HEIF image, as for the other formats: a photo has far fewer.
+inline constexpr qint64 MaxHeifPixels = 120'000'000;
+
+// The primary image of a HEIF or AVIF file in memory: its size as shown (after the file's
+// rotation, mirroring and crop) and the format's name, "heif" or "avif". valid is false for
+// anything else, and for an image beyond the limits.
+struct HeifHeader {
+    bool valid = false;
+    int width = 0;
+    int height = 0;
+    QByteArray format;
+};
+HeifHeader ReadHeifHeader(const QByteArray& data);
+
+// The primary image as Format_RGB888 in sRGB: the file's transformations applied (its Exif
+// orientation is not: that describes the coded image before them), deeper samples reduced to
+// 8 bits, an ICC or nclx colour profile applied, transparency shown on white. A null image
+// when it cannot be decoded or memory runs out.
+QImage DecodeHeif(const QByteArray& data);

@@ -1,0 +1,310 @@
+#include "ImageTestTools.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "imaging/ImageComponents.h"
+#include "imaging/ImageNormaliser.h"
+#include "imaging/ImageRegistry.h"
+#include "imaging/JpegEncoder.h"
+
+#include <libheif/heif.h>
+
+#include <QColorSpace>
+#include <QDir>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace ImageTestTools;
+
+// HEIF (HEIC) and AVIF photos, made at test time by heif-enc and avifenc, or by libheif's
+// encoder where the file must carry a rotation or mirroring of its own.
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QImage ReadImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read().convertToFormat(QImage::Format_RGB888);
+}
+
+// Peak signal-to-noise ratio of two images of one size, over all three channels.
+double Psnr(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            sum += double(p[i] - q[i]) * double(p[i] - q[i]);
+    }
+    const double mse = sum / (double(x.width()) * x.height() * 3);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The big-endian TIFF body of an Exif block with only an orientation in IFD0, behind the
+// 4-byte offset HEIF puts before it.
+QByteArray HeifExif(int orientation)
+{
+    QByteArray exif = FromHex("00000000 4D4D002A 00000008 0001 0112 0003 00000001");
+    exif.append(char(0)).append(char(orientation)).append(QByteArray(2, '\0'));
+    exif.append(QByteArray(4, '\0'));
+    return exif;
+}
+
+// A HEIC of picture whose own transformation is the Exif orientation given, with an Exif block
+// that says the same (as phones write them); false when libheif cannot encode.
+bool WriteTransformedHeic(const QString& path, const QImage& picture, int orientation)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
+               .code == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy(rgb.constScanLine(y), rgb.constScanLine(y) + rgb.width() * 3, plane + y * stride);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        options->image_orientation = heif_orientation(orientation);
+        heif_image_handle* handle = nullptr;
+        ok = heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok;
+        const QByteArray exif = HeifExif(orientation);
+        ok = ok && heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code
+                == heif_error_Ok;
+        heif_image_handle_release(handle);
+        ok = ok && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    }
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok;
+}
+
+// A picture with a transparent hole in its middle.
+QImage PictureWithHole(int width, int height)
+{
+    QImage image = DetailedPicture(width, height).convertToFormat(QImage::Format_ARGB32);
+    for (int y = height / 4; y < height * 3 / 4; ++y) {
+        for (int x = width / 4; x < width * 3 / 4; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    return image;
+}
+
+} // namespace
+
+class HeifPhotoTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void photosLookLikeTheirSource_data();
+    void photosLookLikeTheirSource();
+    void ownTransformationAppliedOnce_data();
+    void ownTransformationAppliedOnce();
+    void damagedFilesAreDropped_data();
+    void damagedFilesAreDropped();
+
+private:
+    NormaliseResult Run(const QString& source);
+    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_working;
+    int m_heldBefore = 0;
+};
+
+void HeifPhotoTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void HeifPhotoTest::init()
+{
+    m_working = Path(S("work-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    QVERIFY(QDir().mkpath(m_working));
+    m_heldBefore = ImageRegistry::Instance().Count();
+}
+
+void HeifPhotoTest::cleanup()
+{
+    QCOMPARE(ImageRegistry::Instance().Count(), m_heldBefore);
+}
+
+NormaliseResult HeifPhotoTest::Run(const QString& source)
+{
+    ImageComponents components;
+    return NormaliseImage(components, source, m_working, 92);
+}
+
+void HeifPhotoTest::photosLookLikeTheirSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("convertArgs");   // ImageMagick, from our PNG to the encoder's input
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QStringList>("encoderArgs");
+    QTest::addColumn<QStringList>("referenceArgs");   // how a viewer shows the encoder's input
+    const QStringList none;
+    QTest::newRow("heic") << S("photo.heic") << none << S("heif-enc") << QStringList{S("-q"), S("90")} << none;
+    QTest::newRow("heic 10 bit") << S("deep.heic") << QStringList{S("-depth"), S("16"), S("PNG48:")} << S("heif-enc")
+                                 << QStringList{S("-q"), S("90"), S("-b"), S("10")} << none;
+    QTest::newRow("heic with transparency") << S("hole.heic") << QStringList{S("PNG32:")} << S("heif-enc")
+                                            << QStringList{S("-q"), S("90")}
+                                            << QStringList{S("-background"), S("white"), S("-flatten")};
+    QTest::newRow("heic Exif orientation is not its own") << S("exif.heic") << QStringList{S("-quality"), S("95"), S("JPG:")}
+                                                          << S("heif-enc") << QStringList{S("-q"), S("90")} << none;
+    QTest::newRow("avif Display P3 by nclx") << S("p3.avif") << none << S("avifenc")
+                                             << QStringList{S("-d"), S("8"), S("--cicp"), S("12/13/6")}
+                                             << QStringList{S("p3")};
+    QTest::newRow("avif 8 bit") << S("photo.avif") << none << S("avifenc") << QStringList{S("-d"), S("8")} << none;
+    QTest::newRow("avif 12 bit") << S("deep.avif") << QStringList{S("-depth"), S("16"), S("PNG48:")} << S("avifenc")
+                                 << QStringList{S("-d"), S("12")} << none;
+}
+
+void HeifPhotoTest::photosLookLikeTheirSource()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, convertArgs);
+    QFETCH(QString, encoder);
+    QFETCH(QStringList, encoderArgs);
+    QFETCH(QStringList, referenceArgs);
+    if (QStandardPaths::findExecutable(encoder).isEmpty())
+        QSKIP(qPrintable(encoder + S(" is missing (Debian packages libheif-examples, libavif-bin)")));
+
+    const QImage picture = name == S("hole.heic") ? PictureWithHole(640, 480) : DetailedPicture(640, 480);
+    const QString png = Path(name + S(".src.png"));
+    QVERIFY(picture.save(png));
+    QString input = Path(name + (convertArgs.contains(S("JPG:")) ? S(".in.jpg") : S(".in.png")));
+    QStringList args = convertArgs;
+    QString target = input;
+    if (!args.isEmpty() && args.last().endsWith(u':'))
+        target = args.takeLast() + input;
+    bool ok = false;
+    RunTool(S("convert"), QStringList{png} + args + QStringList{target}, &ok);
+    QVERIFY(ok);
+    if (name == S("exif.heic")) {
+        RunTool(S("exiftool"), {S("-q"), S("-overwrite_original"), S("-Orientation#=6"), input}, &ok);
+        QVERIFY(ok);
+    }
+    const QString source = Path(name);
+    RunTool(encoder, encoderArgs + QStringList{input, (encoder == S("heif-enc") ? S("-o") : QString()), source}
+                         .filter(QRegularExpression(S("."))), &ok);
+    QVERIFY2(ok && QFile::exists(source), qPrintable(encoder));
+
+    // The reference: ImageMagick's reading of the encoder's input at the same size; the Display
+    // P3 case: the same numbers taken as Display P3, in sRGB.
+    const QString reference = Path(name + S(".ref.png"));
+    QStringList reading{input};
+    if (referenceArgs == QStringList{S("p3")}) {
+        QImage p3 = picture.convertToFormat(QImage::Format_RGB32);
+        p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(p3.convertedToColorSpace(QColorSpace(QColorSpace::SRgb)).save(Path(S("p3.srgb.png"))));
+        reading = {Path(S("p3.srgb.png"))};
+    } else {
+        reading += referenceArgs;
+    }
+    RunTool(S("convert"), reading + QStringList{S("-resize"), S("1024x768!"), S("-type"), S("TrueColor"), reference}, &ok);
+    QVERIFY(ok);
+
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QVERIFY(r.messages.isEmpty());
+    QCOMPARE(QSize(r.width, r.height), QSize(1024, 768));
+    const double psnr = Psnr(ReadImage(r.path), ReadImage(reference));
+    QVERIFY2(psnr >= 28, qPrintable(S("PSNR %1 dB").arg(psnr)));
+}
+
+void HeifPhotoTest::ownTransformationAppliedOnce_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int o = 1; o <= 8; ++o)
+        QTest::newRow(qPrintable(S("orientation %1").arg(o))) << o;
+}
+
+void HeifPhotoTest::ownTransformationAppliedOnce()
+{
+    QFETCH(int, orientation);
+    const QImage picture = QuadrantPicture(400, 300);
+    const QString source = Path(S("turned%1.heic").arg(orientation));
+    if (!WriteTransformedHeic(source, picture, orientation))
+        QSKIP("libheif has no HEVC encoder here");
+    // The reference: a JPEG of the same picture with that Exif orientation, as ImageMagick turns it.
+    const QString jpeg = Path(S("turned%1.jpg").arg(orientation));
+    QVERIFY(WriteBytes(jpeg, EncodeJpeg(picture, 95)));
+    bool ok = false;
+    RunTool(S("exiftool"), {S("-q"), S("-overwrite_original"), S("-Orientation#=%1").arg(orientation), jpeg}, &ok);
+    QVERIFY(ok);
+    const QString reference = Path(S("turned%1.ref.png").arg(orientation));
+    RunTool(S("convert"), {jpeg, S("-auto-orient"), reference}, &ok);
+    QVERIFY(ok);
+
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
+    QCOMPARE(QSize(r.width, r.height), orientation >= 5 ? QSize(768, 1024) : QSize(1024, 768));
+    const QImage viewer = ReadImage(reference);
+    QVERIFY(!Corners(viewer).contains(u'?'));
+    QCOMPARE(Corners(ReadImage(r.path)), Corners(viewer));
+}
+
+void HeifPhotoTest::damagedFilesAreDropped_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut in half") << S("cut");
+    QTest::newRow("claims 40000 x 40000") << S("huge");
+    QTest::newRow("pixels overwritten") << S("scrambled");
+}
+
+void HeifPhotoTest::damagedFilesAreDropped()
+{
+    QFETCH(QString, damage);
+    const QString source = Path(damage + S(".heic"));
+    if (!WriteTransformedHeic(source, DetailedPicture(640, 480), 1))
+        QSKIP("libheif has no HEVC encoder here");
+    QByteArray bytes = ReadBytes(source);
+    if (damage == S("cut")) {
+        bytes = bytes.left(bytes.size() / 2);
+    } else if (damage == S("huge")) {
+        const qsizetype ispe = bytes.indexOf("ispe");
+        QVERIFY(ispe > 0);
+        bytes.replace(ispe + 8, 8, FromHex("00009C40 00009C40"));
+    } else {
+        const qsizetype mdat = bytes.indexOf("mdat");
+        QVERIFY(mdat > 0);
+        for (qsizetype i = mdat + 8; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7);
+    }
+    QVERIFY(WriteBytes(source, bytes));
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Dropped));
+    QCOMPARE(r.messages.size(), 1);
+    QCOMPARE(r.messages.at(0).number, 169);
+    QCOMPARE(QDir(m_working).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+KV_TEST_MAIN(HeifPhotoTest, QCoreApplication)
+#include "HeifPhotoTest.moc"
