@@ -46,6 +46,10 @@ Handle OpenPrimary(const QByteArray& data, Context* context)
 {
     if (!IsHeif(data))
         return {};
+    // Once per process, before the first context, whichever worker comes first.
+    static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
+    if (!initialised)
+        return {};
     context->reset(heif_context_alloc());
     if (!*context)
         return {};
