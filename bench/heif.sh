@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # HEIF (HEIC) photos as phones take them: "kvpx normalise" against vipsthumbnail on the same
-# 12 photos of 12 megapixels (made here with heif-enc), both over two cores. Where this
-# machine's libvips cannot read HEIF, the peer is heif-convert to JPEG followed by our JPEG path.
+# 12 photos of 12 megapixels (made here with heif-enc, about the size a phone writes), both over
+# two cores. Where this machine's libvips cannot read HEIF, the peer is heif-convert to JPEG
+# followed by our JPEG path.
 # Not a test; run it on a quiet machine.
 #   bench/heif.sh [FILES] [ROUNDS]      (defaults: 12 files, 3 rounds)
 # Prints the median wall time of each and the ratio. Target: ours / peer <= 0.6.
@@ -23,7 +24,7 @@ for i in $(seq 1 "$distinct"); do
   # A fractal landscape with fine noise: detail at every scale, as in a real photo.
   convert -seed "$i" -size 1000x750 plasma:fractal -resize 4000x3000! \
     -attenuate 0.4 +noise Gaussian "$work/made/photo$i.png"
-  heif-enc -q 80 "$work/made/photo$i.png" -o "$work/made/photo$i.heic" >/dev/null
+  heif-enc -q 50 "$work/made/photo$i.png" -o "$work/made/photo$i.heic" >/dev/null
 done
 # The batch names them over and over (hard links: the same bytes to read).
 for i in $(seq 1 "$files"); do

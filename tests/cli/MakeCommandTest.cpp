@@ -46,6 +46,7 @@ private Q_SLOTS:
     void nameRefusals();
     void replaceOnlyWhenAsked();
     void skippedInputs();
+    void phonePhotosAreImages();
     void refusedBeforeAnyWork_data();
     void refusedBeforeAnyWork();
     void failingMedium_data();
@@ -297,6 +298,35 @@ void MakeCommandTest::skippedInputs()
              (QJsonArray{QJsonObject{{QStringLiteral("input"), notes}, {QStringLiteral("message"), Text(1101, {QStringLiteral("notes.txt")})}},
                          QJsonObject{{QStringLiteral("input"), broken}, {QStringLiteral("message"), Text(169)}}}));
     QCOMPARE(Files(stick.filePath(QStringLiteral("Talk"))), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk.plf")}));
+}
+
+void MakeCommandTest::phonePhotosAreImages()
+{
+    // Taken by their extension, in any case, like the other images.
+    const QString png = Input(QStringLiteral("phone.png"), QByteArray());
+    QVERIFY(ImageTestTools::DetailedPicture(320, 240).save(png));
+    QStringList photos;
+    for (const auto& [encoder, name] : {std::pair{"heif-enc", "p1.HEIC"}, std::pair{"heif-enc", "p2.heif"},
+                                        std::pair{"avifenc", "p3.avif"}}) {
+        const QString tool = QString::fromLatin1(encoder);
+        const QString photo = m_dir.filePath(QString::fromLatin1(name));
+        QStringList args{png, photo};
+        if (tool == QLatin1String("heif-enc"))
+            args = QStringList{png, QStringLiteral("-o"), photo};
+        bool ok = false;
+        ImageTestTools::RunTool(tool, args, &ok);
+        if (!ok)
+            QSKIP(qPrintable(tool + QStringLiteral(" is missing (Debian packages libheif-examples, libavif-bin)")));
+        photos.append(photo);
+    }
+    QTemporaryDir stick;
+    const KvpxRun r = Make(QStringList{QStringLiteral("--json"), QStringLiteral("--name"), QStringLiteral("Phone"),
+                                       QStringLiteral("-o"), stick.path()} + photos);
+    QCOMPARE(r.status, 0);
+    const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("images")).toInt(), 3);
+    QCOMPARE(report.value(QStringLiteral("skipped")).toArray(), QJsonArray());
+    QCOMPARE(QImageReader(stick.filePath(QStringLiteral("Phone/Phone-003.jpg"))).size(), QSize(1024, 768));
 }
 
 void MakeCommandTest::refusedBeforeAnyWork_data()
