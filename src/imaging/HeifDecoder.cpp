@@ -121,9 +121,11 @@ QByteArray ColourProfile(const heif_image_handle* handle)
         return icc;
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
-        return {};
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // Owned even with an error: unknown primaries are reported after the profile was made.
     const std::unique_ptr<heif_color_profile_nclx, NclxFree> owned(nclx);
+    if (error.code != heif_error_Ok || !nclx)
+        return {};
     return ProfileOf(*nclx);
 }
 
