@@ -1,5 +1,7 @@
 #include "SafeFileWriter.h"
 
+#include "InputFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -180,9 +182,11 @@ bool CopyFileSafely(const QString& source, const QString& target, int* error, bo
 {
     if (error)
         *error = 0;
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is copied: a pipe or a device under the name would block or never end.
+    int openError = 0;
+    const int in = OpenInputFile(source, InputLinks::Follow, &openError);
     if (in < 0)
-        return Fail(error, errno);
+        return Fail(error, openError);
     Temporary temporary(target);
     CopyInto(in, temporary);
     ::close(in);

@@ -2,6 +2,7 @@
 
 #include "OfficeJobFolder.h"
 #include "OfficeProfile.h"
+#include "app/InputFile.h"
 #include "app/SafeFileWriter.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,14 +38,8 @@ QString InputSuffix(const QString& deckPath)
     return plain.match(suffix).hasMatch() ? suffix : QStringLiteral("ppt");
 }
 
-bool ReadWhole(const QString& path, QByteArray* bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
+// A PDF is read whole for the renderer; one larger than this is not a deck anyone projects.
+constexpr qint64 kMaxPdfDeckBytes = qint64(1) << 30;
 
 // A temporary folder with less room than this after a failed conversion is the reason for it.
 constexpr qint64 kRoomToConvert = 16 * 1024 * 1024;
@@ -74,8 +70,13 @@ qint64 RoomIn(const QString& folder)
 
 bool StartsAsPdf(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(5) == QByteArrayLiteral("%PDF-");
+    const int fd = OpenInputFile(path);
+    if (fd < 0)
+        return false;
+    QByteArray head;
+    const bool pdf = ReadInputStart(fd, 5, &head) == InputRead::Ok && head == QByteArrayLiteral("%PDF-");
+    ::close(fd);
+    return pdf;
 }
 
 } // namespace
@@ -147,14 +148,15 @@ QString LibreOfficeEngine::VersionText()
 OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatusFlag& status)
 {
     Close();
+    // The deck may have become a pipe or a device since it was chosen: never wait on one.
     const QFileInfo deck(deckPath);
-    if (!deck.isFile() || !deck.isReadable())
+    if (!IsInputFile(deckPath) || !deck.isReadable())
         return OfficeStatus::Refused;
 
     QByteArray pdf;
     QString creator;
     if (StartsAsPdf(deckPath)) {
-        if (!ReadWhole(deckPath, &pdf))
+        if (ReadInputFile(deckPath, kMaxPdfDeckBytes, &pdf) != InputRead::Ok)
             return OfficeStatus::Refused;
     } else {
         // The office makes one blank page of an empty file; there is nothing to convert.
@@ -235,8 +237,10 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
     if (RoomIn(job.Path()) < kRoomToConvert)
         return OfficeStatus::TempFull;
     // The exit code says little: a deck the office cannot read still ends with 0.
+    // The office wrote it from an untrusted deck: a link there is not followed.
     const QString output = job.FilePath(QStringLiteral("out/input.pdf"));
-    if (QFileInfo(output).size() > 0 && ReadWhole(output, pdf))
+    if (QFileInfo(output).size() > 0
+        && ReadInputFile(output, kMaxPdfDeckBytes, pdf, InputLinks::Refuse) == InputRead::Ok)
         return OfficeStatus::Ok;
     // Nothing made. The office gives up on a deck that takes it to its memory bound; a signal
     // (or a status above 128 from the shell and the sandbox that pass one on) means it crashed.

@@ -1,4 +1,5 @@
 #include "KvpxRun.h"
+#include "PipeWatchdog.h"
 #include "TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -8,9 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,55 +23,6 @@ private Q_SLOTS:
     void pipesAreRefusedAtOnce_data();
     void pipesAreRefusedAtOnce();
 };
-
-namespace {
-
-constexpr auto Deadline = std::chrono::seconds(5);
-
-// Frees a command that blocks on the pipe once the deadline has passed, so that a failing run
-// ends instead of hanging: a writer appears and goes (which ends a blocked open and any read).
-class PipeWatchdog {
-public:
-    PipeWatchdog(QByteArray pipe, int writer) : m_pipe(std::move(pipe)), m_writer(writer), m_thread([this] { Run(); }) {}
-    ~PipeWatchdog()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-        if (m_writer >= 0)
-            ::close(m_writer);
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, Deadline, [this] { return m_done; }))
-            return;
-        if (m_writer >= 0) {
-            ::close(m_writer);
-            m_writer = -1;
-        }
-        // Keep freeing: a command may open the pipe again.
-        while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; })) {
-            const int fd = ::open(m_pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    QByteArray m_pipe;
-    int m_writer;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::thread m_thread;
-};
-
-} // namespace
 
 void SpecialFilesTest::pipesAreRefusedAtOnce_data()
 {
@@ -129,7 +78,7 @@ void SpecialFilesTest::pipesAreRefusedAtOnce()
         const PipeWatchdog watchdog(QFile::encodeName(pipe), writer);
         r = RunKvpx(command);
     }
-    QVERIFY2(timer.elapsed() < std::chrono::milliseconds(Deadline).count(),
+    QVERIFY2(timer.elapsed() < std::chrono::milliseconds(PipeDeadline).count(),
              qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
     QCOMPARE(r.status, 1);
     QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());

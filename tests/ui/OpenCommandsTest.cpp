@@ -148,8 +148,8 @@ void OpenCommandsTest::open_data()
     QTest::newRow("every image missing: saved with none") << saved << 3 << none << "missing" << true << none << saved
                                                           << 0;
     QTest::newRow("not a presentation file") << saved << 3 << none << "junk" << true << QList<int>{187} << empty << 0;
-    QTest::newRow("too large: out of memory") << empty << 0 << none << "huge" << true << QList<int>{105, 187}
-                                              << empty << 0;
+    QTest::newRow("too large: not a presentation file") << empty << 0 << none << "huge" << true << QList<int>{187}
+                                                        << empty << 0;
     QTest::newRow("saved shown: no question") << saved << 3 << none << "talk" << true << none << saved << 2;
     QTest::newRow("modified, No: opened without saving")
         << AppState::Modified << 3 << QList<int>{IDNO} << "talk" << true << QList<int>{0} << saved << 2;

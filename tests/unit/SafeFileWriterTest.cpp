@@ -1,4 +1,5 @@
 #include "ImageTestTools.h"
+#include "PipeWatchdog.h"
 #include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
 #include "app/SafeFileWriter.h"
@@ -8,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace ImageTestTools;
 
@@ -49,6 +53,7 @@ private Q_SLOTS:
     void failureLeavesTheOldFile_data();
     void failureLeavesTheOldFile();
     void copyOfAFileOntoItselfKeepsIt();
+    void copyOfAPipeIsRefusedAtOnce();
     void fullMediumIsAFailure_data();
     void fullMediumIsAFailure();
     void readOnlyMediumIsAFailure_data();
@@ -131,6 +136,22 @@ void SafeFileWriterTest::copyOfAFileOntoItselfKeepsIt()
     QVERIFY(CopyFileSafely(path, path));
     QCOMPARE(ReadBytes(path), QByteArray("image"));
     QCOMPARE(Files(dir.path()), QStringList{QStringLiteral("PRead_D-001.jpg")});
+}
+
+void SafeFileWriterTest::copyOfAPipeIsRefusedAtOnce()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("deck.pptx"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    const PipeWatchdog watchdog(QFile::encodeName(pipe), -1);
+    QElapsedTimer timer;
+    timer.start();
+    int error = 0;
+    QVERIFY(!CopyFileSafely(pipe, dir.filePath(QStringLiteral("copy.pptx")), &error));
+    QCOMPARE(error, int(ENXIO));
+    QVERIFY(timer.elapsed() < std::chrono::milliseconds(PipeDeadline).count());
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList{QStringLiteral("deck.pptx")});
 }
 
 void SafeFileWriterTest::fullMediumIsAFailure_data()
