@@ -32,7 +32,7 @@ for i in $(seq 1 "$files"); do
 done
 inputs=("$work"/in/*.heic)
 
-if vips -l 2>/dev/null | grep -q heifload; then
+if vips -l 2>/dev/null | grep heifload >/dev/null; then
   peer="vipsthumbnail"
   run_peer() { rm -rf "$work/v"; mkdir -p "$work/v"
                printf '%s\n' "${inputs[@]}" | xargs -n $(( (files + 1) / 2 )) -P 2 \
