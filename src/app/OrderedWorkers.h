@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadPriority.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -17,7 +19,8 @@
 // waits on the user the workers wait too, and a stop throws away little work.
 //
 // Plain std::thread and std::mutex, not Qt's thread pool: the sanitizers see every hand-over,
-// and work in flight never competes with Qt's own pool for threads.
+// and work in flight never competes with Qt's own pool for threads. The workers run below the
+// caller's priority: the caller (and the window, when there is one) must never wait for a core.
 template <typename Result>
 class OrderedWorkers {
 public:
@@ -90,6 +93,7 @@ private:
 
     void Run()
     {
+        LowerCurrentThreadPriority();
         for (;;) {
             int index = 0;
             {

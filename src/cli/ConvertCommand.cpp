@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "InterruptAsCancel.h"
+#include "ProgressLine.h"
 #include "app/Session.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
@@ -74,30 +75,26 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     JobReport report;
     report.total = [&](int n) {
         total = n;
-        if (CancelRequested(status))
-            return;   // interrupted before the deck was read: there is no count to tell
+        if (CancelRequested(status) || n == 0)
+            return;   // interrupted before the deck was read, or nothing in it: no count to tell
         err << "kvpx convert: " << n << (n == 1 ? " slide\n" : " slides\n");
         err.flush();
     };
-    report.step = [&] {
-        ++done;
-        err << "\rkvpx convert: " << done << '/' << total;
-        if (done == total)
-            err << '\n';
-        err.flush();
-    };
+    ProgressLine line(err);
+    report.step = [&] { line.Show(QStringLiteral("kvpx convert: %1/%2").arg(++done).arg(total)); };
     ConversionResult result;
     bool converted = false;
     bool interrupted = false;
     {
         InterruptAsCancel interrupt(status);
+        const ProgressBreakingSink breaking(line);
         converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine, presentation,
                                      ConversionSettingsFor(settings), report, status, &result);
         interrupted = interrupt.Interrupted();
     }
-    if (done > 0 && done < total)
-        err << '\n';
-    if (!converted)
+    line.Break();
+    // A deck without slides is refused like one that cannot be read; its message named it.
+    if (!converted || result.noSlides)
         return ExitRefused;
     if (interrupted) {
         // The slides finished so far stay in the folder; no presentation file claims a whole deck.

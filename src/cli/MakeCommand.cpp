@@ -1,6 +1,7 @@
 #include "MakeCommand.h"
 
 #include "InterruptAsCancel.h"
+#include "ProgressLine.h"
 #include "app/DropOutcome.h"
 #include "app/FolderLock.h"
 #include "app/Messages.h"
@@ -70,29 +71,6 @@ int EffectIndexOf(const QString& name)
     }
     return -1;
 }
-
-// One progress line on stderr, rewritten in place; a message breaks it first.
-class ProgressLine {
-public:
-    explicit ProgressLine(QTextStream& err) : m_err(err) {}
-    void Show(const QString& text)
-    {
-        m_err << '\r' << text;
-        m_err.flush();
-        m_open = true;
-    }
-    void Break()
-    {
-        if (m_open)
-            m_err << '\n';
-        m_err.flush();
-        m_open = false;
-    }
-
-private:
-    QTextStream& m_err;
-    bool m_open = false;
-};
 
 // Passes every message on to the command's own voice, after the progress line, and keeps what
 // each input was told, for the report.
@@ -209,6 +187,40 @@ QString Json(const QJsonArray& array)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+// Keeps the text of every message of a run and passes it on: a run that stores nothing still
+// tells a script why in its one JSON document.
+class TextLog final : public MessageSink {
+public:
+    TextLog() : m_next(CurrentMessageSink()) { SetMessageSink(this); }
+    ~TextLog() override { SetMessageSink(&m_next); }
+    QStringList Texts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+    int Show(const QString& caption, const QString& text, MessageStyle style, int helpContext) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_texts.append(text);
+        }
+        return m_next.Show(caption, text, style, helpContext);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    MessageSink& m_next;
+    QStringList m_texts;
+};
+
+// What a run that stored nothing prints with --json: no presentation, and the messages it gave.
+QString FailureJsonReport(const QJsonArray& skipped, const QStringList& messages)
+{
+    return QStringLiteral("{\"presentation\": null, \"images\": 0, \"skipped\": %1, \"messages\": %2}\n")
+        .arg(Json(skipped))
+        .arg(Json(QJsonArray::fromStringList(messages)));
+}
+
 QString JsonReport(const QString& plf, const Presentation& presentation, const QJsonArray& skipped)
 {
     const SlideShowSettings& s = presentation.Settings();
@@ -264,7 +276,8 @@ MakeCommand::MakeCommand(const Session& session)
                                                 "nothing is touched")));
     AddJsonOption(QStringLiteral("print one JSON object: {\"presentation\": path, \"images\": n,\n"
                                  "\"skipped\": [{\"input\", \"message\"}], \"settings\": {\"interval\",\n"
-                                 "\"repeat\", \"effect\"}} (the values as stored in the .plf)"));
+                                 "\"repeat\", \"effect\"}} (the values as stored in the .plf); when nothing\n"
+                                 "is stored: {\"presentation\": null, \"images\": 0, \"skipped\", \"messages\": [texts]}"));
     AddOption(QCommandLineOption(QStringLiteral("name"),
                                  QStringLiteral("the presentation's name N (required)"), QStringLiteral("N")),
               true);
@@ -278,6 +291,19 @@ MakeCommand::MakeCommand(const Session& session)
 }
 
 int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
+{
+    if (!Json(parser))
+        return Make(parser, out, err, nullptr);
+    // Whatever ends the run, a script reading stdout gets one JSON document.
+    const TextLog log;
+    QJsonArray skipped;
+    const int status = Make(parser, out, err, &skipped);
+    if (status != ExitOk)
+        out << FailureJsonReport(skipped, log.Texts());
+    return status;
+}
+
+int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skippedOut)
 {
     Presentation presentation;
     presentation.Reset();
@@ -340,6 +366,8 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
         done = 0;
         line.Break();
         const QString file = QFileInfo(inputs.at(current)).fileName();
+        if (n == 0)
+            return;   // a deck without slides: its message says so
         if (KindOf(inputs.at(current)) == DroppedKind::Deck)
             err << "kvpx make: " << file << ": " << n << (n == 1 ? " slide\n" : " slides\n");
         else
@@ -365,6 +393,8 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
         return ExitRefused;
 
     const QJsonArray skipped = SkippedReport(result.shortInputs, inputs, sink);
+    if (skippedOut)
+        *skippedOut = skipped;
 
     // The steps of save as, with --replace in place of its question.
     const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);

@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 
+class QJsonArray;
 class Session;
 
 // kvpx make [--interval S] [--repeat on|off] [--effect NAME] [--quality high|standard]
@@ -17,5 +18,8 @@ protected:
     int Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err) override;
 
 private:
+    // The run itself; skipped receives the inputs passed over, once they are known.
+    int Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skipped);
+
     const Session& m_session;
 };

@@ -20,8 +20,9 @@ namespace {
 constexpr int QuietBatch = 3;
 
 // "<base name>.jpg" for each input; a later input with the same base name gets "-2", "-3"...
-// A name that is one of the inputs themselves is passed over, so no source is overwritten.
-QStringList OutputPaths(const QStringList& files, const QDir& folder)
+// A name that is one of the inputs themselves is passed over, so no source is overwritten; so
+// is a file the folder held before the run, unless replacing it was asked for.
+QStringList OutputPaths(const QStringList& files, const QDir& folder, bool replaceExisting)
 {
     QSet<QString> sources;
     for (const QString& f : files)
@@ -35,6 +36,8 @@ QStringList OutputPaths(const QStringList& files, const QDir& folder)
                                         : QStringLiteral("%1-%2.jpg").arg(base).arg(n);
             const QString path = folder.filePath(name);
             if (taken.contains(name) || sources.contains(QFileInfo(path).absoluteFilePath()))
+                continue;
+            if (!replaceExisting && QFileInfo::exists(path))
                 continue;
             taken.insert(name);
             paths << path;
@@ -64,14 +67,17 @@ NormaliseCommand::NormaliseCommand(const Session& session)
                                 "1024 x 768 (768 x 1024 when taller than wide), turned upright by its stored orientation\n"
                                 "(Exif, TIFF, or the HEIF file's own rotation and mirroring), JPEG at quality Q, with the\n"
                                 "program's Exif header and a 160-pixel thumbnail. Each result is DIR/<base name>.jpg; a\n"
-                                "second file with the same base name gets \"-2\", the next \"-3\". The input files are only\n"
-                                "read. All cores work on the files at once; the results come in input order."),
+                                "second file with the same base name gets \"-2\", the next \"-3\"; so does a name DIR holds\n"
+                                "already, unless --force. The input files are only read. All cores work on the files at\n"
+                                "once; the results come in input order."),
                  QStringLiteral("every file was done"), QStringLiteral("some were dropped or stopped"))
     , m_session(session)
 {
     AddArgument(QStringLiteral("FILE"), QStringLiteral("a JPEG, BMP, PNG, TIFF, WebP, HEIF or AVIF file"), true);
     AddOutputOption(QStringLiteral("the folder for the results (made if missing)"));
     AddQualityOption(QStringLiteral("Q"), QStringLiteral("JPEG quality 1..100 (default: QUALITY_L of the settings)"));
+    AddOption(QCommandLineOption(QStringLiteral("force"),
+                                 QStringLiteral("replace a file DIR/<base name>.jpg that is there already")));
     AddJsonOption(QStringLiteral("print one JSON array, one object per input in input order:\n"
                                  "{\"source\", \"output\" (null unless done), \"width\", \"height\",\n"
                                  " \"outcome\": \"done\" | \"dropped\" | \"stopped\"}"));
@@ -98,7 +104,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         err << "kvpx normalise: cannot make the folder " << outputFolder << '\n';
         return ExitRefused;
     }
-    const QStringList outputs = OutputPaths(files, folder);
+    const QStringList outputs = OutputPaths(files, folder, parser.isSet(QStringLiteral("force")));
     const int total = int(files.size());
 
     QJsonArray results;

@@ -18,11 +18,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
 
 namespace {
+
+constexpr int MessageDeckWithoutSlides = 1200;
 
 // The sizes one slide is drawn at: the slide image and its thumbnail, in pixels.
 struct SlidePlan {
@@ -127,6 +130,14 @@ QList<SlidePlan> PlanSlides(const OfficeEngine& engine, int count)
     return plans;
 }
 
+// A deck without slides has nothing to convert: the user hears so, with the file's name.
+void ReportNoSlides(const QString& sourcePath, const JobReport& report, ConversionResult& outcome)
+{
+    ShowJobMessage(JobMessage{MessageDeckWithoutSlides, {QFileInfo(sourcePath).fileName()}});
+    outcome.noSlides = true;
+    report.Total(0);
+}
+
 } // namespace
 
 ConversionSettings ConversionSettingsFor(const AppSettings& settings)
@@ -152,7 +163,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         return false;
     }
     if (deck.slideCount == 0) {
-        report.Total(0);
+        ReportNoSlides(sourcePath, report, outcome);
         return true;
     }
 
@@ -193,6 +204,11 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     }
 
     const int count = engine.SlideCount();
+    if (count <= 0) {
+        engine.Close();
+        ReportNoSlides(sourcePath, report, outcome);
+        return true;
+    }
     outcome.slideCount = count;
     report.Total(count);
     const int convertible = std::min(count, MaxImages);

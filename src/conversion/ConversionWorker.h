@@ -27,11 +27,13 @@ struct ConversionResult {
     int slideCount = 0;        // slides in the deck
     QList<int> skipped;        // slide numbers that were reached but not added
     bool cancelled = false;    // the user stopped it
+    bool noSlides = false;     // the deck holds no slide: nothing was converted, and the user was told
 };
 
 // Converts the deck into folder: "PPTConvD-001.jpg" onward, one per slide, each with our Exif
 // header and thumbnail, appended to presentation in slide order. Reports the slide count once
 // and a step after each slide; stops after the current slide once cancelling is requested.
+// A deck without slides is said so (1200, naming the file) and converts nothing: noSlides.
 // Returns false, after its message, only when the deck could not be opened at all (103, 117,
 // 188, 1000, 1121 to 1124); every other ending keeps the slides done so far and returns true.
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,

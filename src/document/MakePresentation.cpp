@@ -138,7 +138,7 @@ private:
             m_result.end = End::Cancelled;
         else if (opened && Fits(slides.Count()))
             TakeSlides(slides, folder, index);
-        if (!opened || !converted.skipped.isEmpty() || converted.slideCount > slides.Count())
+        if (!opened || converted.noSlides || !converted.skipped.isEmpty() || converted.slideCount > slides.Count())
             m_result.shortInputs.append(index);
         QDir(folder).removeRecursively();
     }

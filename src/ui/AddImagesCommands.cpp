@@ -97,11 +97,12 @@ bool AddImagesCommands::RunAddImages()
         }
         m_session.PresentationPath = JoinPath(m_session.WorkingFolder(), name + QStringLiteral(".plf"));
         m_session.SetState(AppState::Unsaved);
-        m_window.CommandState(AppState::Unsaved);
         m_window.UpdateTitle(name + QStringLiteral(".plf"));
         strip.ReloadThumbnails(0);
         strip.BringIntoView(count - 1);
         strip.SelectThumbnail(count - 1);
+        // The commands follow the selection just made (the strip reports none the program makes).
+        m_window.CommandState(AppState::Unsaved);
         m_window.UpdateCounter();
         return true;
     }

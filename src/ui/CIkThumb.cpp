@@ -2,6 +2,7 @@
 
 #include "ThumbnailDelegate.h"
 #include "ThumbnailModel.h"
+#include "app/ThreadPriority.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +130,8 @@ bool CIkThumb::BuildList()
     for (const QString& name : std::as_const(toMake)) {
         QPointer<CIkThumb> self(this);
         (void)QtConcurrent::run(&m_pool, [self, cache, folder, name, generation] {
+            // The strip's own pool: its threads stay below the window's priority.
+            LowerCurrentThreadPriority();
             const QImage image = cache->Make(folder, name);
             QMetaObject::invokeMethod(self, [self, name, image, generation] {
                 if (self)

@@ -45,9 +45,10 @@ void ConvertCommands::ConvertDeck(const QString& deckPath, bool dropped)
         m_window.RequestClose();
         return;
     }
-    if (result.cancelled && result.slideCount == 0) {
-        // Cancelled while the office still read the deck: nothing was converted, so there is
-        // no presentation to keep. Back to the empty window, ready for another deck.
+    if ((result.cancelled || result.noSlides) && result.slideCount == 0) {
+        // Cancelled while the office still read the deck, or a deck without slides (the user
+        // has been told): nothing was converted, so there is no presentation to keep. Back to
+        // the empty window, ready for another deck.
         m_session.Document().Reset();
         m_session.SetState(AppState::Empty);
         m_window.CommandState(AppState::Empty);
@@ -64,11 +65,12 @@ void ConvertCommands::ConvertDeck(const QString& deckPath, bool dropped)
         return;
     }
     m_session.SetState(AppState::Unsaved);
-    m_window.CommandState(AppState::Unsaved);
     m_session.PresentationPath = PresentationPathForDeck(m_session.ConversionSourcePath);
     m_window.UpdateTitle(m_session.PresentationPath);
     m_window.Thumbnails().ReloadThumbnails(0);
     m_window.Thumbnails().SelectThumbnail(0);
+    // The commands follow the selection just made (the strip reports none the program makes).
+    m_window.CommandState(AppState::Unsaved);
     m_window.UpdateCounter();
     if (dropped)
         m_window.ThumbnailFocus();

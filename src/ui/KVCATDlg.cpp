@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/ThreadPriority.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -121,10 +122,16 @@ void KVCATDlg::StartWorker()
         QMetaObject::invokeMethod(self, [self, total] { if (self) self->OnProgressTotal(total); },
                                   Qt::QueuedConnection);
     };
-    report.step = [self] {
-        QMetaObject::invokeMethod(self, [self] { if (self) self->OnProgressStep(); }, Qt::QueuedConnection);
+    // Steps are counted here and drawn in one go: a fast batch posts one call per turn of the
+    // window's event loop, not one per image. The dialog outlives the thread, so the count may
+    // be reached through this.
+    report.step = [this, self] {
+        if (m_pendingSteps.fetch_add(1) == 0)
+            QMetaObject::invokeMethod(self, [self] { if (self) self->OnProgressSteps(); }, Qt::QueuedConnection);
     };
     m_thread = std::thread([this, self, report] {
+        // The window's thread draws this dialog: the job must never take the core it needs.
+        LowerCurrentThreadPriority();
         bool ok = false;
         try {
             ok = m_params.worker(report, m_status);
@@ -157,6 +164,12 @@ void KVCATDlg::OnProgressTotal(int total)
     m_counter = 1;
     m_progress->setRange(0, std::max(total, 1));
     m_progress->setValue(0);
+}
+
+void KVCATDlg::OnProgressSteps()
+{
+    for (int steps = m_pendingSteps.exchange(0); steps > 0; --steps)
+        OnProgressStep();
 }
 
 void KVCATDlg::OnProgressStep()

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <thread>
 
 class QLabel;
@@ -52,6 +53,7 @@ protected:
 private:
     void StartWorker();
     void OnProgressTotal(int total);
+    void OnProgressSteps();
     void OnProgressStep();
     void OnCompletion(int command);
     void End(int result);
@@ -60,6 +62,7 @@ private:
     WorkerStatusFlag m_status{WorkerStatus::Running};
     int m_total = 0;
     int m_counter = 0;
+    std::atomic<int> m_pendingSteps{0};   // steps the worker made that are not drawn yet
     bool m_started = false;
     bool m_ended = false;
     QProgressBar* m_progress;

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void convertsIntoTheFolder();
     void jsonReport();
     void refusedDeck();
+    void deckWithoutSlidesIsRefused();
     void interruptEndsTheOffice_data();
     void interruptEndsTheOffice();
     void qualityFromTheSettings_data();
@@ -106,7 +107,9 @@ void ConvertCommandTest::convertsIntoTheFolder()
                                    MakeTestPdf({{720, 540}, {793.7008, 446.4567}, {540, 720}}, "Impress"));
     const QString folder = m_dir.filePath(QStringLiteral("stick/show"));
     QCOMPARE(Run({QStringLiteral("--quality"), QStringLiteral("high"), QStringLiteral("-o"), folder, deck}), 0);
-    QVERIFY2(m_err.contains(QStringLiteral("3/3")), qPrintable(m_err));
+    // Not a terminal: one line a step, never glued together by carriage returns.
+    QVERIFY2(m_err.contains(QStringLiteral("kvpx convert: 1/3\nkvpx convert: 2/3\nkvpx convert: 3/3\n")), qPrintable(m_err));
+    QVERIFY2(!m_err.contains(u'\r'), qPrintable(m_err));
 
     QStringList names;
     QVERIFY(ReadEntryNames(QDir(folder).filePath(QStringLiteral("q3.review.plf")), names));
@@ -139,6 +142,20 @@ void ConvertCommandTest::refusedDeck()
     const QString folder = m_dir.filePath(QStringLiteral("refused"));
     QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), folder, deck}), 1);
     QVERIFY2(m_err.contains(QStringLiteral("選択されたPowerPointファイルの読込みに失敗しました。")), qPrintable(m_err));
+    QVERIFY(m_out.isEmpty());
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Nothing to convert is a refusal that names the deck: no "0 slides" success, no empty .plf.
+void ConvertCommandTest::deckWithoutSlidesIsRefused()
+{
+    QFile fixture(FixturePath(QStringLiteral("decks/px__test__no-slides.pptx")));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QString deck = WriteFile(QStringLiteral("empty talk.pptx"), fixture.readAll());
+    const QString folder = m_dir.filePath(QStringLiteral("no-slides"));
+    QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), folder, deck}), 1);
+    QVERIFY2(m_err.contains(QStringLiteral("empty talk.pptx")), qPrintable(m_err));
+    QVERIFY2(!m_err.contains(QStringLiteral("0 slides")), qPrintable(m_err));
     QVERIFY(m_out.isEmpty());
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

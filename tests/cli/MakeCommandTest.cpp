@@ -289,14 +289,19 @@ void MakeCommandTest::skippedInputs()
     QTemporaryDir stick;
     const QString notes = Input(QStringLiteral("notes.txt"), "not a picture");
     const QString broken = Input(QStringLiteral("broken.jpg"), "not a JPEG either");
+    // A deck without slides gives nothing: a refusal of its own, named, not a silent nothing.
+    QFile emptyDeck(FixturePath(QStringLiteral("decks/px__test__no-slides.pptx")));
+    QVERIFY(emptyDeck.open(QIODevice::ReadOnly));
+    const QString noSlides = Input(QStringLiteral("no slides.pptx"), emptyDeck.readAll());
     const KvpxRun r = Make({QStringLiteral("--json"), QStringLiteral("--name"), QStringLiteral("Talk"), QStringLiteral("-o"),
-                            stick.path(), notes, m_landscape, broken});
+                            stick.path(), notes, m_landscape, broken, noSlides});
     QCOMPARE(r.status, 0);
     const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(report.value(QStringLiteral("images")).toInt(), 1);
     QCOMPARE(report.value(QStringLiteral("skipped")).toArray(),
              (QJsonArray{QJsonObject{{QStringLiteral("input"), notes}, {QStringLiteral("message"), Text(1101, {QStringLiteral("notes.txt")})}},
-                         QJsonObject{{QStringLiteral("input"), broken}, {QStringLiteral("message"), Text(169)}}}));
+                         QJsonObject{{QStringLiteral("input"), broken}, {QStringLiteral("message"), Text(169)}},
+                         QJsonObject{{QStringLiteral("input"), noSlides}, {QStringLiteral("message"), Text(1200, {QStringLiteral("no slides.pptx")})}}}));
     QCOMPARE(Files(stick.filePath(QStringLiteral("Talk"))), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk.plf")}));
 }
 
@@ -373,9 +378,12 @@ void MakeCommandTest::failingMedium_data()
     QTest::addColumn<QString>("options");   // of the tmpfs
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("json");
     // Room for the folder and a part of the images.
-    QTest::newRow("full") << QStringLiteral("size=32k") << false << 185;
-    QTest::newRow("write-protected") << QStringLiteral("size=1m") << true << 166;
+    QTest::newRow("full") << QStringLiteral("size=32k") << false << 185 << false;
+    QTest::newRow("write-protected") << QStringLiteral("size=1m") << true << 166 << false;
+    // A script still gets its one JSON document, saying why nothing was stored.
+    QTest::newRow("full, JSON") << QStringLiteral("size=32k") << false << 185 << true;
 }
 
 void MakeCommandTest::failingMedium()
@@ -383,16 +391,30 @@ void MakeCommandTest::failingMedium()
     QFETCH(QString, options);
     QFETCH(bool, readOnly);
     QFETCH(int, message);
+    QFETCH(bool, json);
     ScopedTmpfs medium(options.toLatin1().constData());
     if (!medium.Mounted())
         QSKIP("needs root to mount a file system");
     if (readOnly)
         QVERIFY(medium.RemountReadOnly());
-    const KvpxRun r = Make({QStringLiteral("--name"), QStringLiteral("Talk"), QStringLiteral("-o"), medium.Path(), m_deck,
-                            m_landscape, m_portrait});
+    QStringList args{QStringLiteral("--name"), QStringLiteral("Talk"), QStringLiteral("-o"), medium.Path(), m_deck,
+                     m_landscape, m_portrait};
+    if (json)
+        args.prepend(QStringLiteral("--json"));
+    const KvpxRun r = Make(args);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(Text(message)), qPrintable(r.err));
-    QVERIFY(r.out.isEmpty());
+    if (json) {
+        QJsonParseError error;
+        const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(r.out.count(u'\n'), 1);
+        QVERIFY(report.value(QStringLiteral("presentation")).isNull());
+        QCOMPARE(report.value(QStringLiteral("images")).toInt(-1), 0);
+        QVERIFY2(report.value(QStringLiteral("messages")).toArray().contains(Text(message)), qPrintable(r.out));
+    } else {
+        QVERIFY(r.out.isEmpty());
+    }
     // Neither is written to: the images can never fit on the full one, which is known before
     // the store begins.
     QVERIFY(!r.err.contains(QStringLiteral("storing 1/")));

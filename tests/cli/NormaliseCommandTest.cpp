@@ -31,6 +31,8 @@ private Q_SLOTS:
     void initTestCase();
     void jsonReportsEveryInputInOrder();
     void plainOutputAndQuality();
+    void keepsFilesItDidNotWrite_data();
+    void keepsFilesItDidNotWrite();
     void stopLeavesTheRestUnbegun();
     void messagesAndProgressInInputOrder();
     void usageErrors_data();
@@ -124,6 +126,33 @@ void NormaliseCommandTest::plainOutputAndQuality()
     QVERIFY(QFileInfo(low + QStringLiteral("/q.jpg")).size() < QFileInfo(high + QStringLiteral("/q.jpg")).size());
 }
 
+void NormaliseCommandTest::keepsFilesItDidNotWrite_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("kept: the result takes the next name") << false << QStringLiteral("k-2.jpg");
+    QTest::newRow("--force replaces it") << true << QStringLiteral("k.jpg");
+}
+
+// A DIR/<name>.jpg that was there before the run is someone's file, not a result of this run.
+void NormaliseCommandTest::keepsFilesItDidNotWrite()
+{
+    QFETCH(bool, force);
+    QFETCH(QString, output);
+    const QString source = Source(QStringLiteral("k.jpg"), EncodeJpeg(DetailedPicture(320, 240), 90));
+    QTemporaryDir outDir;
+    QVERIFY(WriteBytes(outDir.filePath(QStringLiteral("k.jpg")), "the user's own file"));
+    QStringList args{QStringLiteral("normalise"), QStringLiteral("-o"), outDir.path(), source};
+    if (force)
+        args.insert(1, QStringLiteral("--force"));
+    const KvpxRun r = RunKvpx(args);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, source + QStringLiteral(" -> ") + outDir.filePath(output) + QStringLiteral(" (1024x768)\n"));
+    QFile kept(outDir.filePath(QStringLiteral("k.jpg")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll() == QByteArray("the user's own file"), !force);
+}
+
 void NormaliseCommandTest::stopLeavesTheRestUnbegun()
 {
     const QString good = Source(QStringLiteral("good.jpg"), EncodeJpeg(DetailedPicture(800, 600), 90));
@@ -207,7 +236,9 @@ void NormaliseCommandTest::qualityFromTheSettings()
     const SettingsFileFixture fixture(settings);
     QVERIFY(fixture.Placed());
     const QString source = Source(QStringLiteral("settings.jpg"), EncodeJpeg(DetailedPicture(640, 480), 95));
-    const QString folder = m_dir.filePath(QStringLiteral("out-settings"));
+    // A folder of its own: a run never replaces the result of another.
+    const QTemporaryDir out;
+    const QString folder = out.path();
     const KvpxRun r = RunKvpx(QStringList{QStringLiteral("normalise"), QStringLiteral("-o"), folder, source} + options);
     QCOMPARE(r.status, 0);
     const QByteArray written = ReadBytes(folder + QStringLiteral("/settings.jpg"));

@@ -215,6 +215,9 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
              QStringLiteral("( %1 / %2 )").arg(selectedAfter + 1).arg(layout.size()));
     QVERIFY(window->SaveButton()->isEnabled());
     QVERIFY(window->isVisible());
+    // The moves follow the selection the addition made.
+    QCOMPARE(window->MenuAction(CommandId::MoveEarlier)->isEnabled(), selectedAfter != 0);
+    QCOMPARE(window->MenuAction(CommandId::MoveLater)->isEnabled(), selectedAfter != layout.size() - 1);
     if (Start(start) == Start::Empty) {
         // A new presentation in the working folder, with nothing to undo.
         const QString name = LoadText(176) + QStringLiteral(".plf");

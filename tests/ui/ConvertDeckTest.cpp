@@ -51,11 +51,13 @@ private Q_SLOTS:
     void cancelledChoiceChangesNothing();
     void refusedDeckEndsTheProgram();
     void cancelWhileTheOfficeWorks();
+    void deckWithoutSlidesLeavesTheWindowEmpty();
     void noOfficeMeansNoConvertCommand_data();
     void noOfficeMeansNoConvertCommand();
 
 private:
     std::unique_ptr<MainDialog> MakeWindow();
+    void CheckEmptyWindow(MainDialog& window, const QString& title);
 
     QTemporaryDir m_dir;
     QString m_workingFolder;
@@ -64,6 +66,7 @@ private:
     ScriptedOfficeEngine* m_engine = nullptr;
     OfficeStatus m_openStatus = OfficeStatus::Ok;
     bool m_openWaitsForCancel = false;
+    int m_slideCount = 3;
 };
 
 void ConvertDeckTest::initTestCase()
@@ -76,13 +79,14 @@ void ConvertDeckTest::init()
 {
     m_openStatus = OfficeStatus::Ok;
     m_openWaitsForCancel = false;
+    m_slideCount = 3;
     m_chooser.answer = m_dir.filePath(QStringLiteral("talks/quarterly.review.ppt"));
     m_session = std::make_unique<Session>();
     m_session->SetWorkingFolder(m_workingFolder);
     m_session->SetOfficeEngineMaker([this] {
         auto engine = std::make_unique<ScriptedOfficeEngine>();
         engine->openStatus = m_openStatus;
-        engine->slideCount = 3;
+        engine->slideCount = m_slideCount;
         engine->openWaitsForCancel = m_openWaitsForCancel;
         m_engine = engine.get();
         return engine;
@@ -104,6 +108,18 @@ std::unique_ptr<MainDialog> ConvertDeckTest::MakeWindow()
     return window;
 }
 
+// The empty window, ready for another deck, with nothing to save.
+void ConvertDeckTest::CheckEmptyWindow(MainDialog& window, const QString& title)
+{
+    QCOMPARE(m_session->State(), AppState::Empty);
+    QCOMPARE(m_session->Document().Count(), 0);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.EmptyPicture()->isVisible());
+    QVERIFY(window.MenuAction(CommandId::Convert)->isEnabled());
+    QVERIFY(!window.SaveButton()->isEnabled());
+    QCOMPARE(window.windowTitle(), title);
+}
+
 void ConvertDeckTest::convertsIntoANewPresentation()
 {
     TestMessageSink sink;
@@ -123,6 +139,9 @@ void ConvertDeckTest::convertsIntoANewPresentation()
     QCOMPARE(window->ThumbnailList()->Count(), 3);
     QCOMPARE(window->Thumbnails().FirstSelectedThumbnail(), 0);
     QCOMPARE(window->Counter()->text(), QStringLiteral("( 1 / 3 )"));
+    // The first slide is selected: nothing goes before it.
+    QVERIFY(!window->MenuAction(CommandId::MoveEarlier)->isEnabled());
+    QVERIFY(window->MenuAction(CommandId::MoveLater)->isEnabled());
     QVERIFY(window->windowTitle().contains(QStringLiteral("quarterly.review")));
     QVERIFY(!window->MenuAction(CommandId::Convert)->isEnabled());
     QVERIFY(window->isVisible());
@@ -175,13 +194,22 @@ void ConvertDeckTest::cancelWhileTheOfficeWorks()
     QVERIFY(pressed);
     QVERIFY(sink.numbers().isEmpty());
     // Nothing was converted: back to the empty window, ready for another deck.
-    QCOMPARE(m_session->State(), AppState::Empty);
-    QCOMPARE(m_session->Document().Count(), 0);
-    QVERIFY(window->isVisible());
-    QVERIFY(window->EmptyPicture()->isVisible());
-    QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
-    QVERIFY(!window->SaveButton()->isEnabled());
-    QCOMPARE(window->windowTitle(), title);
+    CheckEmptyWindow(*window, title);
+}
+
+// A deck without slides is said so, by name, and leaves the window as it was: empty, ready for
+// another deck, with nothing to save or clear.
+void ConvertDeckTest::deckWithoutSlidesLeavesTheWindowEmpty()
+{
+    TestMessageSink sink;
+    auto window = MakeWindow();
+    m_slideCount = 0;
+    const QString title = window->windowTitle();
+    window->RunCommand(CommandId::Convert);
+    QCOMPARE(sink.shown().size(), 1);
+    QVERIFY2(sink.shown().first().text.contains(QStringLiteral("quarterly.review.ppt")),
+             qPrintable(sink.shown().first().text));
+    CheckEmptyWindow(*window, title);
 }
 
 void ConvertDeckTest::noOfficeMeansNoConvertCommand_data()

@@ -1,6 +1,9 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/AppState.h"
+#include "app/EventLoopStallProbe.h"
+#include "app/OrderedWorkers.h"
+#include "app/ThreadPriority.h"
 #include "app/Messages.h"
 #include "ui/KVCATDlg.h"
 #include "ui/QtMessageSink.h"
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void closeRequestIsIgnored();
     void destroyingStopsTheWorker();
     void throwingWorkerFails();
+    void busyJobLeavesTheDialogResponsive();
 };
 
 void KVCATDlgTest::captions_data()
@@ -336,6 +340,50 @@ void KVCATDlgTest::throwingWorkerFails()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(IDCANCEL));
     QCOMPARE(dialog.Status(), WorkerStatus::Failed);
+}
+
+// A job that keeps every core busy (its own thread and a batch on all cores, reporting a step
+// for each of thousands of small items) runs below the window's priority, every step is drawn,
+// and the dialog's event loop keeps turning.
+void KVCATDlgTest::busyJobLeavesTheDialogResponsive()
+{
+    const int windowNice = CurrentThreadNice();
+    std::atomic<int> jobNice{-100};
+    std::atomic<int> workerNice{-100};
+    constexpr int Items = 4000;
+    KVCATDlg dialog(AppState::AddingImages, [&](const JobReport& report, const WorkerStatusFlag&) {
+        jobNice = CurrentThreadNice();
+        report.Total(Items);
+        const int threads = std::max(2, QThread::idealThreadCount());
+        OrderedWorkers<int> batch(Items, [&](int index) {
+            workerNice = CurrentThreadNice();
+            // About half a millisecond of arithmetic per item.
+            volatile double sink = index;
+            for (int i = 0; i < 200000; ++i)
+                sink = sink * 1.0000001 + 1.0;
+            return index;
+        });
+        batch.Start(threads, 2 * threads);
+        for (int i = 0; i < Items; ++i) {
+            batch.Take(i);
+            report.Step();
+        }
+        return true;
+    });
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    EventLoopStallProbe probe;
+    probe.Start();
+    dialog.open();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    probe.Stop();
+    QCOMPARE(dialog.Counter(), Items + 1);
+    QCOMPARE(dialog.PercentText(), QStringLiteral("100"));
+    QCOMPARE(jobNice.load(), std::min(19, windowNice + 10));
+    QCOMPARE(workerNice.load(), std::min(19, windowNice + 10));
+    QCOMPARE(dialog.ProgressBar()->value(), Items);
+    qInfo("longest stall of the event loop: %lld ms", probe.LongestStallMs());
+    // Generous: the machine that runs the tests is shared. The goal is far below this.
+    QVERIFY2(probe.LongestStallMs() < 1000, qPrintable(QString::number(probe.LongestStallMs())));
 }
 
 KV_TEST_MAIN(KVCATDlgTest, QApplication)

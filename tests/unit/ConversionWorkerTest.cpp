@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -333,7 +334,11 @@ void ConversionWorkerTest::deckWithoutSlides()
     engine.slideCount = 0;
     const Run run = Convert(engine);
     QVERIFY(run.ok);
-    QVERIFY(sink.numbers().isEmpty());
+    // Said so, naming the deck; nothing converted, and no presentation to keep.
+    QCOMPARE(sink.shown().size(), 1);
+    QVERIFY2(sink.shown().first().text.contains(QFileInfo(engine.openedPath).fileName()),
+             qPrintable(sink.shown().first().text));
+    QVERIFY(run.result.noSlides);
     QCOMPARE(run.total, 0);
     QCOMPARE(run.steps, 0);
     QCOMPARE(m_presentation.Count(), 0);
@@ -345,9 +350,10 @@ void ConversionWorkerTest::deckFileToldBeforeTheOffice_data()
     QTest::addColumn<QString>("deck");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QList<int>>("messages");
-    // The office would make one blank slide of these, or fail without saying why.
-    QTest::newRow("ppt without slides") << "poi__empty.ppt" << true << QList<int>{};
-    QTest::newRow("pptx without slides") << "px__test__no-slides.pptx" << true << QList<int>{};
+    // The office would make one blank slide of these, or fail without saying why. A deck
+    // without slides is told in a composed text (no number of its own) that names the file.
+    QTest::newRow("ppt without slides") << "poi__empty.ppt" << true << QList<int>{0};
+    QTest::newRow("pptx without slides") << "px__test__no-slides.pptx" << true << QList<int>{0};
     QTest::newRow("ppt with a password") << "poi__Password_Protected-hello.ppt" << false << QList<int>{1001};
     QTest::newRow("odp with a password") << "password.odp" << false << QList<int>{1001};
 }
@@ -362,6 +368,9 @@ void ConversionWorkerTest::deckFileToldBeforeTheOffice()
     const Run run = Convert(engine, ConversionSettings(), 0, FixturePath(QStringLiteral("decks/") + deck));
     QCOMPARE(run.ok, ok);
     QCOMPARE(sink.numbers(), messages);
+    QCOMPARE(run.result.noSlides, ok);
+    if (ok)
+        QVERIFY2(sink.shown().first().text.contains(deck), qPrintable(sink.shown().first().text));
     QCOMPARE(engine.opens.load(), 0);
     QCOMPARE(run.total, ok ? 0 : -1);
     QCOMPARE(run.result.slideCount, 0);

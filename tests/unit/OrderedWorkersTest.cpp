@@ -1,4 +1,5 @@
 #include "app/OrderedWorkers.h"
+#include "app/ThreadPriority.h"
 
 #include <QTest>
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void nothingBegunAfterTheItemThatEndsTheBatch();
     void aThrowingItemFailsOnlyItself();
     void finishDiscardsWhatWasNotTaken();
+    void workersRunBelowTheCallersPriority();
 };
 
 void OrderedWorkersTest::resultsInIndexOrder_data()
@@ -124,6 +126,18 @@ void OrderedWorkersTest::finishDiscardsWhatWasNotTaken()
     for (int result : discarded)
         QVERIFY(result >= 1 && result <= 4);
     workers.Finish([&](int&) { QFAIL("discarded twice"); });
+}
+
+// The caller may be the window's thread: on busy cores the workers must give way to it.
+void OrderedWorkersTest::workersRunBelowTheCallersPriority()
+{
+    const int caller = CurrentThreadNice();
+    OrderedWorkers<int> workers(4, [](int) { return CurrentThreadNice(); });
+    workers.Start(2, 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(workers.Take(i), std::min(19, caller + 10));
+    workers.Finish();
+    QCOMPARE(CurrentThreadNice(), caller);
 }
 
 QTEST_APPLESS_MAIN(OrderedWorkersTest)
