@@ -9,6 +9,7 @@
 #include "ScriptedOfficeEngine.h"
 #include "app/AddImagesInput.h"
 #include "app/EventLoopStallProbe.h"
+#include "app/MemoryReuse.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "document/AddImagesWorker.h"
@@ -77,6 +78,8 @@ QStringList MakePhotos(const QString& folder, int count)
 
 int main(int argc, char* argv[])
 {
+    // As the desktop program starts.
+    KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     QString deck;

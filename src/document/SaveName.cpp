@@ -14,6 +14,8 @@ namespace {
 constexpr int MaxNameLength = 60;
 constexpr int TooLong = 228;
 constexpr int Unusable = 192;
+constexpr int DeviceNameRefused = 1201;
+constexpr int TrailingDotOrSpace = 1202;
 
 bool ForbiddenCharacter(QChar c)
 {
@@ -65,12 +67,23 @@ QString WithoutPlfExtension(const QString& name)
 
 bool UnusableFileName(const QString& name)
 {
+    return UnusableNameMessage(name) != 0;
+}
+
+int UnusableNameMessage(const QString& name)
+{
     for (const QChar c : name) {
         if (ForbiddenCharacter(c))
-            return true;
+            return Unusable;
     }
-    return name == QLatin1String(".") || name == QLatin1String("..") || name.endsWith(QLatin1Char('.'))
-        || name.endsWith(QLatin1Char(' ')) || DeviceName(name);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return Unusable;
+    // The characters are fine, the name is not: say which rule it breaks.
+    if (DeviceName(name))
+        return DeviceNameRefused;
+    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return TrailingDotOrSpace;
+    return 0;
 }
 
 SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
@@ -79,7 +92,9 @@ SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
     check.name = WithoutPlfExtension(typed);
     if (check.name.size() > MaxNameLength)
         check.message = TooLong;
-    else if (UnusableFileName(check.name) || FileSystemRefuses(check.name, workingFolder))
+    else if (const int message = UnusableNameMessage(check.name); message != 0)
+        check.message = message;
+    else if (FileSystemRefuses(check.name, workingFolder))
         check.message = Unusable;
     return check;
 }

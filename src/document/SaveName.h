@@ -13,10 +13,13 @@ QString WithoutPlfExtension(const QString& name);
 // characters (control characters and \ / : * ? " < > |), ".", "..", a name ending in a dot or
 // a space, and the device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension).
 bool UnusableFileName(const QString& name);
+// The message that says why a name is unusable: 1201 a device name, 1202 a trailing dot or
+// space, 192 for the rest (a forbidden character, "." or ".."); 0 for a usable name.
+int UnusableNameMessage(const QString& name);
 
 struct SaveNameCheck {
     QString name;      // the name as accepted (without ".plf")
-    int message = 0;   // 0 accepted; 228 too long; 192 not usable as a file name
+    int message = 0;   // 0 accepted; 228 too long; else why it is unusable (UnusableNameMessage, or 192)
 };
 
 // Checks a typed name: at most 60 characters; not an UnusableFileName; and a file of that name

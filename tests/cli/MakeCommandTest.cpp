@@ -230,9 +230,9 @@ void MakeCommandTest::nameRefusals_data()
     QTest::newRow("a separator") << QStringLiteral("a/b") << 0 << 192;
     QTest::newRow("a colon") << QStringLiteral("a:b") << 0 << 192;
     QTest::newRow("dot dot") << QStringLiteral("..") << 0 << 192;
-    QTest::newRow("ends in a dot") << QStringLiteral("Talk.") << 0 << 192;
-    QTest::newRow("ends in a space") << QStringLiteral("Talk ") << 0 << 192;
-    QTest::newRow("a device") << QStringLiteral("CON") << 0 << 192;
+    QTest::newRow("ends in a dot") << QStringLiteral("Talk.") << 0 << 1202;
+    QTest::newRow("ends in a space") << QStringLiteral("Talk ") << 0 << 1202;
+    QTest::newRow("a device") << QStringLiteral("CON") << 0 << 1201;
     // folder + 2 * name + 10 > 255
     QTest::newRow("path too long") << QString(23, u'n') << 200 << 113;
 }

@@ -52,7 +52,8 @@ void SaveDialogsTest::nameDialogOk_data()
     QTest::newRow(".plf typed") << QStringLiteral("Talk.plf") << QStringLiteral("Talk") << 0;
     QTest::newRow("too long") << QString(61, u'a') << QString() << 228;
     QTest::newRow("separator") << QStringLiteral("a/b") << QString() << 192;
-    QTest::newRow("device name") << QStringLiteral("nul") << QString() << 192;
+    QTest::newRow("device name") << QStringLiteral("nul") << QString() << 1201;
+    QTest::newRow("trailing dot") << QStringLiteral("a.") << QString() << 1202;
     QTest::newRow("file of the working folder") << QStringLiteral("thumbnail.dat") << QString() << 192;
 }
 
