@@ -16,7 +16,7 @@
 
 // Every command refuses an input that is not a regular file at once: a pipe under a deck's, an
 // image's or a presentation file's name must neither hang the command nor be read without end.
-class SpecialFilesTest : public QObject {
+class NonRegularFilesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -24,7 +24,7 @@ private Q_SLOTS:
     void pipesAreRefusedAtOnce();
 };
 
-void SpecialFilesTest::pipesAreRefusedAtOnce_data()
+void NonRegularFilesTest::pipesAreRefusedAtOnce_data()
 {
     QTest::addColumn<QStringList>("command");   // PIPE stands for the pipe's path, OUT for a folder
     QTest::addColumn<QString>("name");
@@ -48,7 +48,7 @@ void SpecialFilesTest::pipesAreRefusedAtOnce_data()
     }
 }
 
-void SpecialFilesTest::pipesAreRefusedAtOnce()
+void NonRegularFilesTest::pipesAreRefusedAtOnce()
 {
     QFETCH(QStringList, command);
     QFETCH(QString, name);
@@ -84,5 +84,5 @@ void SpecialFilesTest::pipesAreRefusedAtOnce()
     QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
 }
 
-KV_TEST_MAIN(SpecialFilesTest, QGuiApplication)
-#include "SpecialFilesTest.moc"
+KV_TEST_MAIN(NonRegularFilesTest, QGuiApplication)
+#include "NonRegularFilesTest.moc"
