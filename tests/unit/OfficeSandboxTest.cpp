@@ -55,7 +55,8 @@ void OfficeSandboxTest::walls_data()
     QTest::addColumn<qint64>("memoryBytes");
     QTest::addColumn<bool>("worksInside");
     // $OUTSIDE is a folder of the test beside the job folder, $JOB the job folder.
-    QTest::newRow("web server on this machine") << QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/$PORT") << qint64(0) << false;
+    QTest::newRow("web server on this machine") << QStringLiteral(
+        "perl -MIO::Socket::INET -e 'IO::Socket::INET->new(PeerAddr => \"127.0.0.1:$ENV{PORT}\") or exit 1'") << qint64(0) << false;
     QTest::newRow("write beside the job folder") << QStringLiteral("echo x > \"$OUTSIDE/written\"") << qint64(0) << false;
     QTest::newRow("read beside the job folder") << QStringLiteral("cat \"$OUTSIDE/secret.png\" >/dev/null") << qint64(0)
                                                 << false;
@@ -109,9 +110,8 @@ void OfficeSandboxTest::walls()
                                               + QString::fromLatin1(said)));
         if (sandboxed)
             QVERIFY(!QFile::exists(outside + QStringLiteral("/written")));
-        if (probe.contains(QStringLiteral("/dev/tcp"))) {
+        if (probe.contains(QStringLiteral("PORT")))
             QTRY_COMPARE(server.Connections(), 1);   // the one from outside only
-        }
     }
 }
 
