@@ -9,7 +9,8 @@ inline constexpr std::uint8_t HighQualityFormat = 1;
 inline constexpr std::uint8_t StandardFormat = 2;
 
 // The user's settings for the whole run; the field names are the keys of the settings file.
-// Loaded once at start, written once at exit; only the options dialog changes a value.
+// Loaded once at start, written once at exit; the options dialog changes a value, and the file
+// dialogs keep the folders chosen in them.
 struct AppSettings {
     QString PPTF_DEFAULT_FOLDER;
     QString HOLD_DEFAULT_FOLDER;

@@ -10,17 +10,21 @@ const QStringList& ImageExtensions()
     return images;
 }
 
+const QStringList& DeckExtensions()
+{
+    static const QStringList decks{
+        QStringLiteral(".ppt"), QStringLiteral(".pptx"), QStringLiteral(".odp"), QStringLiteral(".pdf"),
+    };
+    return decks;
+}
+
 DroppedKind KindOf(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = (dot < 0 ? path : path.mid(dot)).toLower();
-    const QStringList& images = ImageExtensions();
-    static const QStringList decks{
-        QStringLiteral(".ppt"), QStringLiteral(".pptx"), QStringLiteral(".odp"), QStringLiteral(".pdf"),
-    };
-    if (images.contains(extension))
+    if (ImageExtensions().contains(extension))
         return DroppedKind::Image;
-    if (decks.contains(extension))
+    if (DeckExtensions().contains(extension))
         return DroppedKind::Deck;
     if (extension == QLatin1String(".plf"))
         return DroppedKind::Presentation;

@@ -12,6 +12,8 @@ enum class DroppedKind { Image, Deck, Presentation, Other };
 // The extensions of images, lower case with their dot: ".jpg", ".jpeg", ".bmp"; also ".png",
 // ".tif", ".tiff", ".webp", and the phone formats ".heic", ".heif", ".avif".
 const QStringList& ImageExtensions();
+// The extensions of slide decks: ".ppt"; also ".pptx", ".odp" and ".pdf".
+const QStringList& DeckExtensions();
 DroppedKind KindOf(const QString& path);
 
 // Keeps the images of list (those of ImageExtensions),

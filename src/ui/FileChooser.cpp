@@ -1,5 +1,8 @@
 #include "FileChooser.h"
 
+#include "app/MessageFormat.h"
+#include "app/StringTable.h"
+
 QStringList QtNameFilters(const QString& filter)
 {
     // Pairs of description and pattern list, separated by bars; the list ends with two bars.
@@ -13,4 +16,13 @@ QStringList QtNameFilters(const QString& filter)
         filters.append(description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;
+}
+
+QString ExtensionsFilter(int message, const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QLatin1Char('*') + extension);
+    const QString list = patterns.join(QLatin1Char(';'));
+    return FormatMessageText(LoadText(message), {list}) + QLatin1Char('|') + list + QStringLiteral("||");
 }

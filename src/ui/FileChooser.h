@@ -8,13 +8,13 @@ class QWidget;
 // One request for the file-open dialog.
 struct FileChooserRequest {
     QString title;
-    QString filter;        // the program's filter text: "description|pattern;pattern||"
-    QString extraFilter;   // entries of ours offered after those, in the same form
+    QString allKindsFilter; // offered first and selected: every kind this selection takes
+    QString filter;         // the selection's own filter text: "description|pattern;pattern||"
     QString startFolder;
     bool multiple = false;
 };
 
-// Lets the user pick existing files. The window uses the system's dialog; tests answer from a
+// Lets the user pick existing files. The window uses its own file dialog; tests answer from a
 // script, so no test ever waits for a click.
 class FileChooser {
 public:
@@ -25,3 +25,7 @@ public:
 
 // The filter text in Qt's form, "description (*.a *.b)", one filter per entry.
 QStringList QtNameFilters(const QString& filter);
+
+// A filter text of one entry for the given extensions (".jpg", ...): the description is the text
+// of message number with "%s" filled by the patterns, "*.jpg;*.jpeg".
+QString ExtensionsFilter(int message, const QStringList& extensions);

@@ -16,7 +16,10 @@
 #include "QtFileChooser.h"
 #include "SaveCommands.h"
 #include "ThumbnailOperations.h"
+#include "app/DropOutcome.h"
 #include "app/Messages.h"
+#include "app/NearestExistingFolder.h"
+#include "app/SettingsFile.h"
 #include "app/Session.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
@@ -320,36 +323,38 @@ void MainDialog::SortByName(QStringList& list)
 
 bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
 {
-    const AppSettings& settings = m_session.Settings();
+    AppSettings& settings = m_session.Settings();
     FileChooserRequest request;
     QString* remembered = nullptr;
-    QString fallback;
+    // The settings key that keeps the folder for the next run; it is also where the selection
+    // starts when none was chosen in this run.
+    QString* kept = nullptr;
     switch (mode) {
     case FileSelectionMode::Presentation:
         request.filter = LoadText(124);
         request.title = LoadText(107);
         remembered = &m_session.LastPresentationFolder;
-        fallback = settings.HOLD_DEFAULT_FOLDER;
+        kept = &settings.HOLD_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::Images:
+        request.allKindsFilter = ExtensionsFilter(1240, ImageExtensions());
         request.filter = LoadText(125);
-        request.extraFilter = LoadText(1020);
         request.title = LoadText(186);
         request.multiple = true;
         remembered = &m_session.LastImageFolder;
-        fallback = settings.PPTF_DEFAULT_FOLDER;
+        kept = &settings.PPTF_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::PowerPoint:
+        request.allKindsFilter = ExtensionsFilter(1241, DeckExtensions());
         request.filter = LoadText(153);
-        request.extraFilter = LoadText(1021);
         request.title = LoadText(151);
         remembered = &m_session.LastPowerPointFolder;
-        fallback = settings.PPTF_DEFAULT_FOLDER;
+        kept = &settings.PPTF_DEFAULT_FOLDER;
         break;
     }
 
     for (;;) {
-        request.startFolder = remembered->isEmpty() ? fallback : *remembered;
+        request.startFolder = NearestExistingFolder(remembered->isEmpty() ? *kept : *remembered);
         QStringList chosen;
         if (!m_services.chooser->Choose(this, request, &chosen) || chosen.isEmpty())
             return false;
@@ -363,6 +368,8 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
             continue;
         }
         *remembered = FolderOf(chosen.first());
+        if (remembered->size() <= MaxPathLength)
+            *kept = *remembered;
         return true;
     }
 }

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/DropOutcome.h"
+#include "app/MessageFormat.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "app/WorkingFolder.h"
@@ -250,18 +251,18 @@ void AddImagesCommandTest::fileDialogsOfferOurKinds()
     QCOMPARE(m_chooser.asked.size(), 2);
     const FileChooserRequest images = m_chooser.asked.at(0);
     QCOMPARE(images.filter, LoadText(125));
-    QCOMPARE(images.extraFilter, LoadText(1020));
-    // The filter offers every image the program takes.
+    // The first filter offers every image the program takes, from the program's one list.
     QStringList patterns;
     for (const QString& extension : ImageExtensions())
         patterns.append(QLatin1Char('*') + extension);
-    QCOMPARE(images.extraFilter.section(u'|', 1, 1).split(u';'), patterns);
+    QCOMPARE(images.allKindsFilter.section(u'|', 1, 1).split(u';'), patterns);
+    QCOMPARE(images.allKindsFilter.section(u'|', 0, 0), FormatMessageText(LoadText(1240), {patterns.join(u';')}));
     QCOMPARE(images.title, LoadText(186));
     QVERIFY(images.multiple);
     const FileChooserRequest decks = m_chooser.asked.at(1);
     QCOMPARE(decks.filter, LoadText(153));
-    QCOMPARE(decks.extraFilter, LoadText(1021));
-    QCOMPARE(QtNameFilters(decks.extraFilter), QStringList{LoadText(1021).section(u'|', 0, 0) + QStringLiteral(" (*.ppt *.pptx *.odp *.pdf)")});
+    QCOMPARE(QtNameFilters(decks.allKindsFilter),
+             QStringList{QStringLiteral("すべてのスライドファイル（*.ppt;*.pptx;*.odp;*.pdf） (*.ppt *.pptx *.odp *.pdf)")});
     QVERIFY(sink.numbers().isEmpty());
     QCOMPARE(m_session->State(), AppState::Empty);
     QCOMPARE(m_enginesMade, 0);

@@ -3,7 +3,12 @@
 #include "DropFiles.h"
 #include "ImageFixtures.h"
 #include "ScriptedDialogs.h"
+#include "app/DropOutcome.h"
 #include "app/Session.h"
+#include "app/SettingsFile.h"
+#include "app/StringTable.h"
+#include "ui/FileChooser.h"
+#include "ui/QtFileChooser.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/DropErea.h"
@@ -12,6 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -38,6 +49,9 @@ private Q_SLOTS:
     void fileSelection_data();
     void fileSelection();
     void fileSelectionRemembersFolder();
+    void fileSelectionRemembersFolderNextRun();
+    void fileSelectionStartsInAnExistingFolder();
+    void fileDialogShowsEverything();
     void fileSelectionCancelled();
     void imageLimitAsksAgain();
     void ctrlNotHeld();
@@ -214,16 +228,21 @@ void MainDialogTest::fileSelection_data()
     QTest::addColumn<FileSelectionMode>("mode");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("firstFilter");
     QTest::addColumn<bool>("multiple");
     QTest::addColumn<QString>("startFolder");
     QTest::newRow("presentation") << FileSelectionMode::Presentation << QStringLiteral("開く")
-                                  << QStringLiteral("プレゼンテーションファイル（*.plf）|*.plf||") << false
-                                  << QStringLiteral("/hold");
+                                  << QStringLiteral("プレゼンテーションファイル（*.plf）|*.plf||") << QString() << false
+                                  << QStringLiteral("hold");
     QTest::newRow("images") << FileSelectionMode::Images << QStringLiteral("追加画像を選択")
-                            << QStringLiteral("画像ファイル（*.jpg;*.jpeg;*.bmp）|*.jpg;*.jpeg;*.bmp||") << true
-                            << QStringLiteral("/pptf");
+                            << QStringLiteral("画像ファイル（*.jpg;*.jpeg;*.bmp）|*.jpg;*.jpeg;*.bmp||")
+                            << QStringLiteral("すべての画像ファイル（*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif）|"
+                                              "*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif||")
+                            << true << QStringLiteral("pptf");
     QTest::newRow("deck") << FileSelectionMode::PowerPoint << QStringLiteral("PowerPointファイルを選択")
-                          << QStringLiteral("PowerPointファイル（*.ppt）|*.ppt||") << false << QStringLiteral("/pptf");
+                          << QStringLiteral("PowerPointファイル（*.ppt）|*.ppt||")
+                          << QStringLiteral("すべてのスライドファイル（*.ppt;*.pptx;*.odp;*.pdf）|*.ppt;*.pptx;*.odp;*.pdf||")
+                          << false << QStringLiteral("pptf");
 }
 
 void MainDialogTest::fileSelection()
@@ -231,10 +250,14 @@ void MainDialogTest::fileSelection()
     QFETCH(FileSelectionMode, mode);
     QFETCH(QString, title);
     QFETCH(QString, filter);
+    QFETCH(QString, firstFilter);
     QFETCH(bool, multiple);
     QFETCH(QString, startFolder);
-    m_session->Settings().HOLD_DEFAULT_FOLDER = QStringLiteral("/hold");
-    m_session->Settings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
+    const QDir folder(m_folder.path());
+    folder.mkpath(QStringLiteral("hold"));
+    folder.mkpath(QStringLiteral("pptf"));
+    m_session->Settings().HOLD_DEFAULT_FOLDER = folder.filePath(QStringLiteral("hold"));
+    m_session->Settings().PPTF_DEFAULT_FOLDER = folder.filePath(QStringLiteral("pptf"));
     ScriptedChooser chooser;
     chooser.answers = {{QStringLiteral("/data/a/one.x"), QStringLiteral("/data/b/two.x")}};
     MainDialog window(*m_session, {&chooser, [] { return false; }});
@@ -246,30 +269,135 @@ void MainDialogTest::fileSelection()
     QCOMPARE(chooser.requests.size(), 1);
     QCOMPARE(chooser.requests.first().title, title);
     QCOMPARE(chooser.requests.first().filter, filter);
+    QCOMPARE(chooser.requests.first().allKindsFilter, firstFilter);
     QCOMPARE(chooser.requests.first().multiple, multiple);
-    QCOMPARE(chooser.requests.first().startFolder, startFolder);
+    QCOMPARE(chooser.requests.first().startFolder, folder.filePath(startFolder));
 }
 
 void MainDialogTest::fileSelectionRemembersFolder()
 {
-    m_session->Settings().PPTF_DEFAULT_FOLDER = QStringLiteral("/pptf");
+    const QDir root(m_folder.path());
+    for (const char* name : {"pptf", "decks", "photos"})
+        root.mkpath(QString::fromLatin1(name));
+    const QString pptf = root.filePath(QStringLiteral("pptf"));
+    const QString decks = root.filePath(QStringLiteral("decks"));
+    const QString photos = root.filePath(QStringLiteral("photos"));
+    m_session->Settings().PPTF_DEFAULT_FOLDER = pptf;
     ScriptedChooser chooser;
-    chooser.answers = {{QStringLiteral("/decks/talk.ppt")}, {QStringLiteral("/top.ppt")},
-                       {QStringLiteral("/photos/x.jpg")}, {QStringLiteral("/decks/next.ppt")}};
+    chooser.answers = {{decks + QStringLiteral("/talk.ppt")}, {QStringLiteral("/top.ppt")},
+                       {photos + QStringLiteral("/x.jpg")}, {decks + QStringLiteral("/next.ppt")}};
     MainDialog window(*m_session, {&chooser, [] { return false; }});
     QStringList result;
     QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
-    QCOMPARE(m_session->LastPowerPointFolder, QStringLiteral("/decks"));
+    QCOMPARE(m_session->LastPowerPointFolder, decks);
     QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
     QCOMPARE(m_session->LastPowerPointFolder, QStringLiteral("/"));
-    // Each mode remembers its own folder.
+    // Each mode remembers its own folder within the run.
     QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
-    QCOMPARE(m_session->LastImageFolder, QStringLiteral("/photos"));
+    QCOMPARE(m_session->LastImageFolder, photos);
     QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
-    QCOMPARE(chooser.requests.at(1).startFolder, QStringLiteral("/decks"));
-    QCOMPARE(chooser.requests.at(2).startFolder, QStringLiteral("/pptf"));
+    QCOMPARE(chooser.requests.at(0).startFolder, pptf);
+    QCOMPARE(chooser.requests.at(1).startFolder, decks);
+    QCOMPARE(chooser.requests.at(2).startFolder, QStringLiteral("/"));   // the last folder chosen for slides
     QCOMPARE(chooser.requests.at(3).startFolder, QStringLiteral("/"));
     QCOMPARE(m_session->LastPresentationFolder, QString());
+}
+
+// The folders chosen are kept in the settings file and a selection of the next run starts there.
+void MainDialogTest::fileSelectionRemembersFolderNextRun()
+{
+    const QDir root(m_folder.path());
+    root.mkpath(QStringLiteral("decks"));
+    root.mkpath(QStringLiteral("shows"));
+    const QString decks = root.filePath(QStringLiteral("decks"));
+    const QString shows = root.filePath(QStringLiteral("shows"));
+    {
+        QVERIFY(LoadSettings(m_session->Settings()));
+        ScriptedChooser chooser;
+        chooser.answers = {{decks + QStringLiteral("/talk.pptx")}, {shows + QStringLiteral("/Show.plf")}};
+        MainDialog window(*m_session, {&chooser, [] { return false; }});
+        QStringList result;
+        QVERIFY(window.FileSelection(FileSelectionMode::PowerPoint, result));
+        QVERIFY(window.FileSelection(FileSelectionMode::Presentation, result));
+        SaveSettings(m_session->Settings());
+    }
+    Session next;
+    QVERIFY(LoadSettings(next.Settings()));
+    ScriptedChooser chooser;
+    MainDialog window(next, {&chooser, [] { return false; }});
+    QStringList result;
+    QVERIFY(!window.FileSelection(FileSelectionMode::Images, result));
+    QVERIFY(!window.FileSelection(FileSelectionMode::PowerPoint, result));
+    QVERIFY(!window.FileSelection(FileSelectionMode::Presentation, result));
+    QCOMPARE(chooser.requests.at(0).startFolder, decks);
+    QCOMPARE(chooser.requests.at(1).startFolder, decks);
+    QCOMPARE(chooser.requests.at(2).startFolder, shows);
+}
+
+// A folder that is gone (or a documents folder never made) is not where a dialog starts.
+void MainDialogTest::fileSelectionStartsInAnExistingFolder()
+{
+    const QDir root(m_folder.path());
+    m_session->Settings().PPTF_DEFAULT_FOLDER = root.filePath(QStringLiteral("Documents"));
+    m_session->Settings().HOLD_DEFAULT_FOLDER = root.filePath(QStringLiteral("Documents/Korvantaplex_Files"));
+    ScriptedChooser chooser;
+    MainDialog window(*m_session, {&chooser, [] { return false; }});
+    QStringList result;
+    QVERIFY(!window.FileSelection(FileSelectionMode::PowerPoint, result));
+    QVERIFY(!window.FileSelection(FileSelectionMode::Presentation, result));
+    m_session->LastImageFolder = root.filePath(QStringLiteral("unplugged/stick"));
+    QVERIFY(!window.FileSelection(FileSelectionMode::Images, result));
+    for (const FileChooserRequest& request : std::as_const(chooser.requests))
+        QCOMPARE(request.startFolder, m_folder.path());
+}
+
+// The real dialog, looked at before it is shown: every kind first, an existing folder, an empty
+// name box, and size, type and date columns as wide as their contents.
+void MainDialogTest::fileDialogShowsEverything()
+{
+    const QDir root(m_folder.path());
+    root.mkpath(QStringLiteral("photos"));
+    QFile photo(root.filePath(QStringLiteral("photos/a-photo-with-a-name-of-some-length.jpg")));
+    QVERIFY(photo.open(QIODevice::WriteOnly));
+    photo.write(QByteArray(123456, 'x'));
+    photo.close();
+    FileChooserRequest request;
+    request.title = LoadText(186);
+    request.allKindsFilter = ExtensionsFilter(1240, ImageExtensions());
+    request.filter = LoadText(125);
+    request.multiple = true;
+    request.startFolder = root.filePath(QStringLiteral("photos/gone"));
+
+    QFileDialog dialog;
+    PrepareFileDialog(dialog, request);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.testOption(QFileDialog::DontUseNativeDialog), true);
+    QCOMPARE(dialog.windowTitle(), LoadText(186));
+    QCOMPARE(dialog.nameFilters().size(), 2);
+    QVERIFY(dialog.nameFilters().first().startsWith(dialog.selectedNameFilter()));
+    QVERIFY(dialog.selectedNameFilter().contains(QStringLiteral("*.heic")));
+    QCOMPARE(dialog.directory().absolutePath(), root.filePath(QStringLiteral("photos")));
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFiles);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString());
+
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(details);
+    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
+    QHeaderView* header = details->header();
+    for (int column = 1; column < header->count(); ++column) {
+        QTRY_VERIFY2(header->sectionSize(column) >= static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column)
+                         && header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(QStringLiteral("column %1 is cut").arg(column)));
+    }
+    // All four fit beside each other, the name column with room for a long name.
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column)
+        total += header->sectionSize(column);
+    QVERIFY(total <= details->viewport()->width());
+    QVERIFY(header->sectionSize(0) >= details->fontMetrics().horizontalAdvance(QFileInfo(photo).fileName()));
 }
 
 void MainDialogTest::fileSelectionCancelled()
@@ -287,12 +415,15 @@ void MainDialogTest::imageLimitAsksAgain()
 {
     TestMessageSink sink;
     ScriptedChooser chooser;
+    const QString shots = m_folder.filePath(QStringLiteral("shots"));
+    const QString few = m_folder.filePath(QStringLiteral("few"));
+    QVERIFY(QDir().mkpath(shots) && QDir().mkpath(few));
     QStringList ten;
     for (int i = 0; i < 10; ++i)
-        ten << QStringLiteral("/shots/%1.jpg").arg(i);
+        ten << shots + QStringLiteral("/%1.jpg").arg(i);
     QStringList five = ten.mid(0, 5);
     for (QString& path : five)
-        path.replace(QStringLiteral("/shots/"), QStringLiteral("/few/"));
+        path.replace(shots, few);
     chooser.answers = {ten, five};
     MainDialog window(*m_session, {&chooser, [] { return false; }});
     for (int i = 0; i < 495; ++i)
@@ -302,9 +433,9 @@ void MainDialogTest::imageLimitAsksAgain()
     QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
     QCOMPARE(sink.numbers(), QList<int>{177});
     QCOMPARE(chooser.requests.size(), 2);
-    QCOMPARE(chooser.requests.at(1).startFolder, QStringLiteral("/shots"));   // the folder just used
+    QCOMPARE(chooser.requests.at(1).startFolder, shots);   // the folder just used
     QCOMPARE(result, five);   // the refused choice is gone
-    QCOMPARE(m_session->LastImageFolder, QStringLiteral("/few"));
+    QCOMPARE(m_session->LastImageFolder, few);
 
     // Exactly 500 is allowed; cancelling after the message returns false.
     sink.clear();
