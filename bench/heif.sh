@@ -21,9 +21,10 @@ mkdir -p "$work/made" "$work/in"
 echo "uptime before: $(uptime)"
 echo "making $distinct HEIC photos of 4000 x 3000 ..."
 for i in $(seq 1 "$distinct"); do
-  # A fractal landscape with fine noise: detail at every scale, as in a real photo.
+  # A fractal landscape with fine noise: detail at every scale, as in a real photo. 8 bits a
+  # sample, as phones write HEIC (from a 16-bit PNG heif-enc would make a 10-bit file).
   convert -seed "$i" -size 1000x750 plasma:fractal -resize 4000x3000! \
-    -attenuate 0.4 +noise Gaussian "$work/made/photo$i.png"
+    -attenuate 0.4 +noise Gaussian -depth 8 "$work/made/photo$i.png"
   heif-enc -q 50 "$work/made/photo$i.png" -o "$work/made/photo$i.heic" >/dev/null
 done
 # The batch names them over and over (hard links: the same bytes to read).

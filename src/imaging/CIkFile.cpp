@@ -73,7 +73,7 @@ bool CIkFile::LoadImage(qint32)
         } else if (header.fileType != ImageFileType::Other) {
             image = DecodeBmp(m_data);
         } else if (header.format == "heif" || header.format == "avif") {
-            image = DecodeHeif(m_data);
+            image = DecodeHeif(m_data, m_decodeSize);
         } else {
             QBuffer buffer(&m_data);
             buffer.open(QIODevice::ReadOnly);

@@ -1,6 +1,7 @@
 #include "HeifDecoder.h"
 
 #include "IccTransform.h"
+#include "ShrunkYCbCr.h"
 
 #include <libheif/heif.h>
 #include <lcms2.h>
@@ -148,19 +149,86 @@ HeifHeader ReadHeifHeader(const QByteArray& data)
     return h;
 }
 
-QImage DecodeHeif(const QByteArray& data)
+namespace {
+
+// Whether the library hands out the coded planes as they are. It gives YCbCr planes in BT.601
+// at full range and converts others to that (through RGB, at full size): for those the RGB
+// decode is the cheaper way.
+bool PlanesAsCoded(const heif_image_handle* handle)
 {
-    Context context;
-    const Handle handle = OpenPrimary(data, &context);
-    if (!handle)
+    heif_color_profile_nclx* nclx = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    const std::unique_ptr<heif_color_profile_nclx, NclxFree> owned(nclx);
+    if (error.code != heif_error_Ok || !nclx)
+        return true;
+    const int matrix = nclx->matrix_coefficients;
+    return nclx->full_range_flag != 0
+        && (matrix == heif_matrix_coefficients_ITU_R_BT_601_6 || matrix == heif_matrix_coefficients_unspecified
+            || matrix == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G);
+}
+
+// The largest power of two (up to 8) the image can shrink by and still cover minimumSize;
+// 1 when it cannot shrink.
+int ShrinkFactor(int width, int height, QSize minimumSize)
+{
+    if (!minimumSize.isValid() || minimumSize.isEmpty())
+        return 1;
+    int factor = 1;
+    while (factor < 8 && width / (factor * 2) >= minimumSize.width()
+           && height / (factor * 2) >= minimumSize.height())
+        factor *= 2;
+    return factor;
+}
+
+// A photo without transparency that is to shrink: decoded to its planes and averaged
+// before the colour conversion. A null image when the planes are not what this path takes
+// (the caller then decodes to RGB).
+QImage DecodeShrunk(const heif_image_handle* handle, int factor)
+{
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (!options)
         return {};
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    heif_image* decoded = nullptr;
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_YCbCr, heif_chroma_420,
+                                               options.get());
+    const std::unique_ptr<heif_image, ImageFree> owned(decoded);
+    if (error.code != heif_error_Ok || !decoded
+        || heif_image_get_colorspace(decoded) != heif_colorspace_YCbCr
+        || heif_image_get_chroma_format(decoded) != heif_chroma_420)
+        return {};
+    Planes420 planes;
+    planes.bitDepth = heif_image_get_bits_per_pixel_range(decoded, heif_channel_Y);
+    const int bytesPerSample = planes.bitDepth > 8 ? 2 : 1;
+    planes.width = heif_image_get_width(decoded, heif_channel_Y);
+    planes.height = heif_image_get_height(decoded, heif_channel_Y);
+    const int chromaWidth = (planes.width + 1) / 2;
+    const int chromaHeight = (planes.height + 1) / 2;
+    for (const heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+        const bool luma = channel == heif_channel_Y;
+        if (heif_image_get_bits_per_pixel_range(decoded, channel) != planes.bitDepth
+            || heif_image_get_bits_per_pixel(decoded, channel) != 8 * bytesPerSample
+            || heif_image_get_width(decoded, channel) < (luma ? planes.width : chromaWidth)
+            || heif_image_get_height(decoded, channel) < (luma ? planes.height : chromaHeight))
+            return {};
+    }
+    planes.y = heif_image_get_plane_readonly(decoded, heif_channel_Y, &planes.yStride);
+    planes.cb = heif_image_get_plane_readonly(decoded, heif_channel_Cb, &planes.cbStride);
+    planes.cr = heif_image_get_plane_readonly(decoded, heif_channel_Cr, &planes.crStride);
+    if (planes.bitDepth < 8 || planes.bitDepth > 16 || planes.yStride < planes.width * bytesPerSample
+        || planes.cbStride < chromaWidth * bytesPerSample || planes.crStride < chromaWidth * bytesPerSample)
+        return {};
+    return ShrunkRgbFrom420(planes, factor, *YCbCrMatrixFor(heif_matrix_coefficients_ITU_R_BT_601_6, true));
+}
+
+QImage DecodeRgb(const heif_image_handle* handle)
+{
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (!options)
         return {};
     options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
                                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                                                options.get());
     const std::unique_ptr<heif_image, ImageFree> pixels(decoded);
@@ -192,6 +260,26 @@ QImage DecodeHeif(const QByteArray& data)
                 to[c] = uchar((from[c] * a + 255 * (255 - a) + 127) / 255);
         }
     }
+    return image;
+}
+
+} // namespace
+
+QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
+{
+    Context context;
+    const Handle handle = OpenPrimary(data, &context);
+    if (!handle)
+        return {};
+    const int factor = ShrinkFactor(heif_image_handle_get_width(handle.get()),
+                                    heif_image_handle_get_height(handle.get()), minimumSize);
+    const bool planar = factor > 1 && heif_image_handle_has_alpha_channel(handle.get()) == 0
+        && PlanesAsCoded(handle.get());
+    QImage image = planar ? DecodeShrunk(handle.get(), factor) : QImage();
+    if (image.isNull())
+        image = DecodeRgb(handle.get());
+    if (image.isNull())
+        return {};
     const QByteArray profile = ColourProfile(handle.get());
     if (!profile.isEmpty())
         ApplyRgbProfile(image, profile);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 // HEIF photos (HEVC-coded, as phones take them) and AVIF, through libheif.
 
@@ -22,5 +23,6 @@ HeifHeader ReadHeifHeader(const QByteArray& data);
 // The primary image as Format_RGB888 in sRGB: the file's transformations applied (its Exif
 // orientation is not: that describes the coded image before them), deeper samples reduced to
 // 8 bits, an ICC or nclx colour profile applied, transparency shown on white. A null image
-// when it cannot be decoded or memory runs out.
-QImage DecodeHeif(const QByteArray& data);
+// when it cannot be decoded or memory runs out. A photo larger than twice minimumSize
+// comes shrunk by a power of two, never below minimumSize (as a JPEG's decoder does).
+QImage DecodeHeif(const QByteArray& data, QSize minimumSize = QSize());

@@ -1,6 +1,7 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "imaging/HeifDecoder.h"
 #include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
 #include "imaging/ImageRegistry.h"
@@ -100,6 +101,30 @@ bool WriteTransformedHeic(const QString& path, const QImage& picture, int orient
     return ok;
 }
 
+// The mean of each 2 x 2 block (partial at odd edges), as a shrinking decode should give.
+QImage HalfByBlocks(const QImage& full)
+{
+    const QImage from = full.convertToFormat(QImage::Format_RGB888);
+    QImage half((from.width() + 1) / 2, (from.height() + 1) / 2, QImage::Format_RGB888);
+    for (int y = 0; y < half.height(); ++y) {
+        for (int x = 0; x < half.width(); ++x) {
+            int sum[3] = {0, 0, 0};
+            int count = 0;
+            for (int dy = 0; dy < 2 && 2 * y + dy < from.height(); ++dy) {
+                for (int dx = 0; dx < 2 && 2 * x + dx < from.width(); ++dx, ++count) {
+                    const uchar* p = from.constScanLine(2 * y + dy) + 3 * (2 * x + dx);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
+                }
+            }
+            uchar* to = half.scanLine(y) + 3 * x;
+            for (int c = 0; c < 3; ++c)
+                to[c] = uchar((sum[c] + count / 2) / count);
+        }
+    }
+    return half;
+}
+
 // A picture with a transparent hole in its middle.
 QImage PictureWithHole(int width, int height)
 {
@@ -126,6 +151,8 @@ private Q_SLOTS:
     void ownTransformationAppliedOnce();
     void damagedFilesAreDropped_data();
     void damagedFilesAreDropped();
+    void shrunkDecodeMatchesFullDecode_data();
+    void shrunkDecodeMatchesFullDecode();
 
 private:
     NormaliseResult Run(const QString& source);
@@ -304,6 +331,64 @@ void HeifPhotoTest::damagedFilesAreDropped()
     QCOMPARE(r.messages.size(), 1);
     QCOMPARE(r.messages.at(0).number, 169);
     QCOMPARE(QDir(m_working).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A photo larger than twice the box is averaged in its luma and chroma planes before it becomes
+// RGB (where the library gives the planes as coded): the result must match the library's own
+// full-size conversion averaged (a wrong matrix or range shows as a colour cast of a few dB).
+void HeifPhotoTest::shrunkDecodeMatchesFullDecode_data()
+{
+    QTest::addColumn<QString>("encoder");
+    QTest::addColumn<QStringList>("encoderArgs");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shrunk");
+    const QSize even(520, 392);
+    QTest::newRow("heic") << S("heif-enc") << QStringList{S("-q"), S("90")} << even << true;
+    QTest::newRow("heic 10 bit, odd size") << S("heif-enc") << QStringList{S("-q"), S("90"), S("-b"), S("10")}
+                                           << QSize(521, 391) << true;
+    QTest::newRow("avif 10 bit 4:4:4") << S("avifenc") << QStringList{S("-d"), S("10"), S("-y"), S("444")} << even << true;
+    QTest::newRow("avif Display P3") << S("avifenc") << QStringList{S("-d"), S("8"), S("--cicp"), S("12/13/6")} << even << true;
+    QTest::newRow("avif BT.709 limited range")
+        << S("avifenc") << QStringList{S("-d"), S("8"), S("-y"), S("420"), S("--cicp"), S("1/13/1"), S("-r"), S("limited")}
+        << even << false;
+}
+
+void HeifPhotoTest::shrunkDecodeMatchesFullDecode()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QStringList, encoderArgs);
+    QFETCH(QSize, size);
+    QFETCH(bool, shrunk);
+    if (QStandardPaths::findExecutable(encoder).isEmpty())
+        QSKIP(qPrintable(encoder + S(" is missing (Debian packages libheif-examples, libavif-bin)")));
+    const QString png = Path(S("large.png"));
+    const QString deep = Path(S("large48.png"));
+    QVERIFY(DetailedPicture(size.width(), size.height()).save(png));
+    const bool tenBits = encoderArgs.contains(S("10"));
+    if (tenBits) {
+        bool made = false;
+        RunTool(S("convert"), {png, S("-depth"), S("16"), S("PNG48:") + deep}, &made);
+        QVERIFY(made);
+    }
+    const QString source = Path(S("large.") + (encoder == S("avifenc") ? S("avif") : S("heic")));
+    QFile::remove(source);
+    bool ok = false;
+    RunTool(encoder, encoderArgs + QStringList{tenBits ? deep : png, (encoder == S("heif-enc") ? S("-o") : QString()), source}
+                         .filter(QRegularExpression(S("."))), &ok);
+    QVERIFY2(ok && QFile::exists(source), qPrintable(encoder));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const QImage full = DecodeHeif(bytes);
+    QCOMPARE(full.size(), size);
+    const QImage decoded = DecodeHeif(bytes, QSize(256, 192));
+    const QSize half((size.width() + 1) / 2, (size.height() + 1) / 2);
+    QCOMPARE(decoded.size(), shrunk ? half : size);
+    const double psnr = Psnr(decoded, shrunk ? HalfByBlocks(full) : full);
+    QVERIFY2(psnr >= 40, qPrintable(S("PSNR %1 dB").arg(psnr)));
+    // Never below the box: a box the half would not cover gets the full size.
+    QCOMPARE(DecodeHeif(bytes, QSize(size.width() / 2 + 1, 10)).size(), size);
 }
 
 KV_TEST_MAIN(HeifPhotoTest, QCoreApplication)
