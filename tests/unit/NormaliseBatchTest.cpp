@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@ private:
     QString m_good;
     QString m_bmp;
     QString m_broken;
+    QString m_heic;
 };
 
 void NormaliseBatchTest::initTestCase()
@@ -40,11 +42,20 @@ void NormaliseBatchTest::initTestCase()
     QVERIFY(WriteBytes(m_good, EncodeJpeg(DetailedPicture(640, 480), 90)));
     QVERIFY(WriteBytes(m_broken, QByteArray("\xFF\xD8 not an image", 15)));
     QVERIFY(DetailedPicture(300, 400).save(m_bmp, "BMP"));
+    // A phone photo, large enough that its decoder shrinks it (its own threads run inside).
+    const QString png = m_dir.filePath(QStringLiteral("photo.png"));
+    QVERIFY(DetailedPicture(2080, 1560).save(png));
+    m_heic = m_dir.filePath(QStringLiteral("photo.heic"));
+    QProcess encoder;
+    encoder.start(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("80"), png, QStringLiteral("-o"), m_heic});
+    if (!encoder.waitForFinished(120000) || encoder.exitCode() != 0)
+        m_heic.clear();
 }
 
 void NormaliseBatchTest::commitsInInputOrder_data()
 {
-    // Files by letter: g a JPEG, b a BMP, x a refused file, m a missing one (its job stops).
+    // Files by letter: g a JPEG, b a BMP, h a HEIC, x a refused file, m a missing one (its job
+    // stops).
     QTest::addColumn<QString>("files");
     QTest::addColumn<int>("refuseAt");      // the commit of this index returns false
     QTest::addColumn<int>("cancelAt");      // cancel is asked for during this commit
@@ -52,6 +63,7 @@ void NormaliseBatchTest::commitsInInputOrder_data()
     QTest::addColumn<int>("end");
     using End = NormaliseBatchSummary::End;
     QTest::newRow("all of them, refused ones too") << "gxbgxxggbx" << -1 << -1 << 10 << int(End::Finished);
+    QTest::newRow("photos of every kind") << "hgbhhx" << -1 << -1 << 6 << int(End::Finished);
     QTest::newRow("no file") << "" << -1 << -1 << 0 << int(End::Finished);
     QTest::newRow("a stopped file ends it") << "ggxmgggg" << -1 << -1 << 4 << int(End::Stopped);
     QTest::newRow("the commit ends it") << "gggggggg" << 2 << -1 << 3 << int(End::Stopped);
@@ -66,9 +78,11 @@ void NormaliseBatchTest::commitsInInputOrder()
     QFETCH(int, cancelAt);
     QFETCH(int, committed);
     QFETCH(int, end);
+    if (files.contains(u'h') && m_heic.isEmpty())
+        QSKIP("heif-enc is missing (Debian package libheif-examples)");
     QStringList paths;
     for (const QChar c : files) {
-        paths << (c == u'g' ? m_good : c == u'b' ? m_bmp : c == u'x' ? m_broken
+        paths << (c == u'g' ? m_good : c == u'b' ? m_bmp : c == u'h' ? m_heic : c == u'x' ? m_broken
                                                    : m_dir.filePath(QStringLiteral("missing.jpg")));
     }
     QTemporaryDir working;
