@@ -7,14 +7,11 @@
 #include "ImageRegistry.h"
 #include "ImageHeader.h"
 #include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "app/SafeFileWriter.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include <new>
 
@@ -92,28 +89,4 @@ bool CIkFile::LoadImage(qint32)
         ImageRegistry::Instance().Release(quint32(m_handle));
     m_handle = qint32(ImageRegistry::Instance().Add(std::move(image)));
     return m_handle != 0;
-}
-
-bool CIkFile::SaveImage(qint32 format)
-{
-    m_lastError = 0;
-    const QImage image = ImageRegistry::Instance().Image(quint32(m_handle));
-    if (image.isNull())
-        return false;
-    QByteArray bytes;
-    if (format == SaveJpeg) {
-        bytes = EncodeJpeg(image, m_quality);
-    } else if (format == SaveBmp) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "bmp");
-        if (!writer.write(image))
-            bytes.clear();
-    }
-    if (bytes.isEmpty())
-        return false;
-    // What was read before describes the old content of the path.
-    m_data.clear();
-    m_haveData = false;
-    return WriteFileSafely(m_path, bytes, &m_lastError);
 }

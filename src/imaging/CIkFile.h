@@ -6,8 +6,7 @@
 #include <QSize>
 #include <QString>
 
-// The file component: reads an image file's header, decodes it into the image registry and
-// saves the held image as BMP or JPEG.
+// The file component: reads an image file's header and decodes it into the image registry.
 //
 // FileType codes after ReadHeader:
 //   1  Windows bitmap with the OS/2 core header (12 or 64 bytes)
@@ -19,8 +18,6 @@
 //   99 another format that can be read (PNG, GIF, HEIF, ...); FileFormat names it
 class CIkFile {
 public:
-    enum SaveFormat : qint32 { SaveBmp = 0, SaveJpeg = 2 };
-
     // Larger files are not read at all.
     static constexpr qint64 MaxFileSize = MaxImageFileBytes;
 
@@ -49,15 +46,6 @@ public:
     qint32 ImageHandle() const { return m_handle; }
     void SetImageHandle(qint32 handle) { m_handle = handle; }   // ownership passes with it
 
-    void SetJpegQuality(qint16 quality) { m_quality = quality; }
-    void SetSaveOption(qint32 option) { m_saveOption = option; }
-    void SetSaveOptionText(const QString& text) { m_saveOptionText = text; }
-
-    // Writes ImageHandle to FilePath (safely: the file is complete or unchanged). On failure
-    // LastError() holds the errno (0 when the image itself could not be encoded).
-    bool SaveImage(qint32 format);
-    int LastError() const { return m_lastError; }
-
 private:
     bool EnsureData();
 
@@ -70,8 +58,4 @@ private:
     QByteArray m_format;
     QSize m_decodeSize;
     qint32 m_handle = 0;
-    qint16 m_quality = 75;
-    qint32 m_saveOption = 0;
-    QString m_saveOptionText;
-    int m_lastError = 0;
 };

@@ -1,24 +1,11 @@
 #include "ExifHeaderWriter.h"
 
-#include "FileBytes.h"
-#include "app/SafeFileWriter.h"
-#include "app/Messages.h"
-
-#include <QFile>
-
-#include <new>
+#include "ByteOrder.h"
 
 namespace {
 
-constexpr int MessageConversionFailed = 169;
-constexpr int MessageOutOfMemory = 105;
 constexpr int MaxApp1Length = 0xFFFF;
 constexpr int App1FixedLength = 412;   // APP1 length without the thumbnail
-
-int ReadBigEndian16(const QByteArray& data, qsizetype pos)
-{
-    return (uchar(data[pos]) << 8) | uchar(data[pos + 1]);
-}
 
 bool IsMarker(const QByteArray& data, qsizetype pos, uchar code)
 {
@@ -128,18 +115,6 @@ void SetThumbnailSize(QByteArray& out, qsizetype thumbnailSize)
     out[5] = char(uchar(app1Length));
 }
 
-// Reads a source file for the writer; messages as the writer's failures require.
-bool ReadSource(const QString& path, QByteArray* data)
-{
-    const FileRead read = ReadFileBytes(path, data);
-    if (read == FileRead::Ok)
-        return true;
-    if (read == FileRead::OutOfMemory)
-        ShowMessage(MessageOutOfMemory);
-    ShowMessage(MessageConversionFailed);
-    return false;
-}
-
 } // namespace
 
 void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withStartMarker)
@@ -155,7 +130,7 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
     for (qsizetype pos = n - 2; pos >= 0; --pos) {
         if (IsMarker(source, pos, 0xED)) {
             skipStart = pos;
-            skipEnd = pos + 4 <= n ? std::min(n, pos + ReadBigEndian16(source, pos + 2) + 2) : n;
+            skipEnd = pos + 4 <= n ? std::min(n, pos + int(Read16(source, pos + 2, false)) + 2) : n;
             break;
         }
     }
@@ -164,7 +139,7 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
     const auto segmentSize = [&](qsizetype pos) -> qsizetype {
         if (pos + 4 > n)
             return 0;
-        const qsizetype size = ReadBigEndian16(source, pos + 2) + 2;
+        const qsizetype size = int(Read16(source, pos + 2, false)) + 2;
         return pos + size <= n ? size : 0;
     };
 
@@ -205,26 +180,6 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
     }
 }
 
-bool CopyJpegSegments(QIODevice& output, const QString& sourcePath, bool withStartMarker)
-{
-    QByteArray source;
-    if (!ReadSource(sourcePath, &source))
-        return false;
-    QByteArray segments;
-    try {
-        CopyJpegSegments(segments, source, withStartMarker);
-    } catch (const std::bad_alloc&) {
-        ShowMessage(MessageOutOfMemory);
-        ShowMessage(MessageConversionFailed);
-        return false;
-    }
-    if (output.write(segments) != segments.size()) {
-        ShowMessage(MessageConversionFailed);
-        return false;
-    }
-    return true;
-}
-
 QByteArray ExifHeaderBytes(int width, int height, quint8 orientation, qsizetype thumbnailSize,
                            const QDateTime& dateTime)
 {
@@ -255,30 +210,4 @@ QByteArray BuildExifJpeg(const QByteArray& imageJpeg, const QByteArray& thumbnai
     if (ok)
         *ok = true;
     return out;
-}
-
-bool WriteExifHeader(const QString& imagePath, const QString& thumbnailPath, int width, int height,
-                     quint8 orientation)
-{
-    QByteArray image;
-    QByteArray thumbnail;
-    if (!ReadSource(imagePath, &image) || !ReadSource(thumbnailPath, &thumbnail))
-        return false;
-    QByteArray result;
-    bool built = false;
-    try {
-        result = BuildExifJpeg(image, thumbnail, width, height, orientation, &built);
-    } catch (const std::bad_alloc&) {
-        ShowMessage(MessageOutOfMemory);
-    }
-    if (!built) {
-        ShowMessage(MessageConversionFailed);
-        return false;
-    }
-    if (!WriteFileSafely(imagePath, result)) {
-        ShowMessage(MessageConversionFailed);
-        return false;
-    }
-    QFile::remove(thumbnailPath);
-    return true;
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QIODevice>
 #include <QString>
 
 // Every image file of a presentation starts with our own Exif header: one APP1 segment with
@@ -26,10 +25,6 @@ inline constexpr int ExifHeaderSize = 416;
 // whose length runs past the end is not copied.
 void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withStartMarker);
 
-// The same, reading the source file; false (with message 169, and 105 first when memory runs
-// out) when it cannot be read or the output cannot be written.
-bool CopyJpegSegments(QIODevice& output, const QString& sourcePath, bool withStartMarker);
-
 // Builds the whole file in memory from the image's JPEG and its thumbnail's JPEG. width and
 // height are the image's size in pixels, orientation goes into IFD0, dateTime (local time) into
 // DateTime. *ok is false, and the result empty, when the thumbnail does not fit the 16-bit APP1
@@ -46,9 +41,3 @@ QByteArray ExifHeaderBytes(int width, int height, quint8 orientation, qsizetype 
 // Where the DateTime text lies in the header: 19 characters and a zero byte.
 inline constexpr int ExifDateTimeOffset = 212;
 inline constexpr int ExifDateTimeSize = 20;
-
-// Replaces the image file with the header, the thumbnail and the image's coding segments, by
-// way of a temporary file in the same folder (WriteFileSafely). On success the thumbnail file is deleted; on
-// failure (message 169, after 105 when memory runs out) both files are as they were.
-bool WriteExifHeader(const QString& imagePath, const QString& thumbnailPath, int width, int height,
-                     quint8 orientation);

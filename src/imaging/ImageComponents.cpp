@@ -72,15 +72,6 @@ void ImageComponents::TurnUpright(int orientation)
     ReplaceWithResult();
 }
 
-bool ImageComponents::SaveJpeg(const QString& path, int quality, int option)
-{
-    m_file.SetFilePath(path);
-    m_file.SetJpegQuality(qint16(std::clamp(quality, 1, 100)));
-    m_file.SetSaveOptionText(QString());
-    m_file.SetSaveOption(option);
-    return m_file.SaveImage(CIkFile::SaveJpeg);
-}
-
 void ImageComponents::ReleaseHeldImage()
 {
     if (m_file.ImageHandle() == 0)

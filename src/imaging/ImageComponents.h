@@ -28,8 +28,6 @@ public:
     void ResizeImage(qint32 width, qint32 height);
     // Turns the held image upright for Exif orientation 2..8 (1 and others: unchanged).
     void TurnUpright(int orientation);
-    // Saves the held image as JPEG at quality 1..100; option is the caller's SaveOption.
-    bool SaveJpeg(const QString& path, int quality, int option);
     // Releases the held image; ImageHandle becomes 0.
     void ReleaseHeldImage();
 

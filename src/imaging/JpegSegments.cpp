@@ -1,17 +1,8 @@
 #include "JpegSegments.h"
 
-#include "FileBytes.h"
-#include "app/SafeFileWriter.h"
-#include "app/Messages.h"
-
-#include <QFile>
-
-#include <new>
+#include "ByteOrder.h"
 
 namespace {
-
-constexpr int MessageConversionFailed = 169;
-constexpr int MessageOutOfMemory = 105;
 
 bool IsAppMarker(const QByteArray& d, qsizetype pos)
 {
@@ -21,20 +12,6 @@ bool IsAppMarker(const QByteArray& d, qsizetype pos)
 bool StartsWithSoi(const QByteArray& d)
 {
     return d.size() >= 2 && uchar(d[0]) == 0xFF && uchar(d[1]) == 0xD8;
-}
-
-quint32 Read16(const QByteArray& d, qsizetype pos, bool littleEndian)
-{
-    const quint32 a = uchar(d[pos]);
-    const quint32 b = uchar(d[pos + 1]);
-    return littleEndian ? (a | b << 8) : (a << 8 | b);
-}
-
-quint32 Read32(const QByteArray& d, qsizetype pos, bool littleEndian)
-{
-    const quint32 hi = Read16(d, littleEndian ? pos + 2 : pos, littleEndian);
-    const quint32 lo = Read16(d, littleEndian ? pos : pos + 2, littleEndian);
-    return hi << 16 | lo;
 }
 
 // The position of the next marker from pos on: stray bytes between segments (with FF 00 among
@@ -57,13 +34,6 @@ ExifOrientation Unreadable(bool report)
     r.status = ExifOrientation::Status::Unreadable;
     r.reportFailure = report;
     return r;
-}
-
-bool ReadFile(const QString& path, QByteArray* data, bool* outOfMemory)
-{
-    const FileRead read = ReadFileBytes(path, data);
-    *outOfMemory = read == FileRead::OutOfMemory;
-    return read == FileRead::Ok;
 }
 
 } // namespace
@@ -120,52 +90,4 @@ ExifOrientation ReadExifOrientation(const QByteArray& d)
         return r;
     }
     return {};
-}
-
-ExifOrientation ReadExifOrientation(const QString& path)
-{
-    QByteArray data;
-    bool outOfMemory = false;
-    ExifOrientation result = ReadFile(path, &data, &outOfMemory) ? ReadExifOrientation(data)
-                                                                 : Unreadable(true);
-    if (result.reportFailure)
-        ShowMessage(MessageConversionFailed);
-    return result;
-}
-
-StrippedJpeg StripLeadingAppSegments(const QByteArray& d)
-{
-    StrippedJpeg r;
-    if (!StartsWithSoi(d))
-        return r;
-    qsizetype pos = 2;
-    while (IsAppMarker(d, pos)) {
-        if (pos + 4 > d.size())
-            return r;
-        pos += 2 + Read16(d, pos + 2, false);
-    }
-    // A marker needs two bytes; a file that ends at or before it keeps nothing.
-    if (pos + 2 > d.size())
-        return r;
-    r.kept = d.mid(pos);
-    r.ok = true;
-    return r;
-}
-
-bool StripLeadingAppSegments(const QString& path)
-{
-    QByteArray data;
-    bool outOfMemory = false;
-    try {
-        if (ReadFile(path, &data, &outOfMemory)) {
-            const StrippedJpeg stripped = StripLeadingAppSegments(data);
-            data.clear();
-            if (stripped.ok && WriteFileSafely(path, stripped.kept))
-                return true;
-        }
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    ShowMessage(outOfMemory ? MessageOutOfMemory : MessageConversionFailed);
-    return false;
 }

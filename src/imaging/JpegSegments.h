@@ -22,19 +22,3 @@ struct ExifOrientation {
 // non-APPn marker before the Exif APP1, is Unreadable without a message; an Exif block that
 // is damaged, or data that ends first, is Unreadable with reportFailure.
 ExifOrientation ReadExifOrientation(const QByteArray& data);
-
-// The file version: Unreadable with message 169 when the file cannot be opened or is broken.
-ExifOrientation ReadExifOrientation(const QString& path);
-
-// The part of a JPEG from the first marker after the leading APPn segments to the end, without
-// the start-of-image marker. ok is false when the data does not start with FF D8 or ends at or
-// before that marker.
-struct StrippedJpeg {
-    bool ok = false;
-    QByteArray kept;
-};
-StrippedJpeg StripLeadingAppSegments(const QByteArray& data);
-
-// Replaces the file with its kept part. Message 169 on a bad file or a failed read or write,
-// message 105 when memory runs out; the file is unchanged on failure.
-bool StripLeadingAppSegments(const QString& path);

@@ -1,20 +1,8 @@
 #include "StoredOrientation.h"
 
+#include "ByteOrder.h"
+
 namespace {
-
-quint32 Read16(const QByteArray& d, qsizetype pos, bool littleEndian)
-{
-    const quint32 a = uchar(d[pos]);
-    const quint32 b = uchar(d[pos + 1]);
-    return littleEndian ? (a | b << 8) : (a << 8 | b);
-}
-
-quint32 Read32(const QByteArray& d, qsizetype pos, bool littleEndian)
-{
-    const quint32 first = Read16(d, pos, littleEndian);
-    const quint32 second = Read16(d, pos + 2, littleEndian);
-    return littleEndian ? (first | second << 16) : (first << 16 | second);
-}
 
 // The body of the first chunk of the given type in a PNG: chunks are a 4-byte big-endian
 // length, the type, the body and a CRC. Walks only whole chunks inside the data.

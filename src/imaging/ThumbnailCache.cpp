@@ -15,7 +15,7 @@ namespace {
 
 // Thumbnails are small: a larger file is not ours, and reading it would only cost time.
 constexpr qint64 MaxCacheFileSize = 64 * 1024 * 1024;
-constexpr int ThumbnailQuality = 88;
+constexpr int CachedThumbnailQuality = 88;
 
 } // namespace
 
@@ -85,7 +85,7 @@ QImage ThumbnailCache::Make(const QString& folder, const QString& name)
         return image;
 
     image = MakeThumbnailImage(path, m_box);
-    jpeg = image.isNull() ? QByteArray() : EncodeJpeg(image, ThumbnailQuality);
+    jpeg = image.isNull() ? QByteArray() : EncodeJpeg(image, CachedThumbnailQuality);
     const std::lock_guard lock(m_mutex);
     if (jpeg.isEmpty())
         m_remembered.remove(name);

@@ -1,7 +1,5 @@
 #include "ImageTestTools.h"
-#include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
-#include "TestMessageSink.h"
 #include "imaging/ExifHeaderWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/Thumbnail.h"
@@ -11,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <optional>
 
 using namespace ImageTestTools;
 
@@ -56,9 +53,6 @@ private Q_SLOTS:
     void thumbnailMustFitTheApp1Length();
     void writtenTwiceDiffersOnlyInTheDate();
     void independentReadersAgree();
-    void writeReplacesTheImageAndDeletesTheThumbnail();
-    void failedWriteLeavesBothFiles_data();
-    void failedWriteLeavesBothFiles();
 };
 
 void ExifHeaderWriterTest::headerFields_data()
@@ -238,14 +232,10 @@ void ExifHeaderWriterTest::independentReadersAgree()
     QTemporaryDir dir;
     const QImage picture = DetailedPicture(1024, 683);
     const QString imagePath = dir.filePath(QStringLiteral("image.jpg"));
-    const QString thumbnailPath = dir.filePath(QStringLiteral("thumb.jpg"));
-    QVERIFY(WriteBytes(imagePath, EncodeJpeg(picture, 92)));
-    QVERIFY(WriteBytes(thumbnailPath, MakeThumbnailJpeg(picture)));
-    TestMessageSink sink;
-    QVERIFY(WriteExifHeader(imagePath, thumbnailPath, 1024, 683, 1));
-    QVERIFY(sink.numbers().isEmpty());
-
     bool ok = false;
+    QVERIFY(WriteBytes(imagePath, BuildExifJpeg(EncodeJpeg(picture, 92), MakeThumbnailJpeg(picture), 1024, 683, 1, &ok)));
+    QVERIFY(ok);
+
     const QString tags = QString::fromUtf8(RunTool(QStringLiteral("exiftool"),
         {QStringLiteral("-s"), QStringLiteral("-n"), QStringLiteral("-Make"), QStringLiteral("-Model"),
          QStringLiteral("-Software"), QStringLiteral("-ExifImageWidth"), QStringLiteral("-ExifImageHeight"),
@@ -275,73 +265,6 @@ void ExifHeaderWriterTest::independentReadersAgree()
     QImage decoded;
     QVERIFY(decoded.loadFromData(imagePixels, "PPM"));
     QVERIFY(MeanDifference(decoded, picture) < 2.0);
-}
-
-void ExifHeaderWriterTest::writeReplacesTheImageAndDeletesTheThumbnail()
-{
-    QTemporaryDir dir;
-    const QImage picture = DetailedPicture(320, 240);
-    const QByteArray image = EncodeJpeg(picture, 80);
-    const QByteArray thumbnail = MakeThumbnailJpeg(picture);
-    const QString imagePath = dir.filePath(QStringLiteral("abc.jpg"));
-    const QString thumbnailPath = dir.filePath(QStringLiteral("C43ab.tmp"));
-    QVERIFY(WriteBytes(imagePath, image));
-    QVERIFY(WriteBytes(thumbnailPath, thumbnail));
-    QVERIFY(WriteExifHeader(imagePath, thumbnailPath, 320, 240, 1));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("abc.jpg")});
-    const QByteArray written = ReadBytes(imagePath);
-    bool ok = false;
-    const QByteArray expected = BuildExifJpeg(image, thumbnail, 320, 240, 1, &ok);
-    QCOMPARE(written.size(), expected.size());
-    QCOMPARE(written.mid(232), expected.mid(232));   // all but the date
-}
-
-void ExifHeaderWriterTest::failedWriteLeavesBothFiles_data()
-{
-    QTest::addColumn<QString>("failure");
-    QTest::newRow("thumbnail missing") << QStringLiteral("no thumbnail");
-    QTest::newRow("image missing") << QStringLiteral("no image");
-    QTest::newRow("temporary file cannot be created") << QStringLiteral("blocked temporary");
-    QTest::newRow("thumbnail too large") << QStringLiteral("huge thumbnail");
-}
-
-void ExifHeaderWriterTest::failedWriteLeavesBothFiles()
-{
-    QFETCH(QString, failure);
-    QTemporaryDir dir;
-    // No temporary file can be made on a read-only medium; mounting one needs root.
-    const bool readOnly = failure == QLatin1String("blocked temporary");
-    std::optional<ScopedTmpfs> medium;
-    if (readOnly && !medium.emplace("size=256k").Mounted())
-        QSKIP("needs root to mount a file system");
-    const QString folder = readOnly ? medium->Path() : dir.path();
-    const QString imagePath = folder + QStringLiteral("/abc.jpg");
-    const QString thumbnailPath = folder + QStringLiteral("/thumb.jpg");
-    const QByteArray image = EncodeJpeg(DetailedPicture(64, 48), 80);
-    QByteArray thumbnail = MakeThumbnailJpeg(DetailedPicture(64, 48));
-    if (failure == QLatin1String("huge thumbnail"))
-        thumbnail = EncodeJpeg(DetailedPicture(800, 600), 100);
-    if (failure != QLatin1String("no image"))
-        QVERIFY(WriteBytes(imagePath, image));
-    if (failure != QLatin1String("no thumbnail"))
-        QVERIFY(WriteBytes(thumbnailPath, thumbnail));
-    if (readOnly)
-        QVERIFY(medium->RemountReadOnly());
-
-    TestMessageSink sink;
-    QVERIFY(!WriteExifHeader(imagePath, thumbnailPath, 64, 48, 1));
-    QCOMPARE(sink.numbers(), QList<int>{169});
-    QStringList expected;
-    if (failure != QLatin1String("no image")) {
-        QCOMPARE(ReadBytes(imagePath), image);
-        expected << QStringLiteral("abc.jpg");
-    }
-    if (failure != QLatin1String("no thumbnail")) {
-        QCOMPARE(ReadBytes(thumbnailPath), thumbnail);
-        expected << QStringLiteral("thumb.jpg");
-    }
-    // No temporary file is left behind.
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 KV_TEST_MAIN(ExifHeaderWriterTest, QCoreApplication)

@@ -22,7 +22,6 @@ private Q_SLOTS:
     void fileTypes();
     void convertTo24Bits_data();
     void convertTo24Bits();
-    void saveJpegWritesWhatEncodeJpegMakes();
     void handlesAreFreedOnce();
 
 private:
@@ -118,19 +117,6 @@ void ImageComponentsTest::convertTo24Bits()
         QCOMPARE(MaxDifference(converted, source.convertToFormat(QImage::Format_RGB888)), 0);
     }
     QCOMPARE(ImageRegistry::Instance().Count(), held);
-}
-
-void ImageComponentsTest::saveJpegWritesWhatEncodeJpegMakes()
-{
-    // Slides made in memory and images saved by the component must be byte for byte the same.
-    const QImage picture = DetailedPicture(200, 150);
-    ImageComponents c;
-    c.File().SetImageHandle(qint32(ImageRegistry::Instance().Add(picture)));
-    const QString path = m_dir.filePath(QStringLiteral("saved.jpg"));
-    QVERIFY(c.SaveJpeg(path, 77, 1));
-    QCOMPARE(ReadBytes(path), EncodeJpeg(picture, 77));
-    QVERIFY(!c.SaveJpeg(m_dir.filePath(QStringLiteral("gone/saved.jpg")), 77, 1));
-    QCOMPARE(c.File().LastError(), int(ENOENT));
 }
 
 void ImageComponentsTest::handlesAreFreedOnce()

@@ -1,10 +1,8 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
-#include "TestMessageSink.h"
 #include "imaging/JpegSegments.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ImageTestTools;
@@ -35,10 +33,6 @@ class JpegSegmentsTest : public QObject {
 private Q_SLOTS:
     void orientation_data();
     void orientation();
-    void orientationFileShowsItsMessage();
-    void strip_data();
-    void strip();
-    void stripFile();
 };
 
 void JpegSegmentsTest::orientation_data()
@@ -84,59 +78,6 @@ void JpegSegmentsTest::orientation()
     if (status == ExifOrientation::Status::Found)
         QCOMPARE(r.value, value);
     QCOMPARE(r.reportFailure, message);
-}
-
-void JpegSegmentsTest::orientationFileShowsItsMessage()
-{
-    QTemporaryDir dir;
-    TestMessageSink sink;
-    QCOMPARE(ReadExifOrientation(dir.filePath(QStringLiteral("missing.jpg"))).status, ExifOrientation::Status::Unreadable);
-    const QString silent = dir.filePath(QStringLiteral("silent.jpg"));
-    QVERIFY(WriteBytes(silent, FromHex("FFD8") + Tables));
-    QCOMPARE(ReadExifOrientation(silent).status, ExifOrientation::Status::Unreadable);
-    QCOMPARE(sink.numbers(), QList<int>{169});
-}
-
-void JpegSegmentsTest::strip_data()
-{
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QByteArray>("kept");
-    QTest::newRow("APP0 and APP1 go") << FromHex("FFD8 FFE0 0004 0000 FFE1 0003 00") + Tables << true << Tables;
-    QTest::newRow("nothing to strip") << FromHex("FFD8") + Tables << true << Tables;
-    QTest::newRow("ends after the APP segments") << FromHex("FFD8 FFE0 0004 0000") << false << QByteArray();
-    QTest::newRow("ends inside a length") << FromHex("FFD8 FFE0 00") << false << QByteArray();
-    QTest::newRow("length jumps past the end") << FromHex("FFD8 FFE0 7000 00") + Tables << false << QByteArray();
-    QTest::newRow("no start marker") << Tables << false << QByteArray();
-    QByteArray far = FromHex("FFD8 FFE2 FFFF") + QByteArray(0xFFFD, '\0') + FromHex("FFE2 0010") + QByteArray(14, '\0');
-    QTest::newRow("segments beyond 64 KiB") << far + Tables << true << Tables;
-}
-
-void JpegSegmentsTest::strip()
-{
-    QFETCH(QByteArray, data);
-    QFETCH(bool, ok);
-    QFETCH(QByteArray, kept);
-    const StrippedJpeg r = StripLeadingAppSegments(data);
-    QCOMPARE(r.ok, ok);
-    QCOMPARE(r.kept.toHex(' '), kept.toHex(' '));
-}
-
-void JpegSegmentsTest::stripFile()
-{
-    QTemporaryDir dir;
-    const QString good = dir.filePath(QStringLiteral("good.jpg"));
-    const QString bad = dir.filePath(QStringLiteral("bad.jpg"));
-    const QByteArray badContent = FromHex("FFD8 FFE0 0004 0000");
-    QVERIFY(WriteBytes(good, FromHex("FFD8 FFE0 0004 0000") + Tables));
-    QVERIFY(WriteBytes(bad, badContent));
-    TestMessageSink sink;
-    QVERIFY(StripLeadingAppSegments(good));
-    QCOMPARE(ReadBytes(good), Tables);
-    QVERIFY(!StripLeadingAppSegments(bad));
-    QCOMPARE(ReadBytes(bad), badContent);
-    QVERIFY(!StripLeadingAppSegments(dir.filePath(QStringLiteral("missing.jpg"))));
-    QCOMPARE(sink.numbers(), (QList<int>{169, 169}));
 }
 
 KV_TEST_MAIN(JpegSegmentsTest, QCoreApplication)
