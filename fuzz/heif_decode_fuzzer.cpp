@@ -1,5 +1,6 @@
 // Arbitrary bytes as a HEIF or AVIF file: the header read and the decoding must agree on the
-// size, and a decoded image is always 24-bit RGB.
+// size, and a decoded image is always 24-bit RGB; decoded for a small box, it may shrink by a
+// power of two but never below the box.
 #include "imaging/HeifDecoder.h"
 
 #include <QByteArray>
@@ -19,5 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QImage image = DecodeHeif(bytes);
     if (!image.isNull() && image.format() != QImage::Format_RGB888)
         std::abort();
+    const QSize box(4, 3);
+    const QImage shrunk = DecodeHeif(bytes, box);
+    if (!shrunk.isNull()) {
+        const bool reduced = shrunk.width() != header.width || shrunk.height() != header.height;
+        if (shrunk.format() != QImage::Format_RGB888 || shrunk.width() > header.width
+            || shrunk.height() > header.height || (reduced && (shrunk.width() < box.width() || shrunk.height() < box.height())))
+            std::abort();
+    }
     return 0;
 }
