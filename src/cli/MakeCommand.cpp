@@ -10,13 +10,11 @@
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
-#include "document/Destination.h"
 #include "document/MakePresentation.h"
 #include "document/Presentation.h"
-#include "document/SaveAsFolder.h"
+#include "document/SaveAs.h"
 #include "document/SaveName.h"
 #include "document/SaveToFolder.h"
-#include "document/StoredPresentation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +30,6 @@
 namespace {
 
 constexpr int ConversionFailed = 169;
-constexpr int TooLong = 113;
 constexpr int NoRoomInWorkingFolder = 185;
 constexpr int AlreadyStored = 1100;
 constexpr int Stopped = 1103;
@@ -127,23 +124,6 @@ QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& input
     return skipped;
 }
 
-// The checks of save as on the chosen folder, asked before any work: the length rule, a folder
-// that can be written, and no presentation in chosen/name unless it is to be replaced.
-bool DestinationTakes(const QString& chosen, const QString& name, bool replace)
-{
-    if (StoredPathTooLong(chosen, name)) {
-        ShowMessage(TooLong);
-        return false;
-    }
-    if (!ProbeDestination(chosen))
-        return false;
-    if (!replace && FolderHasPresentation(JoinPath(chosen, name))) {
-        ShowMessage(AlreadyStored);
-        return false;
-    }
-    return true;
-}
-
 // What the options ask of the slide show; false with the problem when a value is not one of them.
 bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation, QString* problem)
 {
@@ -173,13 +153,6 @@ bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation,
         presentation.SetEffectByIndex(index);
     }
     return true;
-}
-
-// A store that failed has taken away what it wrote; the folder goes too when this command made it.
-void RemoveFailedStore(const SaveAsFolder& target)
-{
-    if (target.created)
-        QDir().rmdir(target.folder);
 }
 
 QString Json(const QJsonArray& array)
@@ -345,7 +318,13 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
         return ExitRefused;
     }
     const QString name = named.name;
-    if (!DestinationTakes(chosen, name, replace))
+    // --replace answers the window's question; without it a stored presentation is refused.
+    const ReplaceDecision mayReplace = [replace] {
+        if (!replace)
+            ShowMessage(AlreadyStored);
+        return replace;
+    };
+    if (!SaveAsWouldStore(chosen, name, mayReplace))
         return ExitRefused;
 
     ProgressLine line(err);
@@ -397,38 +376,20 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
         *skippedOut = skipped;
 
     // The steps of save as, with --replace in place of its question.
-    const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
-    Replacing replacing = Replacing::SameName;
-    switch (target.outcome) {
-    case SaveAsFolder::Outcome::TooLong:
-        ShowMessage(TooLong);
-        return ExitRefused;
-    case SaveAsFolder::Outcome::Failed:
-        return ExitRefused;
-    case SaveAsFolder::Outcome::HoldsPresentation:
-        if (!replace) {
-            ShowMessage(AlreadyStored);
-            return ExitRefused;
-        }
-        replacing = Replacing::EveryPresentation;
-        break;
-    case SaveAsFolder::Outcome::Ready:
-        break;
-    }
-    const QString base = JoinPath(target.folder, name);
     JobReport storing;
     int stored = 0;
     int storeTotal = 0;
     storing.total = [&](int n) { storeTotal = n; };
     storing.step = [&] { line.Show(QStringLiteral("kvpx make: storing %1/%2").arg(++stored).arg(storeTotal)); };
     const bool interruptedBefore = interrupt.Interrupted();
-    const SaveResult saved = SaveToFolder(
-        presentation, workingFolder, base, [&](const JobFunction& job) { job(storing, status); }, replacing);
+    const SaveAsOutcome saved = SaveAs(chosen, name, mayReplace, [&](const QString& base, Replacing replacing) {
+        return SaveToFolder(presentation, workingFolder, base, [&](const JobFunction& job) { job(storing, status); },
+                            replacing);
+    });
     line.Break();
-    if (saved != SaveResult::Success) {
-        RemoveFailedStore(target);
+    if (saved.end != SaveAsOutcome::End::Stored)
         return ExitRefused;
-    }
+    const QString base = saved.base;
     if (!interruptedBefore && interrupt.Interrupted())
         err << "kvpx make: storing cannot be interrupted once begun; it was finished\n";
 

@@ -4,6 +4,18 @@
 #include "StoredPresentation.h"
 #include "app/TextPaths.h"
 
+SaveAsFolder CheckSaveAsFolder(const QString& chosen, const QString& name)
+{
+    SaveAsFolder target;
+    target.folder = JoinPath(chosen, name);
+    if (StoredPathTooLong(chosen, name))
+        target.outcome = SaveAsFolder::Outcome::TooLong;
+    else if (ProbeDestination(chosen))
+        target.outcome = FolderHasPresentation(target.folder) ? SaveAsFolder::Outcome::HoldsPresentation
+                                                              : SaveAsFolder::Outcome::Ready;
+    return target;
+}
+
 SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name)
 {
     SaveAsFolder target;

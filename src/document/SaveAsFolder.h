@@ -18,6 +18,9 @@ struct SaveAsFolder {
     bool created = false;  // the folder was made by this call
 };
 
+// The outcome PrepareSaveAsFolder would have, without making anything.
+SaveAsFolder CheckSaveAsFolder(const QString& chosen, const QString& name);
+
 // Probes the chosen folder and makes chosen/name (an existing folder is used as it is). A store
 // into a HoldsPresentation folder replaces every presentation in it (Replacing::EveryPresentation).
 SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name);

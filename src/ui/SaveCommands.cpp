@@ -11,7 +11,7 @@
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
-#include "document/SaveAsFolder.h"
+#include "document/SaveAs.h"
 #include "document/SaveToFolder.h"
 
 #include <QDir>
@@ -125,46 +125,33 @@ void SaveCommands::SaveAs()
 {
     const AppState before = m_session.State();
     QString proposed = QFileInfo(m_session.PresentationPath).fileName();
-    QString name;
-    SaveAsFolder target;
-    Replacing replacing = Replacing::SameName;
-    for (;;) {
+    const auto mayReplace = [] { return ShowMessage(180) == IDYES; };
+    // A save as that fails leaves the presentation where it was: the same name, path and state.
+    const auto store = [this, before](const QString& base, Replacing replacing) {
+        const QString formerFolder = m_session.PresentationFolder;
+        m_session.PresentationFolder = FolderOf(base);
+        WaitCursor wait;
+        const SaveResult result = StoreAndSettle(base, AppState::SavingAs, before, replacing);
+        if (result == SaveResult::FailureIntact)
+            m_session.PresentationFolder = formerFolder;
+        return result;
+    };
+    SaveAsOutcome outcome;
+    do {
+        QString name;
         if (!m_nameAsker->Ask(&m_window, proposed, &name))
             return EndWithoutSaving();
         QString chosen;
         if (!m_destinations->Choose(&m_window, LoadText(194), &chosen))
             return EndWithoutSaving();
         proposed = name + QStringLiteral(".plf");
-        target = PrepareSaveAsFolder(chosen, name);
-        if (target.outcome == SaveAsFolder::Outcome::TooLong) {
-            ShowMessage(113);
-            continue;
-        }
-        if (target.outcome == SaveAsFolder::Outcome::Failed)
-            return EndWithoutSaving();
-        if (target.outcome == SaveAsFolder::Outcome::HoldsPresentation) {
-            if (ShowMessage(180) != IDYES)
-                continue;
-            replacing = Replacing::EveryPresentation;
-        }
-        break;
-    }
-
-    // A save as that fails leaves the presentation where it was: the same name, path and state.
-    const QString formerFolder = m_session.PresentationFolder;
-    m_session.PresentationFolder = target.folder;
-    const QString base = JoinPath(target.folder, name);
-    WaitCursor wait;
-    const SaveResult result = StoreAndSettle(base, AppState::SavingAs, before, replacing);
-    if (result != SaveResult::Success) {
-        if (result == SaveResult::FailureIntact) {
-            m_session.PresentationFolder = formerFolder;
-            if (target.created)
-                QDir().rmdir(target.folder);   // only when empty
-        }
+        outcome = ::SaveAs(chosen, name, mayReplace, store);
+    } while (outcome.end == SaveAsOutcome::End::ChooseAgain);
+    if (outcome.end == SaveAsOutcome::End::Unusable)
+        return EndWithoutSaving();
+    if (outcome.end != SaveAsOutcome::End::Stored)
         return;
-    }
-    m_session.PresentationPath = base + QStringLiteral(".plf");
+    m_session.PresentationPath = outcome.base + QStringLiteral(".plf");
     m_window.CommandState(m_session.State());
     m_window.UpdateCounter();
     m_window.UpdateTitle(m_session.PresentationPath);

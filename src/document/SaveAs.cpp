@@ -1,0 +1,71 @@
+#include "SaveAs.h"
+
+#include "SaveAsFolder.h"
+#include "app/Messages.h"
+#include "app/TextPaths.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr int MessageNameTooLong = 113;
+
+enum class Decision { Store, ChooseAgain, Unusable };
+
+Decision Decide(SaveAsFolder::Outcome outcome, const ReplaceDecision& mayReplace, Replacing* replacing)
+{
+    *replacing = Replacing::SameName;
+    switch (outcome) {
+    case SaveAsFolder::Outcome::Ready:
+        return Decision::Store;
+    case SaveAsFolder::Outcome::TooLong:
+        ShowMessage(MessageNameTooLong);
+        return Decision::ChooseAgain;
+    case SaveAsFolder::Outcome::HoldsPresentation:
+        if (!mayReplace || !mayReplace())
+            return Decision::ChooseAgain;
+        *replacing = Replacing::EveryPresentation;
+        return Decision::Store;
+    case SaveAsFolder::Outcome::Failed:
+        break;
+    }
+    return Decision::Unusable;
+}
+
+} // namespace
+
+SaveAsOutcome SaveAs(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace,
+                     const SaveAsStore& store)
+{
+    SaveAsOutcome outcome;
+    const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
+    Replacing replacing = Replacing::SameName;
+    switch (Decide(target.outcome, mayReplace, &replacing)) {
+    case Decision::ChooseAgain:
+        outcome.end = SaveAsOutcome::End::ChooseAgain;
+        return outcome;
+    case Decision::Unusable:
+        outcome.end = SaveAsOutcome::End::Unusable;
+        return outcome;
+    case Decision::Store:
+        break;
+    }
+    outcome.base = JoinPath(target.folder, name);
+    outcome.result = store(outcome.base, replacing);
+    if (outcome.result == SaveResult::Success) {
+        outcome.end = SaveAsOutcome::End::Stored;
+        return outcome;
+    }
+    // A failed store has taken away what it wrote; the folder goes too when it was made here
+    // (rmdir leaves a folder that still holds anything).
+    if (target.created)
+        QDir().rmdir(target.folder);
+    outcome.end = SaveAsOutcome::End::StoreFailed;
+    return outcome;
+}
+
+bool SaveAsWouldStore(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace)
+{
+    Replacing replacing = Replacing::SameName;
+    return Decide(CheckSaveAsFolder(chosen, name).outcome, mayReplace, &replacing) == Decision::Store;
+}
