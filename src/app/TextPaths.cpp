@@ -8,6 +8,42 @@ QString JoinPath(const QString& folder, const QString& name)
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
+QString FolderOfPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return QString();
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString FileNameOfPath(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+namespace {
+
+// Where the extension starts, or -1: only a dot inside the file name counts.
+qsizetype ExtensionStart(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > path.lastIndexOf(u'/') ? dot : -1;
+}
+
+} // namespace
+
+QString ExtensionOfPath(const QString& path)
+{
+    const qsizetype dot = ExtensionStart(path);
+    return dot < 0 ? QString() : path.mid(dot);
+}
+
+QString WithoutExtension(const QString& path)
+{
+    const qsizetype dot = ExtensionStart(path);
+    return dot < 0 ? path : path.left(dot);
+}
+
 int LeadingInteger(QStringView text)
 {
     qsizetype i = 0;

@@ -1,12 +1,10 @@
 #include "ConversionSource.h"
 
+#include "app/TextPaths.h"
+
 QString PresentationPathForDeck(const QString& deckPath)
 {
-    const qsizetype slash = deckPath.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = deckPath.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash)
-        return deckPath + QStringLiteral(".plf");
-    return deckPath.left(dot + 1) + QStringLiteral("plf");
+    return WithoutExtension(deckPath) + QStringLiteral(".plf");
 }
 
 QString SlideImageName(int number)

@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/Session.h"
+#include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 
 #include <QFileInfo>
@@ -22,9 +23,7 @@ OpenResult LoadPresentation(Session& session, const QString& path)
     }
 
     // The working copy mirrors the presentation under its working names: "Talk.plf" for Talk.plf.
-    const QString fileName = file.fileName();
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (!WritePresentationFile(presentation, session.WorkingFolder(), dot < 0 ? fileName : fileName.left(dot))) {
+    if (!WritePresentationFile(presentation, session.WorkingFolder(), WithoutExtension(file.fileName()))) {
         session.SetState(AppState::Empty);
         return OpenResult::Fatal;
     }

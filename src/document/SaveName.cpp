@@ -59,9 +59,8 @@ bool FileSystemRefuses(const QString& name, const QString& workingFolder)
 
 QString WithoutPlfExtension(const QString& name)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && name.mid(dot).compare(QLatin1String(".plf"), Qt::CaseInsensitive) == 0)
-        return name.left(dot);
+    if (ExtensionOfPath(name).compare(QLatin1String(".plf"), Qt::CaseInsensitive) == 0)
+        return WithoutExtension(name);
     return name;
 }
 

@@ -49,12 +49,11 @@ QString WorkFolderPath(const QString& workingFolder)
 SaveResult SaveToFolder(const Presentation& presentation, const QString& workingFolder, const QString& base,
                         const JobRunner& runJob, Replacing replacing)
 {
-    const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
     SaveWork work;
     work.workingFolder = workingFolder;
     work.workFolder = WorkFolderPath(workingFolder);
-    work.folder = slash <= 0 ? QStringLiteral("/") : base.left(slash);
-    work.name = base.mid(slash + 1);
+    work.folder = FolderOfPath(base);
+    work.name = FileNameOfPath(base);
     work.replacing = replacing;
 
     ::mkdir(QFile::encodeName(work.workFolder).constData(), 0700);

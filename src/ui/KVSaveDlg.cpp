@@ -3,6 +3,7 @@
 #include "app/MessageSink.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextPaths.h"
 #include "document/SaveName.h"
 
 #include <QHBoxLayout>
@@ -15,12 +16,6 @@ namespace {
 
 // The edit box takes no more than this; the name rules refuse anything beyond 60 anyway.
 constexpr int EditLimit = 251;
-
-QString WithoutExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
 
 } // namespace
 

@@ -19,19 +19,6 @@
 
 namespace {
 
-// A path without its extension, from its last dot.
-QString WithoutExtension(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? path : path.left(dot);
-}
-
-QString FolderOf(const QString& base)
-{
-    const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : base.left(slash);
-}
-
 bool HasUnsavedChanges(AppState state)
 {
     return state == AppState::Unsaved || state == AppState::Modified;
@@ -84,7 +71,7 @@ SaveResult SaveCommands::StoreAndSettle(const QString& base, AppState mode, AppS
         break;
     case SaveResult::Success:
         m_session.SetState(AppState::Saved);
-        m_session.LastPresentationFolder = FolderOf(base);
+        m_session.LastPresentationFolder = FolderOfPath(base);
         break;
     case SaveResult::FailureIntact:
         m_session.SetState(stateOnFailure);
@@ -129,7 +116,7 @@ void SaveCommands::SaveAs()
     // A save as that fails leaves the presentation where it was: the same name, path and state.
     const auto store = [this, before](const QString& base, Replacing replacing) {
         const QString formerFolder = m_session.PresentationFolder;
-        m_session.PresentationFolder = FolderOf(base);
+        m_session.PresentationFolder = FolderOfPath(base);
         WaitCursor wait;
         const SaveResult result = StoreAndSettle(base, AppState::SavingAs, before, replacing);
         if (result == SaveResult::FailureIntact)
