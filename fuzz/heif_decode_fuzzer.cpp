@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (header.width <= 0 || header.height <= 0 || qint64(header.width) * header.height > MaxHeifPixels)
         std::abort();
     const QImage image = DecodeHeif(bytes);
-    if (!image.isNull() && image.format() != QImage::Format_RGB888)
+    if (!image.isNull()
+        && (image.format() != QImage::Format_RGB888 || image.width() != header.width || image.height() != header.height))
         std::abort();
     const QSize box(4, 3);
     const QImage shrunk = DecodeHeif(bytes, box);

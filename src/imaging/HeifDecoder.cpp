@@ -151,6 +151,13 @@ HeifHeader ReadHeifHeader(const QByteArray& data)
 
 namespace {
 
+// A damaged file may code a picture of another size than the one it declares (and the limits
+// were checked on): such a picture is not the photo.
+bool HasHandleSize(const heif_image_handle* handle, int width, int height)
+{
+    return width == heif_image_handle_get_width(handle) && height == heif_image_handle_get_height(handle);
+}
+
 // Whether the library hands out the coded planes as they are. It gives YCbCr planes in BT.601
 // at full range and converts others to that (through RGB, at full size): for those the RGB
 // decode is the cheaper way.
@@ -201,6 +208,8 @@ QImage DecodeShrunk(const heif_image_handle* handle, int factor)
     const int bytesPerSample = planes.bitDepth > 8 ? 2 : 1;
     planes.width = heif_image_get_width(decoded, heif_channel_Y);
     planes.height = heif_image_get_height(decoded, heif_channel_Y);
+    if (!HasHandleSize(handle, planes.width, planes.height))
+        return {};
     const int chromaWidth = (planes.width + 1) / 2;
     const int chromaHeight = (planes.height + 1) / 2;
     for (const heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
@@ -238,6 +247,8 @@ QImage DecodeRgb(const heif_image_handle* handle)
         return {};
     const int width = heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!HasHandleSize(handle, width, height))
+        return {};
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0 || stride < width * (alpha ? 4 : 3))
