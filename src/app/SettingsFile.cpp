@@ -99,6 +99,11 @@ void ReadSettings(AppSettings& settings)
     settings.QUALITY_M = std::uint8_t(ReadInRange(file, "QUALITY_M", 92, 1, 100));
     settings.QUALITY_L = std::uint8_t(ReadInRange(file, "QUALITY_L", 92, 1, 100));
 
+    // Absent until a window was closed; a size no screen has is taken as none.
+    settings.WINDOW_WIDTH = std::uint16_t(ReadInRange(file, "WINDOW_WIDTH", 0, 0, MaxWindowSide));
+    settings.WINDOW_HEIGHT = std::uint16_t(ReadInRange(file, "WINDOW_HEIGHT", 0, 0, MaxWindowSide));
+    settings.WINDOW_MAXIMISED = std::uint8_t(ReadInRange(file, "WINDOW_MAXIMISED", 0, 0, 1));
+
     settings.PPTF_DEFAULT_FOLDER = ReadFolder(file, "PPTF_DEFAULT_FOLDER", documents);
     if (!IsExistingFolder(settings.PPTF_DEFAULT_FOLDER))
         settings.PPTF_DEFAULT_FOLDER = documents;
@@ -126,6 +131,11 @@ void SaveSettings(const AppSettings& settings)
     set("QUALITY_H", QString::number(settings.QUALITY_H));
     set("QUALITY_M", QString::number(settings.QUALITY_M));
     set("QUALITY_L", QString::number(settings.QUALITY_L));
+    if (settings.WINDOW_WIDTH > 0 && settings.WINDOW_HEIGHT > 0) {
+        set("WINDOW_WIDTH", QString::number(settings.WINDOW_WIDTH));
+        set("WINDOW_HEIGHT", QString::number(settings.WINDOW_HEIGHT));
+        set("WINDOW_MAXIMISED", QString::number(settings.WINDOW_MAXIMISED));
+    }
     file.Save();
 }
 

@@ -14,6 +14,9 @@ inline constexpr char SettingsSection[] = "KVPX INIT DATA";
 // is refused, never cut to a different folder.
 inline constexpr int MaxPathLength = 4096;
 
+// Largest window side kept in the settings, in pixels.
+inline constexpr int MaxWindowSide = 16384;
+
 // $XDG_CONFIG_HOME (else ~/.config) + "/TAVRO/Korvantaplex_trial/KVPX.INI"; empty when that path
 // would be longer than MaxPathLength, and the settings then live only for the run.
 QString SettingsFilePath();
@@ -27,7 +30,8 @@ bool LoadSettings(AppSettings& settings);
 // only read, for a tool that uses the user's settings but must leave them as they are.
 void ReadSettings(AppSettings& settings);
 
-// Writes all eight keys, in order. Failures are ignored: there is no one left to tell.
+// Writes all eight keys, in order, and then the window's size once a window has had one.
+// Failures are ignored: there is no one left to tell.
 void SaveSettings(const AppSettings& settings);
 
 // Stores the conversion quality chosen in the options: 1 or 2, anything else becomes 2.

@@ -28,12 +28,31 @@ QStringList SplitFileList(const QString& list)
     return names;
 }
 
+// Thumbnails are made at the screen's pixels so that they stay sharp on a scaled screen.
+QSize ThumbnailPixels()
+{
+    const qreal ratio = std::max<qreal>(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
+    return (QSizeF(ThumbnailDelegate::ImageBox) * ratio).toSize();
+}
+
+// The ratio that shows a thumbnail in the delegate's box at its own pixels. One made for another
+// screen (a cache file of an earlier run) keeps the box's size; a picture smaller than the box
+// keeps its own.
+QPixmap ThumbnailPixmap(const QImage& image)
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    const QSize box = ThumbnailDelegate::ImageBox;
+    const qreal ratio = std::max({1.0, qreal(image.width()) / box.width(), qreal(image.height()) / box.height()});
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 } // namespace
 
 CIkThumb::CIkThumb(QWidget* parent)
     : QListView(parent)
     , m_model(new ThumbnailModel(this))
-    , m_cache(ThumbnailDelegate::ImageBox)
+    , m_cache(ThumbnailPixels())
 {
     setModel(m_model);
     setItemDelegate(new ThumbnailDelegate(this));
@@ -148,7 +167,7 @@ void CIkThumb::OnThumbnailMade(quint64 generation, const QString& name, const QI
 {
     if (generation != m_generation)
         return;
-    m_model->SetThumbnail(name, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    m_model->SetThumbnail(name, image.isNull() ? QPixmap() : ThumbnailPixmap(image));
     if (--m_pending == 0) {
         ThumbnailCache* cache = &m_cache;
         const QStringList names = m_model->Names();
@@ -169,6 +188,16 @@ void CIkThumb::OnSelectionChanged()
     const int row = rows.first().row();
     const QString name = m_model->Names().value(row);
     Q_EMIT ListEvent(name, m_folder, row + 1, Count(), 0, 0, 0, 0);
+}
+
+void CIkThumb::resizeEvent(QResizeEvent* event)
+{
+    // One row whatever the height: the cells fill it, and the delegate centres each card in its
+    // cell, so a taller window shows the row in its middle.
+    QListView::resizeEvent(event);
+    const int height = std::max(ThumbnailDelegate::CellSize.height(), viewport()->height());
+    if (gridSize().height() != height)
+        setGridSize(QSize(ThumbnailDelegate::CellSize.width(), height));
 }
 
 void CIkThumb::mousePressEvent(QMouseEvent* event)

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
@@ -98,9 +99,9 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
         };
     }
 
-    // A fixed-size window with a minimise box but no maximise box.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The arrangement's own size is the smallest; the window grows and maximises from there.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(Artwork::ApplicationIcon());
 
     m_drop = new DropErea(this);
@@ -130,6 +131,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     CreateMenu();
     CreateToolBar();
     LayOut();
+    RestoreSize();
     m_session.Document().Reset();
     UpdateCounter();
     m_session.SetState(AppState::Empty);
@@ -238,14 +240,18 @@ void MainDialog::LayOut()
     body->setContentsMargins(11, 6, 11, 10);
     body->setSpacing(8);
 
-    m_list->setFixedSize(ListSize);
-    m_picture->setFixedSize(PictureSize);
+    // The strip and the picture take what the window gives beyond the arrangement's size: the
+    // strip shows more thumbnails, the picture is drawn again at its new size.
+    m_list->setMinimumSize(ListSize);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_picture->setMinimumSize(PictureSize);
+    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setPixmap(Artwork::EmptyWindowPicture(PictureSize, devicePixelRatioF()));
+    m_picture->installEventFilter(this);
     auto* frame = new QGridLayout(m_drop);
     frame->setContentsMargins(1, 1, 1, 1);
-    frame->addWidget(m_list, 0, 0, Qt::AlignCenter);
-    frame->addWidget(m_picture, 0, 0, Qt::AlignCenter);
+    frame->addWidget(m_list, 0, 0);
+    frame->addWidget(m_picture, 0, 0);
     m_picture->raise();
     m_picture->hide();
     body->addWidget(m_drop);
@@ -257,9 +263,45 @@ void MainDialog::LayOut()
     m_saveButton->setMinimumWidth(std::max(96, m_saveButton->sizeHint().width()));
     buttonRow->addWidget(m_saveButton);
     body->addLayout(buttonRow);
-    root->addLayout(body);
+    root->addLayout(body, 1);
 
-    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(minimumSizeHint());
+}
+
+void MainDialog::RestoreSize()
+{
+    const AppSettings& settings = m_session.Settings();
+    if (settings.WINDOW_WIDTH > 0 && settings.WINDOW_HEIGHT > 0) {
+        QSize size(settings.WINDOW_WIDTH, settings.WINDOW_HEIGHT);
+        // A size kept from a larger screen would put the window's edges out of reach.
+        if (const QScreen* screen = this->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        resize(size.expandedTo(minimumSizeHint()));
+    }
+    if (settings.WINDOW_MAXIMISED)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainDialog::RememberSize()
+{
+    AppSettings& settings = m_session.Settings();
+    const QSize size = isMaximized() ? normalGeometry().size() : this->size();
+    if (size.isValid()) {
+        settings.WINDOW_WIDTH = std::uint16_t(std::min(size.width(), MaxWindowSide));
+        settings.WINDOW_HEIGHT = std::uint16_t(std::min(size.height(), MaxWindowSide));
+    }
+    settings.WINDOW_MAXIMISED = isMaximized() ? 1 : 0;
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picture && event->type() == QEvent::Resize) {
+        const QSize size = m_picture->size();
+        if (!size.isEmpty())
+            m_picture->setPixmap(Artwork::EmptyWindowPicture(size, devicePixelRatioF()));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MainDialog::CommandState(AppState state)
@@ -461,6 +503,7 @@ void MainDialog::closeEvent(QCloseEvent* event)
         }
         m_mainWindowActive = 0;
     }
+    RememberSize();
     event->accept();
     QDialog::reject();
 }

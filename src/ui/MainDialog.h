@@ -78,6 +78,9 @@ public:
     // to save): for a dropped file or one named on the command line.
     void OpenPresentationFile(const QString& path);
 
+    // Keeps the window's size and maximised state in the settings, for the next run.
+    void RememberSize();
+
     Session& CurrentSession() const { return m_session; }
     bool MainWindowActive() const { return m_mainWindowActive != 0; }
 
@@ -99,11 +102,13 @@ public Q_SLOTS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenu();
     void CreateToolBar();
     void LayOut();
+    void RestoreSize();
     void OnListEvent(const QString& text1, const QString& text2);
 
     Session& m_session;

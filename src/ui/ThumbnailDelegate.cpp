@@ -3,6 +3,7 @@
 #include "ThumbnailModel.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 #include <QPalette>
 
@@ -72,5 +73,7 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return CellSize;
+    // A cell as tall as the strip makes it (see CIkThumb::resizeEvent).
+    const auto* view = qobject_cast<const QListView*>(parent());
+    return view && view->gridSize().isValid() ? view->gridSize().expandedTo(CellSize) : CellSize;
 }

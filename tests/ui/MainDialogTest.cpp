@@ -58,6 +58,8 @@ private Q_SLOTS:
     void sortByName_data();
     void sortByName();
     void dropTargetTakesLocalFiles();
+    void windowGrows();
+    void windowSizeRemembered();
 
 private:
     QTemporaryDir m_folder;
@@ -514,6 +516,113 @@ void MainDialogTest::dropTargetTakesLocalFiles()
     // Nothing local: the drop is not taken.
     QVERIFY(!DropFiles(window.DropTarget(), {QUrl(QStringLiteral("https://example.org/x.jpg"))}));
     QCOMPARE(dropped.size(), 1);
+}
+
+// The thumbnails wholly inside the strip's viewport.
+static int VisibleThumbnails(const CIkThumb& list)
+{
+    int visible = 0;
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        if (list.viewport()->rect().contains(list.visualRect(list.model()->index(row, 0))))
+            ++visible;
+    }
+    return visible;
+}
+
+// The arrangement keeps its size as the smallest; a larger window shows more of the strip, with
+// the row in its middle, and a larger picture while the window is empty.
+void MainDialogTest::windowGrows()
+{
+    m_session->SetWorkingFolder(m_folder.path());
+    MainDialog window(*m_session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const QSize smallest = window.size();
+    QCOMPARE(window.minimumSize(), smallest);
+    QCOMPARE(window.ThumbnailList()->size(), QSize(610, 225));
+    QCOMPARE(window.EmptyPicture()->size(), QSize(610, 225));
+    QCOMPARE(window.EmptyPicture()->pixmap().deviceIndependentSize().toSize(), QSize(610, 225));
+
+    // The empty window's picture is drawn at the size it gets.
+    window.resize(smallest + QSize(400, 300));
+    QTRY_COMPARE(window.EmptyPicture()->size(), QSize(1010, 525));
+    QCOMPARE(window.EmptyPicture()->pixmap().deviceIndependentSize().toSize(), QSize(1010, 525));
+    window.resize(smallest);
+    QTRY_COMPARE(window.EmptyPicture()->size(), QSize(610, 225));
+
+    ImageFixtures::FillPresentation(m_session->Document(), m_folder.path(), 20);
+    m_session->SetState(AppState::Unsaved);
+    window.CommandState(AppState::Unsaved);
+    QSignalSpy ready(window.ThumbnailList(), &CIkThumb::ThumbnailsReady);
+    window.Thumbnails().ReloadThumbnails(0);
+    QVERIFY(ready.wait(10000));
+    CIkThumb& list = *window.ThumbnailList();
+    const int before = VisibleThumbnails(list);
+    QCOMPARE(before, 3);
+
+    window.resize(smallest.width() + 700, smallest.height() + 250);
+    QTRY_COMPARE(list.width(), 610 + 700);
+    QCOMPARE(list.height(), 225 + 250);
+    QCOMPARE(VisibleThumbnails(list), 7);
+    // One row, its cards in the middle of the taller strip.
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    QCOMPARE(second.top(), first.top());
+    QVERIFY(std::abs(first.center().y() - list.viewport()->rect().center().y()) <= 2);
+
+    window.resize(QSize(100, 100));
+    QTRY_COMPARE(window.size(), smallest);
+    QCOMPARE(VisibleThumbnails(list), before);
+}
+
+// The size and the maximised state are kept in the settings file and the next window takes them.
+void MainDialogTest::windowSizeRemembered()
+{
+    QSize smallest;
+    QSize chosen;
+    {
+        QVERIFY(LoadSettings(m_session->Settings()));
+        MainDialog window(*m_session);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        smallest = window.size();
+        chosen = smallest + QSize(123, 45);
+        window.resize(chosen);
+        QTRY_COMPARE(window.size(), chosen);
+        QVERIFY(window.close());
+        QCOMPARE(m_session->Settings().WINDOW_WIDTH, chosen.width());
+        QCOMPARE(m_session->Settings().WINDOW_HEIGHT, chosen.height());
+        QCOMPARE(m_session->Settings().WINDOW_MAXIMISED, 0);
+        SaveSettings(m_session->Settings());
+    }
+    {
+        Session next;
+        QVERIFY(LoadSettings(next.Settings()));
+        MainDialog window(next);
+        QCOMPARE(window.size(), chosen);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        QVERIFY(window.close());
+        // Maximised, the size to return to is the one kept.
+        QCOMPARE(next.Settings().WINDOW_WIDTH, chosen.width());
+        QCOMPARE(next.Settings().WINDOW_MAXIMISED, 1);
+        SaveSettings(next.Settings());
+    }
+    Session last;
+    QVERIFY(LoadSettings(last.Settings()));
+    MainDialog window(last);
+    QVERIFY(window.windowState().testFlag(Qt::WindowMaximized));
+    QCOMPARE(window.size(), chosen);
+
+    // A size smaller than the arrangement is never taken.
+    last.Settings().WINDOW_WIDTH = 10;
+    last.Settings().WINDOW_HEIGHT = 10;
+    last.Settings().WINDOW_MAXIMISED = 0;
+    MainDialog small(last);
+    QCOMPARE(small.size(), smallest);
 }
 
 KV_TEST_MAIN(MainDialogTest, QApplication)

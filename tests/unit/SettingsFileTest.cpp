@@ -133,6 +133,12 @@ void SettingsFileTest::corrections_data()
     // Only 19 characters are read: the 50 at the end never arrives.
     QTest::newRow("19 characters read") << QByteArray("QUALITY_L=000000000000000000050") << "QUALITY_L" << 92;
     QTest::newRow("19 characters, digits fit") << QByteArray("QUALITY_L=0000000000000000050xyz") << "QUALITY_L" << 50;
+    // The window's size: a size no screen has is no size; the window then takes its own.
+    QTest::newRow("width 1200") << QByteArray("WINDOW_WIDTH=1200") << "WINDOW_WIDTH" << 1200;
+    QTest::newRow("width 70000 is none") << QByteArray("WINDOW_WIDTH=70000") << "WINDOW_WIDTH" << 0;
+    QTest::newRow("height -5 is none") << QByteArray("WINDOW_HEIGHT=-5") << "WINDOW_HEIGHT" << 0;
+    QTest::newRow("maximised 1") << QByteArray("WINDOW_MAXIMISED=1") << "WINDOW_MAXIMISED" << 1;
+    QTest::newRow("maximised 2 is not") << QByteArray("WINDOW_MAXIMISED=2") << "WINDOW_MAXIMISED" << 0;
 }
 
 static int Field(const AppSettings& s, const QString& name)
@@ -143,6 +149,9 @@ static int Field(const AppSettings& s, const QString& name)
     if (name == QLatin1String("QUALITY_H")) return s.QUALITY_H;
     if (name == QLatin1String("QUALITY_M")) return s.QUALITY_M;
     if (name == QLatin1String("QUALITY_L")) return s.QUALITY_L;
+    if (name == QLatin1String("WINDOW_WIDTH")) return s.WINDOW_WIDTH;
+    if (name == QLatin1String("WINDOW_HEIGHT")) return s.WINDOW_HEIGHT;
+    if (name == QLatin1String("WINDOW_MAXIMISED")) return s.WINDOW_MAXIMISED;
     return -1;
 }
 
@@ -158,7 +167,7 @@ void SettingsFileTest::corrections()
     // Every other field keeps its default.
     const AppSettings defaults;
     for (const char* other : {"IMAGE_TRANS_SIZE", "BACKUP_DATA", "CONV_DEFAULT_FORMAT", "QUALITY_H",
-                              "QUALITY_M", "QUALITY_L"}) {
+                              "QUALITY_M", "QUALITY_L", "WINDOW_WIDTH", "WINDOW_HEIGHT", "WINDOW_MAXIMISED"}) {
         const QString name = QString::fromLatin1(other);
         if (name != field)
             QCOMPARE(Field(settings, name), Field(defaults, name));
