@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QResource>
 
 #include <mutex>
@@ -120,6 +121,19 @@ QString LanguageLibraryVersion()
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return FourNumbers(QString::fromUtf8(file.readLine(256)));
+}
+
+QString LanguageOfTexts()
+{
+    if (LanguageLibraryPath().isEmpty())
+        return QStringLiteral("ja");
+    QFile file(JoinResource(PackRoot(), QStringLiteral("language.txt")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(file.readLine(64)).trimmed();
+        if (QLocale(name).language() != QLocale::C)
+            return name;
+    }
+    return QLocale::system().name();
 }
 
 QString ProgramVersion()

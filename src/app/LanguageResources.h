@@ -34,6 +34,11 @@ QString LanguageLibraryPath();
 // loaded or it carries no readable version.
 QString LanguageLibraryVersion();
 
+// The language of the texts in use, as a locale name ("ja", "en"): the program's own are
+// Japanese; a pack says its language in its language.txt, and one that does not is taken to be
+// in the user's language, for which it was installed.
+QString LanguageOfTexts();
+
 // The program's own version as four numbers.
 QString ProgramVersion();
 

@@ -12,6 +12,8 @@
 #include <QJsonValue>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString JsonStrings(const QStringList& names)
@@ -49,18 +51,45 @@ QString EffectName(int code)
     return index > 0 ? LoadText(EffectTable::TextNumber(index)) : LoadText(219);
 }
 
+// Columns a text takes on a terminal: East Asian wide and full-width characters take two.
+int TerminalColumns(const QString& text)
+{
+    int columns = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool wide = (u >= 0x1100 && u <= 0x115f) || (u >= 0x2e80 && u <= 0xa4cf) || (u >= 0xac00 && u <= 0xd7a3)
+            || (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f) || (u >= 0xff00 && u <= 0xff60)
+            || (u >= 0xffe0 && u <= 0xffe6);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
+}
+
 void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntryReport& report, int entries,
                   QTextStream& out)
 {
-    out << "File:      " << TerminalText(path) << '\n'
-        << "Interval:  " << IntervalName(s.Interval) << " (" << s.Interval << ")\n"
-        << "Repeat:    " << LoadText(s.Repeat ? 218 : 219) << " (" << s.Repeat << ")\n"
-        << "Effect:    " << EffectName(s.Effect) << " (" << s.Effect << ")\n"
-        << "Images:    " << report.kept.size() << '\n';
+    // The labels in the language of the texts, their values starting in one column.
+    enum { File, Interval, Repeat, Effect, Images, Missing };
+    QStringList labels;
+    for (int number = 1242; number <= 1247; ++number)
+        labels.append(LoadText(number));
+    int width = 0;
+    for (const QString& label : std::as_const(labels))
+        width = std::max(width, TerminalColumns(label));
+    auto label = [&](int which) {
+        const QString& text = labels.at(which);
+        return text + QString(width + 2 - TerminalColumns(text), u' ');
+    };
+
+    out << label(File) << TerminalText(path) << '\n'
+        << label(Interval) << IntervalName(s.Interval) << " (" << s.Interval << ")\n"
+        << label(Repeat) << LoadText(s.Repeat ? 218 : 219) << " (" << s.Repeat << ")\n"
+        << label(Effect) << EffectName(s.Effect) << " (" << s.Effect << ")\n"
+        << label(Images) << report.kept.size() << '\n';
     for (int i = 0; i < report.kept.size(); ++i)
         out << QStringLiteral("  %1  ").arg(i + 1, 3) << TerminalText(report.kept[i]) << '\n';
     if (!report.missing.isEmpty()) {
-        out << "Missing:   " << report.missing.size() << " (listed, but not found beside the file)\n";
+        out << label(Missing) << report.missing.size() << ' ' << LoadText(1248) << '\n';
         for (const QString& name : report.missing)
             out << "       " << TerminalText(name) << '\n';
     }

@@ -4,13 +4,12 @@
 #include "FilesFromOutside.h"
 #include "MainDialog.h"
 #include "QtMessageSink.h"
+#include "ScreenLanguage.h"
 #include "SingleInstance.h"
 #include "app/LanguageResources.h"
 #include "app/Messages.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -42,12 +41,12 @@ void OnSignal(int)
 ConverterApp::ConverterApp(int& argc, char** argv)
     : m_app(argc, argv)
 {
-    // The caption of every message box: the program file's name without its extension.
+    // The caption of a message box before the language pack is loaded: the program file's name.
     SetApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvantaplex"));
     SetMessageSink(&g_messageSink);
-    InstallLook();
+    UseFontForTexts();
 }
 
 ConverterApp::~ConverterApp()
@@ -55,30 +54,10 @@ ConverterApp::~ConverterApp()
     SetMessageSink(nullptr);
 }
 
-void ConverterApp::InstallLook()
+void ConverterApp::UseScreenLanguage()
 {
-    // The built-in texts are Japanese: a Japanese font keeps their characters in Japanese forms.
-    const QString japanese = QStringLiteral("Noto Sans CJK JP");
-    if (QFontDatabase::families().contains(japanese)) {
-        QFont font = QApplication::font();
-        font.setFamilies({japanese});
-        QApplication::setFont(font);
-    }
-}
-
-void ConverterApp::InstallQtTranslation()
-{
-    // Qt's own buttons (Yes, No, the file dialog) speak the language of our texts: Japanese for
-    // the built-in ones, the user's language when a pack supplies them (nothing for English).
-    auto* translator = new QTranslator(&m_app);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const bool loaded = LanguageLibraryPath().isEmpty()
-        ? translator->load(QStringLiteral("qtbase_ja"), folder)
-        : translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), folder);
-    if (loaded)
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    InstallQtTranslation(m_qtTranslator);
+    UseWindowCaptionForMessages();
 }
 
 void ConverterApp::InstallSignalHandlers()
@@ -126,6 +105,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
             m_handOverFailed = true;
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();
+            UseScreenLanguage();
             ShowMessage(1143);
             if (steps.unloadLanguageLibrary)
                 steps.unloadLanguageLibrary();
@@ -140,7 +120,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
         steps.loadLanguageLibrary();
-    InstallQtTranslation();
+    UseScreenLanguage();
     if (steps.loadSettings && !steps.loadSettings())
         return false;
     m_settingsLoaded = true;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -36,11 +37,12 @@ private:
     bool StartUp(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files);
     void ShutDown(const StartupSteps& steps);
     void InstallSignalHandlers();
-    void InstallLook();
-    void InstallQtTranslation();
+    // Qt's own texts and the message boxes' caption follow the language pack just loaded.
+    void UseScreenLanguage();
     void RequestClose();
 
     QApplication m_app;
+    QTranslator m_qtTranslator;   // Qt's own texts; freed before the application
     Session m_session;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<MainDialog> m_window;

@@ -1,6 +1,7 @@
 #include "KvpxRun.h"
 #include "TestEnvironment.h"
 #include "Utf16Bytes.h"
+#include "app/LanguageResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void initTestCase();
     void json();
     void summary();
+    void summaryLabelsInTheLanguageOfTheTexts_data();
+    void summaryLabelsInTheLanguageOfTheTexts();
     void unreadable_data();
     void unreadable();
     void usage_data();
@@ -69,6 +72,46 @@ void InfoCommandTest::summary()
     for (const QString& part : {QStringLiteral("10秒"), QStringLiteral("オン"), QStringLiteral("ワイプ\u3000左から右"),
                                 QStringLiteral("Talk-001.jpg"), QStringLiteral("gone.jpg")})
         QVERIFY2(r.out.contains(part), qPrintable(part + QStringLiteral(" in ") + r.out));
+}
+
+void InfoCommandTest::summaryLabelsInTheLanguageOfTheTexts_data()
+{
+    QTest::addColumn<bool>("englishPack");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("built-in Japanese")
+        << false
+        << QStringLiteral("ファイル：          %1\n"
+                          "表示間隔：          10秒 (10)\n"
+                          "リピート：          オン (1)\n"
+                          "表示切替効果：      ワイプ\u3000左から右 (2819)\n"
+                          "画像：              2\n"
+                          "    1  Talk-001.jpg\n"
+                          "    2  \"写真\",1.jpg\n"
+                          "見つからない画像：  1 （一覧にありますが、ファイルと同じフォルダにありません）\n"
+                          "       gone.jpg\n");
+    QTest::newRow("English pack")
+        << true
+        << QStringLiteral("File:      %1\n"
+                          "Interval:  10 seconds (10)\n"
+                          "Repeat:    On (1)\n"
+                          "Effect:    Wipe: Left to Right (2819)\n"
+                          "Images:    2\n"
+                          "    1  Talk-001.jpg\n"
+                          "    2  \"写真\",1.jpg\n"
+                          "Missing:   1 (listed, but not found beside the file)\n"
+                          "       gone.jpg\n");
+}
+
+void InfoCommandTest::summaryLabelsInTheLanguageOfTheTexts()
+{
+    QFETCH(bool, englishPack);
+    QFETCH(QString, expected);
+    if (englishPack)
+        QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
+    const KvpxRun r = RunKvpx({QStringLiteral("info"), m_plf});
+    UnloadLanguageLibrary();
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, expected.arg(m_plf));
 }
 
 void InfoCommandTest::unreadable_data()

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void cleanup();
     void noPackUsesBuiltInTexts();
     void everyLookupComesFromThePack();
+    void languageOfTexts_data();
+    void languageOfTexts();
     void unloadGoesBack();
     void packVersion_data();
     void packVersion();
@@ -102,6 +104,33 @@ void LanguageResourcesTest::noPackUsesBuiltInTexts()
     QCOMPARE(ShowMessage(169), int(IDOK));
     QCOMPARE(sink.shown().first().text, QStringLiteral("ファイルの変換に失敗しました。"));
     QVERIFY(sink.numbers() == QList<int>{169});
+}
+
+void LanguageResourcesTest::languageOfTexts_data()
+{
+    QTest::addColumn<bool>("withPack");
+    QTest::addColumn<QByteArray>("language");   // the pack's language.txt; null for none
+    QTest::addColumn<QString>("expected");      // empty: the user's language
+    QTest::newRow("no pack: the program's own") << false << QByteArray() << QStringLiteral("ja");
+    QTest::newRow("pack says English") << true << QByteArray("en\n") << QStringLiteral("en");
+    QTest::newRow("pack says German") << true << QByteArray("de_DE") << QStringLiteral("de_DE");
+    QTest::newRow("pack says nothing") << true << QByteArray() << QString();
+    QTest::newRow("pack says nonsense") << true << QByteArray("\xff\x01zz-") << QString();
+}
+
+void LanguageResourcesTest::languageOfTexts()
+{
+    QFETCH(bool, withPack);
+    QFETCH(QByteArray, language);
+    QFETCH(QString, expected);
+    if (withPack) {
+        QMap<QString, QByteArray> files = m_standardFiles;
+        if (!language.isNull())
+            files.insert(QStringLiteral("language.txt"), language);
+        const QString folder = BuildPack(files);
+        QVERIFY(LoadLanguageLibraryFrom(folder));
+    }
+    QCOMPARE(LanguageOfTexts(), expected.isEmpty() ? QLocale::system().name() : expected);
 }
 
 void LanguageResourcesTest::everyLookupComesFromThePack()

@@ -1,0 +1,40 @@
+#include "ScreenLanguage.h"
+
+#include "app/LanguageResources.h"
+#include "app/Messages.h"
+#include "app/StringTable.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+bool InstallQtTranslation(QTranslator& translator)
+{
+    QCoreApplication::removeTranslator(&translator);
+    const QLocale language(LanguageOfTexts());
+    if (language.language() == QLocale::English || language.language() == QLocale::C)
+        return false;
+    if (!translator.load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
+void UseFontForTexts()
+{
+    const QString japanese = QStringLiteral("Noto Sans CJK JP");
+    if (QFontDatabase::families().contains(japanese)) {
+        QFont font = QApplication::font();
+        font.setFamilies({japanese});
+        QApplication::setFont(font);
+    }
+}
+
+void UseWindowCaptionForMessages()
+{
+    const QString caption = LoadText(102);
+    if (!caption.isEmpty())
+        SetApplicationName(caption);
+}

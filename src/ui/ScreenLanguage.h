@@ -1,0 +1,17 @@
+#pragma once
+
+class QTranslator;
+
+// One language on the screen: Qt's own buttons and dialogs (Yes, No, the file dialog) speak the
+// language of the program's texts, and every message box carries the window's caption.
+// Call once the language pack is loaded.
+
+// Loads Qt's translation for the language of the texts in use into translator and installs it;
+// English needs none, Qt's own texts are English. False when none is installed.
+bool InstallQtTranslation(QTranslator& translator);
+
+// The built-in texts are Japanese: a Japanese font keeps their characters in Japanese forms.
+void UseFontForTexts();
+
+// Message boxes take the caption of the window without a presentation (message 102).
+void UseWindowCaptionForMessages();
