@@ -43,7 +43,7 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case 177: case 185: case 187: case 188: case 192: case 228: case 1000:
     case 1001: case 1002:
     case 1100: case 1101: case 1102: case 1103: case 1122: case 1143:
-    case 1160: case 1200: case 1201: case 1202:
+    case 1160: case 1200: case 1201: case 1202: case 1249:
         *style = MessageStyles::WarningOk;
         return true;
     case 121: case 154: case 169: case 171:

@@ -45,7 +45,7 @@ CommandAvailability CommandsFor(AppState state, const CommandInputs& in)
         {PresentationSettings, open},
         {Preview, open && n > 0},
         {Options, true},
-        {Help, false},
+        {Help, true},
         {Version, true},
     };
     return result;

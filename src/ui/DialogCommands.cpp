@@ -4,11 +4,18 @@
 #include "KVPlistSet.h"
 #include "MainDialog.h"
 #include "SlideShowPreview.h"
+#include "UserGuide.h"
+#include "app/MessageFormat.h"
+#include "app/Messages.h"
+#include "app/StringTable.h"
 #include "app/LanguageResources.h"
 #include "app/Session.h"
 #include "app/TextPaths.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QScreen>
+#include <QUrl>
 
 void DialogCommands::PresentationSettings()
 {
@@ -28,7 +35,15 @@ void DialogCommands::Options()
 
 void DialogCommands::Help()
 {
-    // There is no help file; the item stays disabled in every state.
+    const QString guide = UserGuidePath(LanguageOfTexts(), QCoreApplication::applicationDirPath());
+    if (guide.isEmpty()) {
+        ShowMessage(1249);
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(guide);
+    const bool opened = m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        ShowText(FormatMessageText(LoadText(1250), {guide}), MessageStyles::WarningOk);
 }
 
 void DialogCommands::Version()

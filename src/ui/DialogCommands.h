@@ -9,12 +9,14 @@ class Session;
 // and the preview of the show.
 class DialogCommands {
 public:
-    // openUrl opens the maker's web page from the version dialog; the desktop's browser when empty.
+    // openUrl opens the maker's web page from the version dialog and the user guide; the
+    // desktop's browser when empty.
     DialogCommands(Session& session, MainDialog& window, UrlOpener openUrl = {})
         : m_session(session), m_window(window), m_openUrl(std::move(openUrl)) {}
 
     void PresentationSettings();
     void Options();
+    // Opens the user guide in the language of the texts in the browser.
     void Help();
     void Version();
     void Preview();

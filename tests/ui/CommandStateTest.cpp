@@ -94,9 +94,8 @@ void CommandStateTest::table()
 
     const CommandAvailability a = CommandsFor(state, CommandInputs{powerPoint, count, undo, selected});
     QVERIFY(a.changesCommands);
-    QCOMPARE(EnabledCommands(a), Sorted(enabled));
-    QVERIFY(a.enabled.contains(Help));
-    QVERIFY(!a.IsEnabled(Help));
+    // Help opens the user guide in every state.
+    QCOMPARE(EnabledCommands(a), Sorted(enabled << Help));
     QCOMPARE(a.picture, pictureShown ? CommandAvailability::Picture::Shown : CommandAvailability::Picture::Hidden);
 }
 
@@ -138,7 +137,7 @@ void CommandStateTest::windowFollowsTable()
     QVERIFY(!window.ToolbarAction(Convert)->isEnabled());
     QVERIFY(!window.SaveButton()->isEnabled());
     QVERIFY(window.MenuAction(Open)->isEnabled());
-    QVERIFY(!window.MenuAction(Help)->isEnabled());
+    QVERIFY(window.MenuAction(Help)->isEnabled());
 
     ImageFixtures::FillPresentation(session.Document(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);

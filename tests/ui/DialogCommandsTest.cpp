@@ -14,12 +14,16 @@
 #include "ui/KVVERONLY.h"
 #include "ui/MainDialog.h"
 #include "ui/SlideShowPreview.h"
+#include "ui/UserGuide.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -70,6 +75,17 @@ QByteArray ReadFile(const QString& path)
 
 } // namespace
 
+// Records the addresses the desktop is asked to open, in place of the browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
 // The Tools and Help menus' dialogs and the preview, opened from the window on its session.
 class DialogCommandsTest : public QObject {
     Q_OBJECT
@@ -83,6 +99,9 @@ private Q_SLOTS:
     void versionOpensTheMakersPage();
     void previewNeedsImages();
     void previewPlaysThePresentation();
+    void helpOpensTheGuide_data();
+    void helpOpensTheGuide();
+    void guideFoundWhereInstalled();
 
 private:
     std::unique_ptr<MainDialog> MakeWindow();
@@ -293,6 +312,65 @@ void DialogCommandsTest::previewPlaysThePresentation()
     QCOMPARE(m_session->Document().Count(), 3);
     QTest::keyClick(preview.data(), Qt::Key_Escape);
     QTRY_VERIFY(preview.isNull());
+}
+
+
+void DialogCommandsTest::helpOpensTheGuide_data()
+{
+    QTest::addColumn<bool>("englishPack");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("built-in Japanese") << false << QStringLiteral("ja");
+    QTest::newRow("English pack") << true << QStringLiteral("en");
+}
+
+// Help > Open Help asks the desktop to open the guide in the language of the texts; the guide was
+// built beside the program with its pictures and the program's own message texts.
+void DialogCommandsTest::helpOpensTheGuide()
+{
+    QFETCH(bool, englishPack);
+    QFETCH(QString, language);
+    if (englishPack)
+        QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
+    const QString conversionFailed = LoadText(169).toHtmlEscaped();
+    TestMessageSink sink;
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
+    {
+        MainDialog window(*m_session, {&m_chooser, [] { return false; }});
+        QVERIFY(window.MenuAction(CommandId::Help)->isEnabled());
+        window.MenuAction(CommandId::Help)->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    UnloadLanguageLibrary();
+
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(browser.urls.size(), 1);
+    const QDir guide(QCoreApplication::applicationDirPath() + QStringLiteral("/guide/") + language);
+    QCOMPARE(browser.urls.first().toLocalFile(), guide.canonicalPath() + QStringLiteral("/index.html"));
+    const QString page = QString::fromUtf8(ReadFile(guide.filePath(QStringLiteral("index.html"))));
+    QVERIFY(page.contains(QStringLiteral("<html lang=\"%1\"").arg(language)));
+    QVERIFY(page.contains(QStringLiteral("<td>169</td><td>") + conversionFailed + QStringLiteral("</td>")));
+    for (const char* picture : {"window-empty.png", "window-images.png", "settings.png", "options.png", "add-images.png"}) {
+        QVERIFY2(page.contains(QString::fromLatin1(picture)), picture);
+        QVERIFY2(!QImage(guide.filePath(QString::fromLatin1(picture))).isNull(), picture);
+    }
+}
+
+void DialogCommandsTest::guideFoundWhereInstalled()
+{
+    // Installed: the programs in lib/korvantaplex, the guide in share/korvantaplex/guide.
+    const QDir root(m_dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("lib/korvantaplex")));
+    QVERIFY(root.mkpath(QStringLiteral("share/korvantaplex/guide/en")));
+    const QString program = root.filePath(QStringLiteral("lib/korvantaplex"));
+    QCOMPARE(UserGuidePath(QStringLiteral("en"), program), QString());
+    QFile page(root.filePath(QStringLiteral("share/korvantaplex/guide/en/index.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    const QString english = QFileInfo(page).canonicalFilePath();
+    QCOMPARE(UserGuidePath(QStringLiteral("en"), program), english);
+    QCOMPARE(UserGuidePath(QStringLiteral("de_DE"), program), english);   // no German guide: English
+    QCOMPARE(UserGuidePath(QStringLiteral("ja"), program), QString());
 }
 
 KV_TEST_MAIN(DialogCommandsTest, QApplication)
