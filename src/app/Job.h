@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,14 +16,18 @@ enum class WorkerStatus : std::uint8_t {
 
 using WorkerStatusFlag = std::atomic<WorkerStatus>;
 
-// How a long job reports progress: total once, then step after each item. Either may be empty.
+// How a long job reports progress: total once, then step after each item. Any may be empty.
 // Workers are plain synchronous functions; the caller decides which thread runs them.
+// ready: the files made so far (names in the job's folder, in order), when the job has to wait
+// before it can make more; a window shows them before the job ends.
 struct JobReport {
     std::function<void(int)> total;
     std::function<void()> step;
+    std::function<void(const QStringList&)> ready;
 
     void Total(int n) const { if (total) total(n); }
     void Step() const { if (step) step(); }
+    void Ready(const QStringList& names) const { if (ready) ready(names); }
 };
 
 // A job's work: a plain function that reports through JobReport and, where it can stop early,

@@ -59,12 +59,33 @@ bool IsOneColour(const QImage& image)
     return true;
 }
 
-PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const SlidePlan& plan,
-                           const ConversionSettings& settings)
+// The slide image fits the slide's size into the box; the thumbnail is fitted from the unrounded
+// slide image size. A slide without a size gets none, and drawing it fails.
+SlidePlan PlanFor(const QSizeF& points)
+{
+    float width = float(points.width());
+    float height = float(points.height());
+    if (!(width > 0.0f && height > 0.0f))
+        return {};
+    FitToBox(width, height, FitMode::Image);
+    float thumbnailWidth = width;
+    float thumbnailHeight = height;
+    FitToBox(thumbnailWidth, thumbnailHeight, FitMode::Thumbnail);
+    return {QSize(int(width), int(height)), QSize(int(thumbnailWidth), int(thumbnailHeight))};
+}
+
+// Runs on a worker thread; the engine's size and drawing calls may wait there until the slide's
+// part of the deck is made.
+PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const ConversionSettings& settings)
 {
     PreparedSlide prepared;
     using Failure = PreparedSlide::Failure;
     try {
+        const SlidePlan plan = PlanFor(engine.SlideSize(number));
+        if (plan.image.isEmpty()) {
+            prepared.failure = Failure::Export;
+            return prepared;
+        }
         const QImage rendered = engine.ExportSlide(number, plan.image);
         if (rendered.isNull() || rendered.size() != plan.image) {
             prepared.failure = Failure::Export;
@@ -97,45 +118,46 @@ PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const SlidePl
     return prepared;
 }
 
-// Slide sizes are computed again only when a slide's size differs from the one before; the
-// thumbnail is fitted from the unrounded slide image size.
-QList<SlidePlan> PlanSlides(const OfficeEngine& engine, int count)
-{
-    QList<SlidePlan> plans;
-    plans.reserve(count);
-    float rememberedWidth = -1.0f;
-    float rememberedHeight = -1.0f;
-    SlidePlan plan;
-    for (int number = 1; number <= count; ++number) {
-        const QSizeF points = engine.SlideSize(number);
-        const float w = float(points.width());
-        const float h = float(points.height());
-        if (w != rememberedWidth || h != rememberedHeight) {
-            rememberedWidth = w;
-            rememberedHeight = h;
-            float width = w;
-            float height = h;
-            if (width > 0.0f && height > 0.0f) {
-                FitToBox(width, height, FitMode::Image);
-                float thumbnailWidth = width;
-                float thumbnailHeight = height;
-                FitToBox(thumbnailWidth, thumbnailHeight, FitMode::Thumbnail);
-                plan = {QSize(int(width), int(height)), QSize(int(thumbnailWidth), int(thumbnailHeight))};
-            } else {
-                plan = {};   // drawing it fails, which ends the slides like a failed export
-            }
-        }
-        plans.append(plan);
-    }
-    return plans;
-}
-
 // A deck without slides has nothing to convert: the user hears so, with the file's name.
 void ReportNoSlides(const QString& sourcePath, const JobReport& report, ConversionResult& outcome)
 {
     ShowJobMessage(JobMessage{MessageDeckWithoutSlides, {QFileInfo(sourcePath).fileName()}});
     outcome.noSlides = true;
     report.Total(0);
+}
+
+// Why the office could not make the deck's slides, told to the user.
+void ReportOfficeFailure(OfficeStatus status)
+{
+    switch (status) {
+    case OfficeStatus::NotInstalled:
+        ShowMessage(103);
+        return;
+    case OfficeStatus::CannotStart:
+        ShowMessage(117);
+        return;
+    case OfficeStatus::Refused:
+        ShowMessage(188);
+        return;
+    case OfficeStatus::TimedOut:
+        ShowMessage(1000);
+        return;
+    case OfficeStatus::Crashed:
+        ShowMessage(1122);
+        return;
+    case OfficeStatus::OutOfMemory:
+        ShowJobMessage({1121, {int(OfficeSandbox::MemoryLimit() >> 20)}});
+        return;
+    case OfficeStatus::TempFull:
+        ShowJobMessage({1123, {QDir::toNativeSeparators(QDir::tempPath())}});
+        return;
+    case OfficeStatus::TempUnwritable:
+        ShowJobMessage({1124, {QDir::toNativeSeparators(QDir::tempPath())}});
+        return;
+    case OfficeStatus::Cancelled:
+    case OfficeStatus::Ok:
+        return;
+    }
 }
 
 } // namespace
@@ -167,40 +189,19 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         return true;
     }
 
-    switch (engine.Open(sourcePath, status)) {
-    case OfficeStatus::NotInstalled:
-        ShowMessage(103);
-        return false;
-    case OfficeStatus::CannotStart:
-        ShowMessage(117);
-        return false;
-    case OfficeStatus::Refused:
-        ShowMessage(188);
-        return false;
-    case OfficeStatus::TimedOut:
-        ShowMessage(1000);
-        return false;
-    case OfficeStatus::Crashed:
-        ShowMessage(1122);
-        return false;
-    case OfficeStatus::OutOfMemory:
-        ShowJobMessage({1121, {int(OfficeSandbox::MemoryLimit() >> 20)}});
-        return false;
-    case OfficeStatus::TempFull:
-        ShowJobMessage({1123, {QDir::toNativeSeparators(QDir::tempPath())}});
-        return false;
-    case OfficeStatus::TempUnwritable:
-        ShowJobMessage({1124, {QDir::toNativeSeparators(QDir::tempPath())}});
-        return false;
-    case OfficeStatus::Cancelled:
+    engine.ExpectSlides(deck.slideCount);
+    const OfficeStatus opened = engine.Open(sourcePath, status);
+    if (opened == OfficeStatus::Cancelled) {
         // Cancelled while the office was still reading the deck: nothing was done, and that
         // is what a cancelled job keeps.
         report.Total(0);
         outcome.cancelled = true;
         engine.Close();
         return true;
-    case OfficeStatus::Ok:
-        break;
+    }
+    if (opened != OfficeStatus::Ok) {
+        ReportOfficeFailure(opened);
+        return false;
     }
 
     const int count = engine.SlideCount();
@@ -212,18 +213,18 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     outcome.slideCount = count;
     report.Total(count);
     const int convertible = std::min(count, MaxImages);
-    const QList<SlidePlan> plans = PlanSlides(engine, convertible);
 
     // Drawing and encoding run ahead on the other cores, a few slides at most.
     const int threads = std::max(2, QThread::idealThreadCount());
-    OrderedWorkers<PreparedSlide> ahead(convertible, [&engine, &plans, &settings](int index) {
-        return PrepareSlide(engine, index + 1, plans.at(index), settings);
+    OrderedWorkers<PreparedSlide> ahead(convertible, [&engine, &settings](int index) {
+        return PrepareSlide(engine, index + 1, settings);
     });
     ahead.Start(threads, threads);
 
     const QDir output(folder);
     int drawn = 0;
     int blank = 0;
+    QStringList made;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
             ShowMessage(170);
@@ -232,6 +233,24 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         PreparedSlide prepared = ahead.Take(number - 1);
 
         using Failure = PreparedSlide::Failure;
+        if (prepared.failure == Failure::Export) {
+            // A slide of a part the office could not make: the deck fails as it would have with
+            // one office for all of it. A slide past the deck's end (it held fewer than counted)
+            // ends the slides quietly.
+            const OfficeStatus part = engine.WaitForSlide(number);
+            if (part == OfficeStatus::Cancelled) {
+                outcome.cancelled = true;
+                break;
+            }
+            if (part != OfficeStatus::Ok) {
+                ahead.Finish();
+                engine.Close();
+                ReportOfficeFailure(part);
+                return false;
+            }
+            if (number > engine.SlideCount())
+                break;
+        }
         bool endLoop = false;
         bool skip = false;
         switch (prepared.failure) {
@@ -266,11 +285,16 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
             if (!presentation.AppendPlain(name, 0, 0)) {
                 QFile::remove(output.filePath(name));
                 skip = true;
+            } else {
+                made.append(name);
             }
         }
         if (skip)
             outcome.skipped.append(number);
         report.Step();
+        // The next slides are still being made: what is done can be looked at meanwhile.
+        if (number < count && !engine.IsSlideMade(number + 1))
+            report.Ready(made);
         if (CancelRequested(status)) {
             outcome.cancelled = true;
             break;
@@ -278,6 +302,8 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     }
     // Slides drawn ahead of a stop are thrown away.
     ahead.Finish();
+    // A deck made in parts may have shown that it holds fewer slides than it said.
+    outcome.slideCount = std::min(outcome.slideCount, std::max(engine.SlideCount(), 0));
     engine.Close();
     // A deck whose slides all come out empty was most likely misread (a damaged file the office
     // takes without complaint): the user should look before it goes onto the stick.

@@ -2,6 +2,8 @@
 
 #include "OfficeJobFolder.h"
 #include "OfficeProfile.h"
+#include "OfficeProfilePool.h"
+#include "SplitExport.h"
 #include "app/InputFile.h"
 #include "app/SafeFileWriter.h"
 
@@ -22,9 +24,16 @@ namespace {
 
 const QString kFallbackProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 
-// Hidden slides are slides of the deck too: the projector shows what the user converts.
-const QString kPdfFilter = QStringLiteral(
-    "pdf:impress_pdf_Export:{\"ExportHiddenSlides\":{\"type\":\"boolean\",\"value\":\"true\"}}");
+// Hidden slides are slides of the deck too: the projector shows what the user converts. A range
+// of pages counts them as well.
+QString PdfFilter(const SlideRange& range)
+{
+    QString filter = QStringLiteral(
+        "pdf:impress_pdf_Export:{\"ExportHiddenSlides\":{\"type\":\"boolean\",\"value\":\"true\"}");
+    if (range.first > 1 || !range.ToTheEnd())
+        filter += QStringLiteral(",\"PageRange\":{\"type\":\"string\",\"value\":\"%1\"}").arg(range.PageRange());
+    return filter + QLatin1Char('}');
+}
 
 // The office's presentation module signs the PDFs it makes with this creator.
 const QString kPresentationCreator = QStringLiteral("Impress");
@@ -162,7 +171,12 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         // The office makes one blank page of an empty file; there is nothing to convert.
         if (deck.size() == 0)
             return OfficeStatus::Refused;
-        const OfficeStatus converted = ConvertToPdf(deckPath, status, &pdf);
+        const int offices = m_officeCount > 0 ? (m_expectedSlides > MaxSlidesForOneOffice ? m_officeCount : 1)
+                                              : OfficesForThisMachine(m_expectedSlides);
+        const QList<SlideRange> ranges = SplitIntoRanges(m_expectedSlides, offices);
+        if (ranges.size() > 1)
+            return OpenSplit(deckPath, ranges, status);
+        const OfficeStatus converted = ConvertToPdf(deckPath, SlideRange{}, status, nullptr, &pdf);
         if (converted != OfficeStatus::Ok)
             return converted;
         creator = kPresentationCreator;
@@ -170,7 +184,24 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
     return m_slides.Load(pdf, creator) ? OfficeStatus::Ok : OfficeStatus::Refused;
 }
 
-OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const WorkerStatusFlag& status,
+OfficeStatus LibreOfficeEngine::OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges,
+                                         const WorkerStatusFlag& status)
+{
+    if (!IsInstalled())
+        return OfficeStatus::NotInstalled;
+    m_split = std::make_unique<SplitExport>(ranges, m_expectedSlides, kPresentationCreator);
+    // The ranges read the caller's status: it outlives them, as Close ends them.
+    m_split->Start([this, deckPath, &status](const SlideRange& range, const WorkerStatusFlag& stop, QByteArray* pdf) {
+        return ConvertToPdf(deckPath, range, status, &stop, pdf);
+    });
+    const OfficeStatus first = m_split->WaitFor(1);
+    if (first != OfficeStatus::Ok)
+        Close();
+    return first;
+}
+
+OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const SlideRange& range,
+                                            const WorkerStatusFlag& status, const WorkerStatusFlag* stop,
                                             QByteArray* pdf)
 {
     if (!IsInstalled())
@@ -192,14 +223,11 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
         return temporary == OfficeStatus::CannotStart ? OfficeStatus::Refused : temporary;
     }
 
-    // One office at a time per profile; a second conversion running meanwhile gets a
-    // throwaway profile in its job folder (slower to start, but it does not wait). The lock
-    // holds as long as its process lives, however long the conversion takes.
-    QString profile = m_profileFolder;
-    QLockFile profileLock(profile + QStringLiteral(".lock"));
-    profileLock.setStaleLockTime(0);
-    if (profile.isEmpty() || !QDir().mkpath(QFileInfo(profile).absolutePath()) || !profileLock.tryLock(0)
-        || !OfficeProfile::Prepare(profile)) {
+    // One office at a time per profile: a free one of the pool, or, when every one is taken, a
+    // throwaway profile in the job folder (slower to start, but it does not wait).
+    const PooledProfile pooled(m_profileFolder);
+    QString profile = pooled.Folder();
+    if (!pooled.IsValid()) {
         profile = job.FilePath(QStringLiteral("profile"));
         if (!OfficeProfile::Prepare(profile))
             return TemporaryFolderStatus(ENOSPC);
@@ -210,7 +238,7 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
     const QStringList arguments = {
         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
         OfficeProfile::InstallationArgument(profile),
-        QStringLiteral("--convert-to"), kPdfFilter,
+        QStringLiteral("--convert-to"), PdfFilter(range),
         QStringLiteral("--outdir"), job.FilePath(QStringLiteral("out")),
         input,
     };
@@ -221,7 +249,8 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
         command = m_sandbox.Command(m_program, arguments, {job.Path(), profile}, job.Path());
         program = command.takeFirst();
     }
-    const OfficeProcess::Result run = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status);
+    const OfficeProcess::Result run
+        = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status, false, stop);
     switch (run.outcome) {
     case OfficeProcess::Outcome::FailedToStart:
         return OfficeStatus::CannotStart;
@@ -251,22 +280,36 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Work
     return run.exitCode != 0 ? OfficeStatus::CannotStart : OfficeStatus::Refused;
 }
 
+OfficeStatus LibreOfficeEngine::WaitForSlide(int number) const
+{
+    return m_split ? m_split->WaitFor(number) : OfficeStatus::Ok;
+}
+
+bool LibreOfficeEngine::IsSlideMade(int number) const
+{
+    return m_split ? m_split->IsMade(number) : true;
+}
+
 int LibreOfficeEngine::SlideCount() const
 {
-    return m_slides.PageCount();
+    return m_split ? m_split->SlideCount() : m_slides.PageCount();
 }
 
 QSizeF LibreOfficeEngine::SlideSize(int number) const
 {
-    return m_slides.PageSize(number);
+    return m_split ? m_split->SlideSize(number) : m_slides.PageSize(number);
 }
 
 QImage LibreOfficeEngine::ExportSlide(int number, const QSize& size) const
 {
-    return m_slides.Render(number, size);
+    return m_split ? m_split->Render(number, size) : m_slides.Render(number, size);
 }
 
 void LibreOfficeEngine::Close()
 {
+    if (m_split) {
+        m_split->Stop();
+        m_split.reset();
+    }
     m_slides.Clear();
 }

@@ -4,11 +4,19 @@
 #include "OfficeProcess.h"
 #include "OfficeSandbox.h"
 #include "PdfSlides.h"
+#include "SlideRanges.h"
 
 #include <QString>
 
+#include <memory>
+
+class SplitExport;
+
 // The office suite in headless mode turns the deck into a PDF in a private job folder; poppler
-// draws each page. A PDF deck is read directly, without the office.
+// draws each page. A PDF deck is read directly, without the office. A deck of more than a few
+// slides whose count is known is exported by several offices at once, one range of slides each
+// (see SplitExport): Open returns once the first range is made, and the later ranges' slides are
+// waited for when they are asked for.
 class LibreOfficeEngine final : public OfficeEngine {
 public:
     // program: the office's start program (found on this machine when empty);
@@ -18,7 +26,10 @@ public:
 
     bool IsInstalled() override;
     QString VersionText() override;
+    void ExpectSlides(int count) override { m_expectedSlides = count; }
     OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) override;
+    OfficeStatus WaitForSlide(int number) const override;
+    bool IsSlideMade(int number) const override;
     int SlideCount() const override;
     QSizeF SlideSize(int number) const override;
     QImage ExportSlide(int number, const QSize& size) const override;
@@ -31,6 +42,9 @@ public:
     // The sandbox conversions run in (bwrap from PATH unless set). Where it cannot be made, the
     // office runs without it, guarded by its profile's settings alone.
     void SetSandbox(const OfficeSandbox& sandbox) { m_sandbox = sandbox; }
+    // How many offices export one deck at once; 0: as many as this machine's cores and memory
+    // allow.
+    void SetOfficeCount(int offices) { m_officeCount = offices; }
 
     // The office's start program on this machine, or empty.
     static QString FindProgram();
@@ -38,11 +52,18 @@ public:
     static QString ReadInstalledVersion(const QString& program);
 
 private:
-    OfficeStatus ConvertToPdf(const QString& deckPath, const WorkerStatusFlag& status, QByteArray* pdf);
+    // range: the slides to export, all of them when it runs from 1 to the end; stop: a second
+    // reason to end the office at once, besides status.
+    OfficeStatus ConvertToPdf(const QString& deckPath, const SlideRange& range, const WorkerStatusFlag& status,
+                              const WorkerStatusFlag* stop, QByteArray* pdf);
+    OfficeStatus OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, const WorkerStatusFlag& status);
 
     QString m_program;
     QString m_profileFolder;
     OfficeProcess::Limits m_limits;
     OfficeSandbox m_sandbox = OfficeSandbox::Default();
+    int m_officeCount = 0;
+    int m_expectedSlides = -1;
     PdfSlides m_slides;
+    std::unique_ptr<SplitExport> m_split;
 };

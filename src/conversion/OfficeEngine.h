@@ -24,6 +24,8 @@ enum class OfficeStatus {
 // The program that turns a slide deck into slide images. The real one runs the office suite
 // headless and renders the PDF it makes; tests put a scripted one in its place.
 // One engine serves one deck at a time: Open, then the slide calls, then Close.
+// An engine may make the slides in parts: Open then returns once the first part is made, and
+// the slide calls for a later part wait until it is made (WaitForSlide tells how that went).
 class OfficeEngine {
 public:
     virtual ~OfficeEngine() = default;
@@ -33,12 +35,24 @@ public:
     // The office's version text (such as "7.4.7.2"), or empty when it cannot be read.
     virtual QString VersionText() = 0;
 
-    // Makes the deck's slides ready. Cancelling through status ends the office at once.
-    // Nothing of the office keeps running after this returns, whatever the outcome.
+    // The number of slides the deck's own bytes tell (-1: unknown), before Open: a deck of many
+    // slides may then be made in parts, side by side.
+    virtual void ExpectSlides(int count) { (void)count; }
+    // Makes the deck's slides ready. Cancelling through status ends the office at once, also
+    // while later parts are still made after Open (status must outlive them: until Close).
+    // Nothing of the office keeps running after a failed Open, nor after Close.
     virtual OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) = 0;
-    // Valid after a successful Open.
+    // Waits until the part holding slide number is made: Ok, or why it could not be (Cancelled
+    // when the user cancelled). Ok at once for an engine that makes every slide in Open, and for
+    // a number beyond the deck's end once that end is known.
+    virtual OfficeStatus WaitForSlide(int number) const { (void)number; return OfficeStatus::Ok; }
+    // Whether slide number is made already, without waiting.
+    virtual bool IsSlideMade(int number) const { (void)number; return true; }
+    // Valid after a successful Open. An engine that makes its slides in parts may lower it once a
+    // part shows the deck ending sooner than counted.
     virtual int SlideCount() const = 0;
-    // The slide's size in points, 1-based; an empty size when the number is out of range.
+    // The slide's size in points, 1-based; an empty size when the number is out of range or
+    // its part could not be made. This and ExportSlide wait until the slide's part is made.
     virtual QSizeF SlideSize(int number) const = 0;
     // The slide drawn at exactly size pixels; a null image when it cannot be drawn.
     // May be called from several threads at once for different slides.

@@ -123,7 +123,8 @@ void OfficeProcess::EndGroup(qint64 groupId, int killGraceMs)
 OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringList& arguments,
                                          const QProcessEnvironment& environment,
                                          const QString& workingDirectory, const Limits& limits,
-                                         const WorkerStatusFlag& status, bool keepOutput)
+                                         const WorkerStatusFlag& status, bool keepOutput,
+                                         const WorkerStatusFlag* stop)
 {
     Result result;
     QProcess process;
@@ -169,7 +170,7 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
     while (process.state() != QProcess::NotRunning) {
         if (process.waitForFinished(std::min<qint64>(50, samplePeriodMs)))
             break;
-        if (CancelRequested(status)) {
+        if (CancelRequested(status) || (stop && CancelRequested(*stop))) {
             result.outcome = Outcome::Cancelled;
             break;
         }

@@ -34,10 +34,12 @@ public:
     };
 
     // Waits for the program; polls status and the limits meanwhile. On every outcome the whole
-    // group is gone when this returns.
+    // group is gone when this returns. A cancel request in stop (when given) ends it as well:
+    // an office that runs beside others is ended with them.
     static Result Run(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment, const QString& workingDirectory,
-                      const Limits& limits, const WorkerStatusFlag& status, bool keepOutput = false);
+                      const Limits& limits, const WorkerStatusFlag& status, bool keepOutput = false,
+                      const WorkerStatusFlag* stop = nullptr);
 
     // Ends every process of the group: SIGTERM, then SIGKILL once the grace time is over.
     static void EndGroup(qint64 groupId, int killGraceMs);

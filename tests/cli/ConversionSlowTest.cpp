@@ -295,6 +295,7 @@ private Q_SLOTS:
     void slideImages_data();
     void slideImages();
     void hiddenSlideIsConverted();
+    void deckSplitOverTwoOfficesKeepsItsOrder();
     void pictureIsDrawn();
     void japaneseTextIsDrawn();
     void commandWritesThePresentationFile();
@@ -313,7 +314,7 @@ private:
         QString folder;
         QStringList names;
     };
-    Converted ConvertWithWorker(const QString& deck, const QString& folderName);
+    Converted ConvertWithWorker(const QString& deck, const QString& folderName, int offices = 0);
 
     QTemporaryDir m_dir;
     QStringList m_decks;   // 4:3, 16:9, portrait
@@ -370,6 +371,16 @@ void ConversionSlowTest::initTestCase()
         QStringLiteral("pptx"), &error);
     QVERIFY2(picture.size() == 1, qPrintable(error));
     m_decks += picture;
+    // Five slides for two offices (slides 1-2 and 3-5): pictures on 2 and 5, slide 4 hidden.
+    const QStringList split = TestDecks::MakeDecks(
+        {{QStringLiteral("split"),
+          TestDecks::FlatPresentation(25.4, 19.05,
+                                      {Slide{{QStringLiteral("1")}}, Slide{{}, false, true}, Slide{{QStringLiteral("3")}},
+                                       Slide{{QStringLiteral("H")}, true, false}, Slide{{}, false, true}})}},
+        QStringLiteral("pptx"), &error);
+    QVERIFY2(split.size() == 1, qPrintable(error));
+    m_decks += split;
+    m_converted.insert(QStringLiteral("split"), ConvertWithWorker(split.first(), QStringLiteral("split"), 2));
 
     m_converted.insert(QStringLiteral("4:3"), ConvertWithWorker(m_decks.at(0), QStringLiteral("four-three")));
     m_converted.insert(QStringLiteral("portrait"), ConvertWithWorker(m_decks.at(2), QStringLiteral("portrait")));
@@ -397,13 +408,15 @@ void ConversionSlowTest::cleanupTestCase()
     QCOMPARE(JobFoldersLeft(), QStringList());
 }
 
-ConversionSlowTest::Converted ConversionSlowTest::ConvertWithWorker(const QString& deck, const QString& folderName)
+ConversionSlowTest::Converted ConversionSlowTest::ConvertWithWorker(const QString& deck, const QString& folderName,
+                                                                    int offices)
 {
     Converted converted;
     converted.folder = m_dir.filePath(folderName);
     QDir().mkpath(converted.folder);
     TestMessageSink sink;
     LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    engine.SetOfficeCount(offices);
     Presentation presentation;
     presentation.Reset();
     WorkerStatusFlag status(WorkerStatus::Running);
@@ -455,6 +468,22 @@ void ConversionSlowTest::hiddenSlideIsConverted()
     // Its text frame drew ink where the other slides have none.
     const QImage hidden(QDir(converted.folder).filePath(converted.names.at(2)));
     QVERIFY(Count(Ink(hidden, QRect(80, 80, 200, 200))) > 200);
+}
+
+void ConversionSlowTest::deckSplitOverTwoOfficesKeepsItsOrder()
+{
+    const Converted converted = m_converted.value(QStringLiteral("split"));
+    QVERIFY(converted.ok);
+    QVERIFY(converted.messages.isEmpty());
+    QCOMPARE(converted.names.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const QImage slide(QDir(converted.folder).filePath(converted.names.at(i)));
+        QCOMPARE(slide.size(), QSize(1024, 768));
+        const bool picture = i == 1 || i == 4;
+        QVERIFY2((RedPixels(slide) > 10000) == picture, qPrintable(converted.names.at(i)));
+        // Text slides (the hidden one among them) draw their glyph where picture slides have none.
+        QVERIFY2((Count(Ink(slide, QRect(80, 80, 200, 200))) > 200) == !picture, qPrintable(converted.names.at(i)));
+    }
 }
 
 void ConversionSlowTest::pictureIsDrawn()

@@ -26,6 +26,12 @@ public:
     QSet<int> noisySlides;
     bool openWaitsForCancel = false;   // Open works until the user cancels, like a slow office
     bool blankSlides = false;          // every slide comes out white, as from a misread deck
+    // A deck made in parts: slides up to firstPartEnd are made at Open (0: all of them); the rest
+    // end with laterParts. trueCount, when set, is where the deck turns out to end.
+    int firstPartEnd = 0;
+    OfficeStatus laterParts = OfficeStatus::Ok;
+    int trueCount = 0;
+    int expectedSlides = -2;   // what the worker told before Open
 
     mutable std::atomic<int> exports{0};
     std::atomic<int> opens{0};
@@ -37,6 +43,16 @@ public:
     bool IsInstalled() override { return installed; }
     QString VersionText() override { return version; }
 
+    void ExpectSlides(int count) override { expectedSlides = count; }
+    OfficeStatus WaitForSlide(int number) const override
+    {
+        return firstPartEnd == 0 || number <= firstPartEnd ? OfficeStatus::Ok : laterParts;
+    }
+    // The later parts are "still being made" the first time they are asked about, then made.
+    bool IsSlideMade(int number) const override
+    {
+        return firstPartEnd == 0 || number <= firstPartEnd || m_laterAsked.exchange(true);
+    }
     OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) override
     {
         ++opens;
@@ -52,15 +68,15 @@ public:
         m_open = openStatus == OfficeStatus::Ok;
         return openStatus;
     }
-    int SlideCount() const override { return m_open ? slideCount : 0; }
+    int SlideCount() const override { return m_open ? (m_endSeen ? trueCount : slideCount) : 0; }
     QSizeF SlideSize(int number) const override
     {
-        return m_open && number >= 1 && number <= slideCount ? slideSize : QSizeF();
+        return m_open && number >= 1 && number <= slideCount && Made(number) ? slideSize : QSizeF();
     }
     QImage ExportSlide(int number, const QSize& size) const override
     {
         ++exports;
-        if (!m_open || failingExports.contains(number))
+        if (!m_open || failingExports.contains(number) || !Made(number))
             return QImage();
         if (blankSlides) {
             QImage white(size, QImage::Format_RGB32);
@@ -93,5 +109,16 @@ public:
     }
 
 private:
+    bool Made(int number) const
+    {
+        if (trueCount > 0 && number > trueCount) {
+            m_endSeen = true;
+            return false;
+        }
+        return WaitForSlide(number) == OfficeStatus::Ok;
+    }
+
     bool m_open = false;
+    mutable std::atomic<bool> m_endSeen{false};
+    mutable std::atomic<bool> m_laterAsked{false};
 };

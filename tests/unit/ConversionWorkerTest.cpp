@@ -44,6 +44,8 @@ private Q_SLOTS:
     void qualitiesFollowTheFormat();
     void failingExportEndsTheSlides();
     void failingWriteEndsTheSlides();
+    void deckMadeInParts_data();
+    void deckMadeInParts();
     void stopsAtTheImageLimit();
     void cancelKeepsTheCurrentSlide();
     void cancelWhileTheOfficeReads();
@@ -60,6 +62,7 @@ private:
         bool ok = false;
         int total = -1;
         int steps = 0;
+        QList<QStringList> ready;
         ConversionResult result;
     };
     Run Convert(ScriptedOfficeEngine& engine, const ConversionSettings& settings = ConversionSettings(),
@@ -85,6 +88,7 @@ ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& en
     WorkerStatusFlag status(WorkerStatus::Running);
     JobReport report;
     report.total = [&run](int n) { run.total = n; };
+    report.ready = [&run](const QStringList& names) { run.ready.append(names); };
     report.step = [&run, &status, cancelDuringSlide] {
         // The worker reads the status right after each step, so a Cancel pressed while slide N
         // was being made is first seen here, at step N.
@@ -251,6 +255,51 @@ void ConversionWorkerTest::failingWriteEndsTheSlides()
                              m_presentation, ConversionSettings(), JobReport(), status));
     QCOMPARE(sink.numbers(), QList<int>{169});
     QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(engine.closes.load(), 1);
+}
+
+void ConversionWorkerTest::deckMadeInParts_data()
+{
+    QTest::addColumn<int>("laterParts");
+    QTest::addColumn<int>("trueCount");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<int>("converted");
+    QTest::newRow("every part made") << int(OfficeStatus::Ok) << 0 << true << QList<int>{} << 5;
+    // A later part that fails fails the deck with the message of the office's fault; what the
+    // first part made is no presentation to keep.
+    QTest::newRow("later office crashed") << int(OfficeStatus::Crashed) << 0 << false << QList<int>{1122} << 2;
+    QTest::newRow("later office timed out") << int(OfficeStatus::TimedOut) << 0 << false << QList<int>{1000} << 2;
+    QTest::newRow("later part refused") << int(OfficeStatus::Refused) << 0 << false << QList<int>{188} << 2;
+    QTest::newRow("cancelled in a later part") << int(OfficeStatus::Cancelled) << 0 << true << QList<int>{} << 2;
+    // The deck held fewer slides than it said: the slides end there, without a word.
+    QTest::newRow("deck shorter than counted") << int(OfficeStatus::Ok) << 4 << true << QList<int>{} << 4;
+}
+
+void ConversionWorkerTest::deckMadeInParts()
+{
+    QFETCH(int, laterParts);
+    QFETCH(int, trueCount);
+    QFETCH(bool, ok);
+    QFETCH(QList<int>, messages);
+    QFETCH(int, converted);
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = 5;
+    engine.firstPartEnd = 2;
+    engine.laterParts = OfficeStatus(laterParts);
+    engine.trueCount = trueCount;
+    const Run run = Convert(engine);
+    QCOMPARE(run.ok, ok);
+    QCOMPARE(sink.numbers(), messages);
+    QCOMPARE(run.total, 5);
+    QCOMPARE(m_presentation.Count(), converted);
+    QCOMPARE(run.result.cancelled, laterParts == int(OfficeStatus::Cancelled));
+    if (ok && !run.result.cancelled)
+        QCOMPARE(run.result.slideCount, converted);
+    // The first part's slides were handed over while the rest was still being made.
+    QCOMPARE(run.ready.value(0), (QStringList{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg")}));
+    QCOMPARE(run.ready.size(), 1);
     QCOMPARE(engine.closes.load(), 1);
 }
 

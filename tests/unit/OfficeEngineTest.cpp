@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "app/StringTable.h"
 #include "conversion/LibreOfficeEngine.h"
+#include "conversion/OfficeJobFolder.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeProfile.h"
 #include "conversion/OfficeSandbox.h"
@@ -29,7 +30,9 @@ namespace {
 // Stands in for the office's start program: logs its arguments and environment, then does what
 // KV_FAKE_MODE says. "hang" starts a child that ignores SIGTERM, the way a stuck office helper
 // would, and records the pids of both. "slow" works (uses the processor) for two seconds before
-// it writes the PDF; "spin" works forever.
+// it writes the PDF; "spin" works forever. "ranges" notes the page range it was asked for and
+// its profile in the log's ".ranges" file, and writes KV_FAKE_PDF_DIR/<range>.pdf when there is
+// one ("all" without a range).
 const char kFakeOffice[] = R"sh(#!/bin/sh
 printf '%s\n' "$@" > "$KV_FAKE_LOG"
 echo "TMPDIR=$TMPDIR" >> "$KV_FAKE_LOG"
@@ -47,6 +50,12 @@ case "$KV_FAKE_MODE" in
   memory) dd if=/dev/zero of=/dev/null bs="$KV_FAKE_BUFFER" count=10 2>/dev/null ;;
   fill) head -c 4M /dev/zero > "$out/input.pdf" ;;
   nothing) exit 0 ;;
+  ranges)
+    range=$(printf '%s' "$*" | sed -n 's/.*"PageRange":{"type":"string","value":"\([0-9-]*\)"}.*/\1/p')
+    [ -n "$range" ] || range=all
+    profile=; for a in "$@"; do case "$a" in -env:UserInstallation=*) profile=$a ;; esac; done
+    echo "$range $profile" >> "$KV_FAKE_LOG.ranges"
+    [ -f "$KV_FAKE_PDF_DIR/$range.pdf" ] && cp "$KV_FAKE_PDF_DIR/$range.pdf" "$out/input.pdf" ;;
   hang) (trap '' TERM; sleep 60) & echo $! > "$KV_FAKE_PIDS"; echo $$ >> "$KV_FAKE_PIDS"; wait ;;
 esac
 exit 0
@@ -115,6 +124,8 @@ private Q_SLOTS:
     void temporaryFolderFaults();
     void abandonedJobFoldersAreRemoved();
     void withoutASandboxTheOfficeStillRuns();
+    void manySlidesAreSplitOverOffices_data();
+    void manySlidesAreSplitOverOffices();
 
 private:
     QString WriteDeck(const QString& name, const QByteArray& bytes);
@@ -672,6 +683,91 @@ void OfficeEngineTest::withoutASandboxTheOfficeStillRuns()
     QCOMPARE(opened, QList<OfficeStatus>({OfficeStatus::Ok, OfficeStatus::Ok}));
     QVERIFY(LogLines().contains(QStringLiteral("--headless")));
     QCOMPARE(g_logged, QStringList{QStringLiteral("kv.office: ") + LoadText(1120)});
+}
+
+void OfficeEngineTest::manySlidesAreSplitOverOffices_data()
+{
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<QStringList>("made");   // the ranges the stand-in has a PDF for
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("slides");
+    QTest::addColumn<int>("lastSlide");      // outcome of the deck's last slide
+    QTest::newRow("five slides, two offices") << 5 << QStringList{QStringLiteral("1-2"), QStringLiteral("3-")}
+                                              << QStringList{QStringLiteral("1-2"), QStringLiteral("3-")} << 5
+                                              << int(OfficeStatus::Ok);
+    QTest::newRow("three slides, one office") << 3 << QStringList{QStringLiteral("all")}
+                                              << QStringList{QStringLiteral("all")} << 3 << int(OfficeStatus::Ok);
+    QTest::newRow("uncounted deck, one office") << -1 << QStringList{QStringLiteral("all")}
+                                                << QStringList{QStringLiteral("all")} << 3 << int(OfficeStatus::Ok);
+    QTest::newRow("second range makes nothing") << 5 << QStringList{QStringLiteral("1-2")}
+                                                << QStringList{QStringLiteral("1-2"), QStringLiteral("3-")} << 5
+                                                << int(OfficeStatus::Refused);
+}
+
+void OfficeEngineTest::manySlidesAreSplitOverOffices()
+{
+    QFETCH(int, counted);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, asked);
+    QFETCH(int, slides);
+    QFETCH(int, lastSlide);
+    // Each range's pages are told apart by their width: slide n is 100 + n points wide.
+    const QString pdfs = m_dir.filePath(QStringLiteral("ranges"));
+    QDir(pdfs).removeRecursively();
+    QVERIFY(QDir().mkpath(pdfs));
+    const QMap<QString, QPair<int, int>> ranges{{QStringLiteral("1-2"), {1, 2}},
+                                                 {QStringLiteral("3-"), {3, 3}},
+                                                 {QStringLiteral("all"), {1, 3}}};
+    for (const QString& range : made) {
+        QList<QSizeF> sizes;
+        for (int i = 0; i < ranges.value(range).second; ++i)
+            sizes.append(QSizeF(100 + ranges.value(range).first + i, 540));
+        QVERIFY(!WriteDeck(QStringLiteral("ranges/") + range + QStringLiteral(".pdf"), MakeTestPdf(sizes, "Impress")).isEmpty());
+    }
+    qputenv("KV_FAKE_PDF_DIR", pdfs.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", "ranges");
+    const QString rangeLog = m_dir.filePath(QStringLiteral("log.ranges"));
+    QFile::remove(rangeLog);
+    const QString deck = WriteDeck(QStringLiteral("many.pptx"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(m_program, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
+    engine.SetOfficeCount(2);
+    engine.ExpectSlides(counted);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    const OfficeStatus opened = engine.Open(deck, status);
+    // The second range's fault may be known before the first range is.
+    if (opened == OfficeStatus::Ok) {
+        QCOMPARE(engine.SlideCount(), slides);
+        QCOMPARE(engine.SlideSize(1), QSizeF(101, 540));
+        QCOMPARE(int(engine.WaitForSlide(slides)), lastSlide);
+        if (lastSlide == int(OfficeStatus::Ok)) {
+            for (int number = 1; number <= slides; ++number)
+                QCOMPARE(engine.SlideSize(number), QSizeF(100 + number, 540));
+            QVERIFY(!engine.ExportSlide(slides, QSize(40, 30)).isNull());
+        } else {
+            QVERIFY(engine.ExportSlide(slides, QSize(40, 30)).isNull());
+        }
+    } else {
+        QCOMPARE(int(opened), lastSlide);
+    }
+    engine.Close();
+
+    QFile log(rangeLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList askedRanges;
+    QSet<QString> profiles;
+    for (const QString& line : lines) {
+        askedRanges.append(line.section(QLatin1Char(' '), 0, 0));
+        profiles.insert(line.section(QLatin1Char(' '), 1));
+    }
+    askedRanges.sort();
+    QCOMPARE(askedRanges, asked);
+    // Offices side by side each have a profile of the pool, never a throwaway one.
+    QCOMPARE(profiles.size(), asked.size());
+    for (const QString& profile : profiles)
+        QVERIFY2(profile.contains(QUrl::fromLocalFile(m_profile).toString(QUrl::FullyEncoded)), qPrintable(profile));
+    QCOMPARE(QDir::temp().entryList({OfficeJobFolder::Prefix() + QStringLiteral("*")}, QDir::Dirs), QStringList());
 }
 
 KV_TEST_MAIN(OfficeEngineTest, QCoreApplication)
