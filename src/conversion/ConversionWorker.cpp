@@ -243,6 +243,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
                 break;
             }
             if (part != OfficeStatus::Ok) {
+                engine.StopMaking();
                 ahead.Finish();
                 engine.Close();
                 ReportOfficeFailure(part);
@@ -300,7 +301,9 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
             break;
         }
     }
-    // Slides drawn ahead of a stop are thrown away.
+    // Slides drawn ahead of a stop are thrown away; those still waiting for an office that need
+    // not finish any more stop waiting.
+    engine.StopMaking();
     ahead.Finish();
     // A deck made in parts may have shown that it holds fewer slides than it said.
     outcome.slideCount = std::min(outcome.slideCount, std::max(engine.SlideCount(), 0));

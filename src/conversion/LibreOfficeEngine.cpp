@@ -14,9 +14,12 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -290,6 +293,38 @@ bool LibreOfficeEngine::IsSlideMade(int number) const
     return m_split ? m_split->IsMade(number) : true;
 }
 
+void LibreOfficeEngine::WarmUp(const WorkerStatusFlag& status)
+{
+    if (!IsInstalled())
+        return;
+    // One slide with text: the presentation module, its PDF export and the fonts all get used.
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("kvpx-warm-XXXXXX")));
+    const QString deck = folder.filePath(QStringLiteral("warm.fodp"));
+    const QByteArray flat = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation><draw:page draw:name="1"><draw:frame svg:x="2cm" svg:y="2cm"
+ svg:width="20cm" svg:height="4cm"><draw:text-box><text:p>Aa 0123 日本語</text:p></draw:text-box>
+ </draw:frame></draw:page></office:presentation></office:body>
+</office:document>
+)";
+    if (!folder.isValid() || !WriteFileSafely(deck, flat))
+        return;
+    const int offices = m_officeCount > 0 ? m_officeCount : OfficesForThisMachine(MaxSlidesForOneOffice + 1000);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < offices; ++i) {
+        runs.emplace_back([this, &deck, &status] {
+            QByteArray pdf;
+            (void)ConvertToPdf(deck, SlideRange{}, status, nullptr, &pdf);
+        });
+    }
+    for (std::thread& run : runs)
+        run.join();
+}
+
 int LibreOfficeEngine::SlideCount() const
 {
     return m_split ? m_split->SlideCount() : m_slides.PageCount();
@@ -303,6 +338,12 @@ QSizeF LibreOfficeEngine::SlideSize(int number) const
 QImage LibreOfficeEngine::ExportSlide(int number, const QSize& size) const
 {
     return m_split ? m_split->Render(number, size) : m_slides.Render(number, size);
+}
+
+void LibreOfficeEngine::StopMaking()
+{
+    if (m_split)
+        m_split->Stop();
 }
 
 void LibreOfficeEngine::Close()

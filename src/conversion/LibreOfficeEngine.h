@@ -26,6 +26,9 @@ public:
 
     bool IsInstalled() override;
     QString VersionText() override;
+    // Runs as many offices as a large deck would get, each on a tiny deck and with its own
+    // profile of the pool, at once.
+    void WarmUp(const WorkerStatusFlag& status) override;
     void ExpectSlides(int count) override { m_expectedSlides = count; }
     OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) override;
     OfficeStatus WaitForSlide(int number) const override;
@@ -33,6 +36,7 @@ public:
     int SlideCount() const override;
     QSizeF SlideSize(int number) const override;
     QImage ExportSlide(int number, const QSize& size) const override;
+    void StopMaking() override;
     void Close() override;
 
     // When a run of the office is given up (tests use short limits). The version query, a quick

@@ -35,6 +35,10 @@ public:
     // The office's version text (such as "7.4.7.2"), or empty when it cannot be read.
     virtual QString VersionText() = 0;
 
+    // Prepares what a first conversion would otherwise pay for (the office's first start, its
+    // profiles, font caches) and ends; nothing of it keeps running. Cancelling through status
+    // ends it at once.
+    virtual void WarmUp(const WorkerStatusFlag& status) { (void)status; }
     // The number of slides the deck's own bytes tell (-1: unknown), before Open: a deck of many
     // slides may then be made in parts, side by side.
     virtual void ExpectSlides(int count) { (void)count; }
@@ -57,6 +61,9 @@ public:
     // The slide drawn at exactly size pixels; a null image when it cannot be drawn.
     // May be called from several threads at once for different slides.
     virtual QImage ExportSlide(int number, const QSize& size) const = 0;
+    // Ends the making of later parts at once: their slides will not be asked for, and slide calls
+    // still waiting for them return empty. The slides made stay until Close.
+    virtual void StopMaking() {}
     // Removes everything Open made. Safe to call more than once.
     virtual void Close() = 0;
 };

@@ -37,6 +37,9 @@ void ConvertCommands::ConvertDeck(const QString& deckPath, bool dropped)
                       [&session, &result](const JobReport& report, const WorkerStatusFlag& status) {
                           return ConversionJob(session, report, status, &result);
                       });
+    // Slides made while the office still exports later ones are shown at once.
+    QObject::connect(&progress, &KVCATDlg::ItemsReady, &m_window,
+                     [this](const QStringList& names) { m_window.Thumbnails().ShowFiles(names); });
     const int outcome = progress.exec();
     progress.JoinWorker();
     if (outcome != IDOK) {

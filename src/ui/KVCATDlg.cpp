@@ -129,6 +129,10 @@ void KVCATDlg::StartWorker()
         if (m_pendingSteps.fetch_add(1) == 0)
             QMetaObject::invokeMethod(self, [self] { if (self) self->OnProgressSteps(); }, Qt::QueuedConnection);
     };
+    report.ready = [self](const QStringList& names) {
+        QMetaObject::invokeMethod(self, [self, names] { if (self) Q_EMIT self->ItemsReady(names); },
+                                  Qt::QueuedConnection);
+    };
     m_thread = std::thread([this, self, report] {
         // The window's thread draws this dialog: the job must never take the core it needs.
         LowerCurrentThreadPriority();

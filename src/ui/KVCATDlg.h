@@ -45,6 +45,10 @@ public:
     // Waits until the worker thread has ended (at once when it never started).
     void JoinWorker();
 
+Q_SIGNALS:
+    // The files the job has made so far, while it waits to make more (see JobReport::ready).
+    void ItemsReady(const QStringList& names);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

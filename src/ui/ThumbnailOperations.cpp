@@ -29,13 +29,26 @@ QString ThumbnailOperations::CachePath() const
 
 bool ThumbnailOperations::ReloadThumbnails(int firstVisible)
 {
+    return Load(FileList(), firstVisible);
+}
+
+bool ThumbnailOperations::ShowFiles(const QStringList& names)
+{
+    QString list;
+    for (const QString& name : names)
+        list += name + QLatin1Char(';');
+    return Load(list, 0);
+}
+
+bool ThumbnailOperations::Load(const QString& fileList, int firstVisible)
+{
     m_list.SetListOption(true);
     m_list.SetCacheFile(QString());
     if (!m_list.CacheFile().isEmpty())
         m_list.ClearList();
     m_list.SetFolder(m_workingFolder ? m_workingFolder() : QString());
     m_list.SetCacheFile(CachePath());
-    m_list.SetFileList(FileList());
+    m_list.SetFileList(fileList);
     if (!m_list.BuildList())
         (void)m_list.ListStatus();
     m_list.ShowList();

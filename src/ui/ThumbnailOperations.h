@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,9 @@ public:
                         std::function<QString()> workingFolder);
 
     bool ReloadThumbnails(int firstVisible);
+    // Shows the named files of the working folder, in order: what a job made so far, while the
+    // presentation itself is still the job's.
+    bool ShowFiles(const QStringList& names);
     bool RefreshThumbnails(int firstVisible);
     bool ClearThumbnails();
     bool SelectThumbnail(int position);
@@ -31,6 +35,8 @@ public:
     QString CachePath() const;
 
 private:
+    bool Load(const QString& fileList, int firstVisible);
+
     CIkThumb& m_list;
     const Presentation& m_presentation;
     std::function<QString()> m_workingFolder;
