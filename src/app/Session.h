@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "AppState.h"
 #include "conversion/OfficeEngineFactory.h"
+#include "conversion/OfficeWarmUp.h"
 #include "document/Presentation.h"
 
 #include <QString>
@@ -52,6 +53,9 @@ public:
     // office suite of this machine. Set the maker before any worker runs.
     std::unique_ptr<OfficeEngine> MakeOfficeEngine() const;
     void SetOfficeEngineMaker(OfficeEngineMaker maker);
+    // The office made ready in the background for the session's first conversion (see
+    // OfficeWarmUp); a conversion waits for it, and it ends with the session at the latest.
+    OfficeWarmUp& WarmUp() { return m_warmUp; }
 
 private:
     Presentation m_presentation;
@@ -59,4 +63,5 @@ private:
     AppSettings m_settings;
     QString m_workingFolder;
     OfficeEngineMaker m_officeEngineMaker;
+    OfficeWarmUp m_warmUp;   // last: ended before anything it may use
 };

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The office is warmed up once the window has drawn itself and settled.
+constexpr int WarmOfficeDelayMs = 500;
+
 int g_signalPipe[2] = {-1, -1};
 QtMessageSink g_messageSink;
 
@@ -137,9 +140,13 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
         QTimer::singleShot(0, &window, [&window, &steps] { steps.offerLeftWork(window); });
     if (!files.isEmpty())
         QTimer::singleShot(0, &window, [&window, files] { DropWhenFree(&window, files); });
+    if (steps.warmOffice)
+        QTimer::singleShot(WarmOfficeDelayMs, &window, [&steps] { steps.warmOffice(); });
     if (m_closeRequested)
         QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
     window.exec();
+    // An office still warming up for a conversion that will not come is ended now.
+    m_session.WarmUp().Stop();
     m_instance->WithdrawWindow();
     m_window = nullptr;
     return false;

@@ -14,6 +14,7 @@ struct StartupSteps {
     std::function<bool()> createWorkingFolder;     // false (message shown): end start-up
     std::function<void()> checkOfficeAvailable;    // sets PowerPointAvailable; never ends start-up
     std::function<void(MainDialog&)> offerLeftWork;   // once the window runs, before dropped files
+    std::function<void()> warmOffice;              // once the window is shown; runs in the background
     std::function<void()> saveSettings;
     std::function<void()> unloadLanguageLibrary;
     std::function<void()> removeWorkingFolder;

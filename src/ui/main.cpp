@@ -33,6 +33,10 @@ int main(int argc, char* argv[])
         OfferLeftPresentations(session, window, leftFolders);
     };
     steps.checkOfficeAvailable = [&session] { CheckOfficeAvailable(session); };
+    steps.warmOffice = [&session] {
+        if (session.PowerPointAvailable)
+            session.WarmUp().Start(session.MakeOfficeEngine());
+    };
     steps.saveSettings = [&session] { SaveSettings(session.Settings()); };
     steps.unloadLanguageLibrary = [] { UnloadLanguageLibrary(); };
     steps.removeWorkingFolder = [&session] { RemoveWorkingFolder(session.WorkingFolder()); };

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void temporaryFolderFaults();
     void abandonedJobFoldersAreRemoved();
     void withoutASandboxTheOfficeStillRuns();
+    void warmUpPreparesEveryProfileOfThePool();
     void manySlidesAreSplitOverOffices_data();
     void manySlidesAreSplitOverOffices();
 
@@ -768,6 +769,33 @@ void OfficeEngineTest::manySlidesAreSplitOverOffices()
     for (const QString& profile : profiles)
         QVERIFY2(profile.contains(QUrl::fromLocalFile(m_profile).toString(QUrl::FullyEncoded)), qPrintable(profile));
     QCOMPARE(QDir::temp().entryList({OfficeJobFolder::Prefix() + QStringLiteral("*")}, QDir::Dirs), QStringList());
+}
+
+void OfficeEngineTest::warmUpPreparesEveryProfileOfThePool()
+{
+    qputenv("KV_FAKE_MODE", "ranges");
+    qputenv("KV_FAKE_PDF_DIR", m_dir.filePath(QStringLiteral("nowhere")).toLocal8Bit());
+    const QString rangeLog = m_dir.filePath(QStringLiteral("log.ranges"));
+    QFile::remove(rangeLog);
+    const QString profile = m_dir.filePath(QStringLiteral("warm/office-profile"));
+    LibreOfficeEngine engine(m_program, profile);
+    engine.SetSandbox(OfficeSandbox::None());
+    engine.SetOfficeCount(2);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    engine.WarmUp(status);
+
+    // Both offices a large deck gets ran at once, each on a profile of the pool of its own, and
+    // nothing of them is left.
+    QFile log(rangeLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0) != lines.at(1));
+    for (const QString& folder : {profile, profile + QStringLiteral("-2")})
+        QVERIFY2(QFile::exists(folder + QStringLiteral("/user/registrymodifications.xcu")), qPrintable(folder));
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("kvpx-warm-*"), OfficeJobFolder::Prefix() + QStringLiteral("*")},
+                                    QDir::Dirs),
+             QStringList());
 }
 
 KV_TEST_MAIN(OfficeEngineTest, QCoreApplication)
