@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# Deck conversion speed: kvpx convert against the pipeline a Linux user would script
-# (soffice --convert-to pdf with a fresh default profile, then pdftoppm to 1024 x 768 JPEGs), and
-# against the office's own PDF step with our prepared profile. Makes a 50-slide deck at run time,
-# runs the three alternately ROUNDS times and prints the medians and the ratios.
-# Not a test: run it by hand on a quiet machine.  Usage: bench/convert.sh [ROUNDS] [BUILD_DIR]
+# Deck conversion speed: kvpx convert against the pipeline a Linux user would script, warm:
+# soffice --convert-to pdf with a prepared profile (its first run not counted) and then
+# pdftoppm -scale-to 1024x768 to JPEGs. Makes a 50-slide deck (pictures and text) and a 1-slide
+# deck at run time, and takes a real heavy deck too when given (third argument or
+# KV_BENCH_DECK). Runs ours and the peer alternately ROUNDS times per deck and prints the
+# medians, the ratios, the office's share (its PDF step alone, whole deck, one office) and the
+# window's time from Convert to the last thumbnail, first conversion of a session and second.
+# Not a test: run it by hand; the load average before and after is printed with the figures.
+# Usage: bench/convert.sh [ROUNDS] [BUILD_DIR] [HEAVY_DECK]
 set -euo pipefail
 rounds=${1:-5}
 build=${2:-build}
+heavy=${3:-${KV_BENCH_DECK:-}}
 here=$(cd "$(dirname "$0")/.." && pwd)
 kvpx=$here/$build/src/kvpx
+window_bench=$here/$build/convert-window-bench
 [ -x "$kvpx" ] || { echo "no $kvpx: build first"; exit 1; }
 soffice=$(command -v soffice || echo /usr/lib/libreoffice/program/soffice)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvpx-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home   # our prepared profile lands in $HOME/.cache/kvpx/office-profile
+export HOME=$work/home   # our profiles land in $HOME/.cache/kvpx/office-profile*
 mkdir -p "$HOME"
 
-# The deck: 50 slides of 4:3, each with a title, three lines of text and a picture.
+# A 4:3 flat presentation of N slides, each with a title, three lines of text and a picture.
 make_deck() {
-  local png_b64
+  local slides=$1 png_b64
   png_b64=$(convert -size 320x240 gradient:steelblue-orange png:- | base64 -w0)
   cat <<HEAD
 <?xml version="1.0" encoding="UTF-8"?>
@@ -40,7 +46,7 @@ make_deck() {
  <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
  <office:body><office:presentation>
 HEAD
-  for i in $(seq 1 50); do
+  for i in $(seq 1 "$slides"); do
     cat <<PAGE
   <draw:page draw:name="s$i" draw:master-page-name="Default">
    <draw:frame svg:x="1.5cm" svg:y="1cm" svg:width="22cm" svg:height="3cm"><draw:text-box><text:p text:style-name="T">Quarterly review, part $i</text:p></draw:text-box></draw:frame>
@@ -54,50 +60,76 @@ PAGE
 }
 
 mkdir -p "$work/deck"
-make_deck > "$work/deck/talk50.fodp"
-make_profile=$work/make-profile
-"$soffice" --headless --norestore --nologo "-env:UserInstallation=file://$make_profile" \
-  --convert-to ppt --outdir "$work/deck" "$work/deck/talk50.fodp" >/dev/null 2>&1
-deck=$work/deck/talk50.ppt
-[ -s "$deck" ] || { echo "the office did not make the deck"; exit 1; }
+make_deck 50 > "$work/deck/talk50.fodp"
+make_deck 1 > "$work/deck/talk1.fodp"
+"$soffice" --headless --norestore --nologo "-env:UserInstallation=file://$work/make-profile" \
+  --convert-to ppt --outdir "$work/deck" "$work/deck/talk50.fodp" "$work/deck/talk1.fodp" >/dev/null 2>&1
+decks=("$work/deck/talk50.ppt" "$work/deck/talk1.ppt")
+for d in "${decks[@]}"; do [ -s "$d" ] || { echo "the office did not make $d"; exit 1; }; done
+if [ -n "$heavy" ]; then
+  [ -s "$heavy" ] || { echo "no deck at $heavy"; exit 1; }
+  cp "$heavy" "$work/deck/heavy.${heavy##*.}"
+  decks+=("$work/deck/heavy.${heavy##*.}")
+fi
 
-# One conversion first: it prepares our profile (the office fills it at its first start).
-"$kvpx" convert -o "$work/warm" "$deck" >/dev/null 2>&1
-profile=$HOME/.cache/kvpx/office-profile
-[ -d "$profile/user" ] || { echo "no prepared profile at $profile"; exit 1; }
-filter='pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}}'
+# The peer's profile, prepared as ours is (no graphics self-test at start, no macros), then
+# filled by a first run that is not counted.
+peer_profile=$work/peer-profile
+mkdir -p "$peer_profile/user"
+cat > "$peer_profile/user/registrymodifications.xcu" <<'XCU'
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>99.0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
+</oor:items>
+XCU
+peer_pdf() { # DECK OUTDIR
+  "$soffice" --headless --norestore --nologo "-env:UserInstallation=file://$peer_profile" \
+    --convert-to pdf --outdir "$2" "$1" >/dev/null 2>&1
+}
+peer() { # DECK OUTDIR
+  local base
+  base=$(basename "${1%.*}")
+  peer_pdf "$1" "$2"
+  pdftoppm -jpeg -scale-to-x 1024 -scale-to-y 768 "$2/$base.pdf" "$2/p"
+}
+peer_pdf "${decks[0]}" "$work/peer-first"
+# Our first runs are not counted either: they fill the profiles of the pool.
+"$kvpx" convert -o "$work/warm" "${decks[0]}" >/dev/null 2>&1
 
 now() { date +%s.%N; }
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-ours=(); scripted=(); pdfstep=()
-for r in $(seq 1 "$rounds"); do
-  out=$work/ours-$r
-  t0=$(now); "$kvpx" convert -o "$out" "$deck" >/dev/null 2>&1; t1=$(now)
-  ours+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')")
-  [ "$(ls "$out"/PPTConvD-*.jpg | wc -l)" = 50 ] || { echo "kvpx made $(ls "$out" | wc -l) files"; exit 1; }
-
-  s=$work/scripted-$r; mkdir -p "$s"
-  t0=$(now)
-  "$soffice" --headless "-env:UserInstallation=file://$work/fresh-$r" --convert-to pdf --outdir "$s" "$deck" >/dev/null 2>&1
-  pdftoppm -jpeg -scale-to-x 1024 -scale-to-y 768 "$s/talk50.pdf" "$s/p"
-  t1=$(now)
-  scripted+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')")
-
-  p=$work/pdf-$r; mkdir -p "$p"
-  t0=$(now)
-  "$soffice" --headless --norestore --nologo "-env:UserInstallation=file://$profile" --convert-to "$filter" \
-    --outdir "$p" "$deck" >/dev/null 2>&1
-  t1=$(now)
-  pdfstep+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')")
-  rm -rf "$out" "$s" "$p" "$work/fresh-$r"
-done
-
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN {print b - a}'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-m_ours=$(median "${ours[@]}"); m_scripted=$(median "${scripted[@]}"); m_pdf=$(median "${pdfstep[@]}")
-echo "deck: 50 slides, $(stat -c %s "$deck") bytes; $rounds rounds, alternating; load before: $load_before"
-printf 'kvpx convert (median)                          %6.2f s\n' "$m_ours"
-printf 'soffice fresh profile + pdftoppm (median)      %6.2f s\n' "$m_scripted"
-printf 'office PDF step alone, prepared profile (med.) %6.2f s\n' "$m_pdf"
-printf 'ratio kvpx / scripted pipeline   %5.2f  (target <= 0.40)\n' "$(awk -v a="$m_ours" -v b="$m_scripted" 'BEGIN {print a / b}')"
-printf 'ratio kvpx / office PDF step     %5.2f  (target <= 2.00)\n' "$(awk -v a="$m_ours" -v b="$m_pdf" 'BEGIN {print a / b}')"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; $rounds rounds per deck, alternating"
+for deck in "${decks[@]}"; do
+  ours=(); peers=(); office=()
+  for r in $(seq 1 "$rounds"); do
+    out=$work/ours-$r
+    t0=$(now); "$kvpx" convert -o "$out" "$deck" >/dev/null 2>&1; ours+=("$(since "$t0")")
+    made=$(ls "$out"/PPTConvD-*.jpg | wc -l)
+    p=$work/peer-$r; mkdir -p "$p"
+    t0=$(now); peer "$deck" "$p"; peers+=("$(since "$t0")")
+    [ "$made" = "$(ls "$p"/p-*.jpg | wc -l)" ] || { echo "kvpx made $made slides, the peer $(ls "$p"/p-*.jpg | wc -l)"; exit 1; }
+    o=$work/office-$r; mkdir -p "$o"
+    t0=$(now); peer_pdf "$deck" "$o"; office+=("$(since "$t0")")
+    rm -rf "$out" "$p" "$o"
+  done
+  m_ours=$(median "${ours[@]}"); m_peer=$(median "${peers[@]}"); m_office=$(median "${office[@]}")
+  printf '%-12s %3d slides: kvpx %6.2f s, warm peer %6.2f s, ratio %s; office PDF step %6.2f s (%s of the peer, %s of kvpx)\n' \
+    "$(basename "$deck")" "$made" "$m_ours" "$m_peer" "$(ratio "$m_ours" "$m_peer")" "$m_office" \
+    "$(ratio "$m_office" "$m_peer")" "$(ratio "$m_office" "$m_ours")"
+done
+echo "targets: 50-slide deck <= 0.60, 1-slide deck <= 1.00, a heavy deck <= 0.65"
+
+if [ -x "$window_bench" ]; then
+  echo "window, Convert to last thumbnail (50-slide deck; warm-up after the window is shown):"
+  QT_QPA_PLATFORM=offscreen "$window_bench" "${decks[0]}" | sed 's/^/  /'
+  echo "window, the same without the warm-up:"
+  QT_QPA_PLATFORM=offscreen "$window_bench" --cold "${decks[0]}" | sed 's/^/  /'
+  echo "target: first conversion within 1.20 of the second"
+else
+  echo "(no $window_bench: cmake --build $build --target convert-window-bench for the window's figures)"
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
