@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "app/WorkingFolder.h"
 #include "conversion/LibreOfficeEngine.h"
+#include "conversion/OfficeSandbox.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/FileChooser.h"
@@ -30,15 +31,15 @@ public:
 };
 
 // The office's start program, but the offices of later ranges begin a few seconds late, so that
-// the first range is surely made while the last one is still being exported. It runs in the
-// sandbox: its folder is the installation the sandbox lets it read.
-const char kLateLaterRanges[] = R"sh(#!/bin/sh
-case "$*" in
-  *'"PageRange":{"type":"string","value":"1-'*) ;;
-  *) sleep 4 ;;
-esac
-exec "$KV_REAL_OFFICE" "$@"
-)sh";
+// the first range is surely made while the last one is still being exported. (Outside the
+// sandbox: the sandbox's own /tmp would hide this script.)
+const char kLateLaterRanges[] =
+    "#!/bin/sh\n"
+    "case \"$*\" in\n"
+    "  *'\"PageRange\":{\"type\":\"string\",\"value\":\"1-'*) ;;\n"
+    "  *) sleep 4 ;;\n"
+    "esac\n"
+    "exec \"$KV_REAL_OFFICE\" \"$@\"\n";
 
 } // namespace
 
@@ -84,6 +85,7 @@ void ConvertWindowSlowTest::firstSlidesShowBeforeTheLastRangeIsDone()
     session.SetOfficeEngineMaker([wrapper] {
         auto engine = std::make_unique<LibreOfficeEngine>(wrapper, TestDecks::ProfileFolder());
         engine->SetOfficeCount(2);
+        engine->SetSandbox(OfficeSandbox::None());
         return engine;
     });
     DeckChooser chooser;
@@ -108,7 +110,7 @@ void ConvertWindowSlowTest::firstSlidesShowBeforeTheLastRangeIsDone()
     poll.start();
     window.RunCommand(CommandId::Convert);
 
-    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(sink.numbers(), QList<int>{});
     // Slides 1 and 2 are the first office's; the second one began its four slides seconds later.
     QCOMPARE(shownWhileRunning, 2);
     QVERIFY2(stepsThen <= 3, qPrintable(QString::number(stepsThen)));
