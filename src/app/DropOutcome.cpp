@@ -1,5 +1,20 @@
 #include "DropOutcome.h"
 
+#include <QFileInfo>
+
+namespace {
+
+constexpr int DeckNotIntoPresentation = 1261;
+constexpr int OnlyOneDeck = 1262;
+constexpr int DeckWithoutOffice = 1263;
+
+JobMessage AboutDeck(int number, const QString& deck)
+{
+    return JobMessage{number, {QFileInfo(deck).fileName()}};
+}
+
+} // namespace
+
 const QStringList& ImageExtensions()
 {
     static const QStringList images{
@@ -57,7 +72,7 @@ QStringList PresentationFiles(const QStringList& paths)
 }
 
 DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks,
-                              const QStringList& presentations)
+                              const QStringList& presentations, const QStringList& images)
 {
     DropOutcome outcome;
     const bool idle = state == AppState::Empty || state == AppState::Saved || state == AppState::Unsaved
@@ -70,8 +85,14 @@ DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStrin
     if (!decks.isEmpty() && state == AppState::Empty && officeAvailable) {
         outcome.action = DropOutcome::Action::ConvertDeck;
         outcome.deck = decks.first();
+        if (decks.size() > 1 || !images.isEmpty())
+            outcome.notices.append(AboutDeck(OnlyOneDeck, outcome.deck));
         return outcome;
     }
     outcome.action = idle ? DropOutcome::Action::AddImages : DropOutcome::Action::FocusOnly;
+    // A deck becomes a new presentation: it is not put into the one shown.
+    if (idle && !decks.isEmpty())
+        outcome.notices.append(AboutDeck(state == AppState::Empty ? DeckWithoutOffice : DeckNotIntoPresentation,
+                                         decks.first()));
     return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState.h"
+#include "JobMessage.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ struct DropOutcome {
     Action action = Action::FocusOnly;
     QString deck;
     QString presentation;
+    // What the user handed over and does not get, said before the rest is done: a deck that is
+    // not converted and why, or the files left out beside the deck that is.
+    JobMessages notices;
 };
 
 // The one place that decides what a drop does, once ExtensionFilter has sorted its files (decks
@@ -43,6 +47,7 @@ struct DropOutcome {
 // presentation and ignores everything else (a drop of a stored presentation's whole folder means
 // the presentation, not its images); else an empty window with the office at hand converts the
 // first deck and ignores everything else; otherwise a window that can take images adds the images
-// and ignores the decks.
+// and ignores the decks. images are the drop's images, only counted here. Decks and images left
+// out beside a stored presentation are its own files and go without a word.
 DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStringList& decks,
-                              const QStringList& presentations = {});
+                              const QStringList& presentations = {}, const QStringList& images = {});

@@ -6,11 +6,14 @@
 
 int ShowJobMessage(const JobMessage& message)
 {
-    if (message.arguments.isEmpty())
+    if (message.arguments.isEmpty() && message.reason == 0)
         return ShowMessage(message.number);
     MessageStyle style = MessageStyles::WarningOk;
     MessageBoxStyleFor(message.number, &style);
-    return ShowText(FormatMessageText(LoadText(message.number), message.arguments), style);
+    QString text = FormatMessageText(LoadText(message.number), message.arguments);
+    if (message.reason != 0)
+        text += QLatin1Char('\n') + LoadText(message.reason);
+    return ShowText(text, style);
 }
 
 void ShowJobMessages(const JobMessages& messages)

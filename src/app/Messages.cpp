@@ -44,9 +44,10 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case 1001: case 1002:
     case 1100: case 1101: case 1102: case 1103: case 1122: case 1143:
     case 1160: case 1200: case 1201: case 1202: case 1249:
+    case 1261: case 1262: case 1263:
         *style = MessageStyles::WarningOk;
         return true;
-    case 121: case 154: case 169: case 171:
+    case 121: case 154: case 169: case 171: case 1260:
         *style = MessageStyles::ErrorOk;
         return true;
     case 180:

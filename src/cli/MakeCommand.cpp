@@ -4,6 +4,7 @@
 #include "ProgressLine.h"
 #include "app/DropOutcome.h"
 #include "app/FolderLock.h"
+#include "app/JobMessage.h"
 #include "app/Messages.h"
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
@@ -15,6 +16,7 @@
 #include "document/SaveAs.h"
 #include "document/SaveName.h"
 #include "document/SaveToFolder.h"
+#include "imaging/NormaliseMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +31,6 @@
 
 namespace {
 
-constexpr int ConversionFailed = 169;
 constexpr int NoRoomInWorkingFolder = 185;
 constexpr int AlreadyStored = 1100;
 constexpr int Stopped = 1103;
@@ -115,8 +116,9 @@ QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& input
         QStringList texts = sink.TextsFor(input);
         if (texts.isEmpty()) {
             // An image the normaliser passed over without a word still deserves one here.
-            ShowMessage(ConversionFailed);
-            texts.append(LoadText(ConversionFailed));
+            const JobMessage named = FileNotConverted(inputs.at(input));
+            ShowJobMessage(named);
+            texts.append(FormatMessageText(LoadText(named.number), named.arguments));
         }
         for (const QString& text : std::as_const(texts))
             skipped.append(QJsonObject{{QStringLiteral("input"), inputs.at(input)}, {QStringLiteral("message"), text}});

@@ -5,6 +5,7 @@
 #include "app/SafeFileWriter.h"
 #include "app/Session.h"
 #include "imaging/NormaliseBatch.h"
+#include "imaging/NormaliseMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         }
     };
     const auto commit = [&](int i, NormaliseResult& r) {
-        ShowJobMessages(r.messages);
+        ShowJobMessages(MessagesNamingSource(r, files[i]));
         QString output;
         if (r.outcome == NormaliseOutcome::Done) {
             // The working name becomes the user's name only once the file is complete.

@@ -5,13 +5,13 @@
 #include "app/JobMessage.h"
 #include "app/Messages.h"
 #include "imaging/NormaliseBatch.h"
+#include "imaging/NormaliseMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-constexpr int MessageConversionFailed = 169;
 constexpr int MessageFileTooLarge = 183;
 
 // Whether the finished file may go into the presentation. When not, it is deleted and the
@@ -21,7 +21,7 @@ bool FinishedFileFits(const QString& path, const QString& source, qint64 maxSize
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         QFile::remove(path);
-        ShowMessage(MessageConversionFailed);
+        ShowJobMessage(FileNotConverted(source));
         return false;
     }
     const qint64 size = file.size();
@@ -70,7 +70,7 @@ bool AddImagesWorker(AddImagesInput& input, Presentation& presentation, const Ad
     int passedOver = 0;
 
     const auto commit = [&](int index, NormaliseResult& r) {
-        ShowJobMessages(r.messages);
+        ShowJobMessages(MessagesNamingSource(r, files[index]));
         if (r.outcome == NormaliseOutcome::Stopped)
             return false;
         bool kept = false;

@@ -26,7 +26,8 @@ struct AddImagesResult {
 // in input order, next to input.InsertPosition (after it, or before it when CtrlNotHeld is
 // false; at the end when it is -1), as "C43<hex>.jpg" files of settings.workingFolder.
 //
-// A file the normaliser drops, a finished file that cannot be opened (169) and one of
+// A file the normaliser drops, a finished file that cannot be opened (1260 naming it, in
+// place of 169, with the reason where it is known) and one of
 // settings.maxImageFileSize bytes or more (183 with the file's name) are passed over: their
 // path leaves input.DroppedFiles and no working file of theirs stays. The first image added
 // takes the undo snapshot, so one undo takes the whole run back; into a new presentation

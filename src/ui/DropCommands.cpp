@@ -4,6 +4,7 @@
 #include "ConvertCommands.h"
 #include "MainDialog.h"
 #include "app/DropOutcome.h"
+#include "app/JobMessage.h"
 #include "app/Session.h"
 
 void DropCommands::FilesDropped(const QStringList& paths, bool ctrlHeld)
@@ -21,7 +22,8 @@ void DropCommands::FilesDropped(const QStringList& paths, bool ctrlHeld)
     MainDialog::SortByName(presentations);
 
     const DropOutcome outcome =
-        ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks, presentations);
+        ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks, presentations, images);
+    ShowJobMessages(outcome.notices);
     switch (outcome.action) {
     case DropOutcome::Action::OpenPresentation:
         images.clear();

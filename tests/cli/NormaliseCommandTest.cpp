@@ -2,6 +2,7 @@
 #include "KvpxRun.h"
 #include "TestEnvironment.h"
 #include "app/Messages.h"
+#include "app/MessageFormat.h"
 #include "app/StringTable.h"
 #include "imaging/JpegEncoder.h"
 
@@ -108,7 +109,8 @@ void NormaliseCommandTest::jsonReportsEveryInputInOrder()
              (QStringList{QStringLiteral("a-2.jpg"), QStringLiteral("a-3.jpg"), QStringLiteral("a.jpg"),
                           QStringLiteral("wide.jpg")}));
     QVERIFY(r.err.contains(QLatin1String("5/5")));
-    QVERIFY(r.err.contains(QStringLiteral("169")) || r.err.contains(QStringLiteral("ファイルの変換に失敗しました。")));
+    // The refused file is named.
+    QVERIFY(r.err.contains(FormatMessageText(LoadText(1260), {QStringLiteral("broken.jpg")})));
 }
 
 void NormaliseCommandTest::plainOutputAndQuality()
@@ -183,7 +185,7 @@ void NormaliseCommandTest::messagesAndProgressInInputOrder()
     for (int i = 0; i < files.size(); ++i) {
         const bool refused = files[i] == bad;
         if (refused)
-            expected << ApplicationName() + QStringLiteral(": ") + LoadText(169);
+            expected << ApplicationName() + QStringLiteral(": ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")});
         expected << QStringLiteral("kvpx normalise: %1/17 %2: %3").arg(i + 1).arg(files[i],
                         refused ? QStringLiteral("dropped") : QStringLiteral("done"));
     }

@@ -52,6 +52,20 @@ public:
 // The window's state as the tests compare it.
 enum class Start { Empty, Saved, Unsaved };
 
+// A message as the tests compare it: its number when it has a box of its own, else its text.
+QStringList Told(const TestMessageSink& sink)
+{
+    QStringList told;
+    for (const TestMessageSink::Shown& s : sink.shown())
+        told << (s.helpContext ? QString::number(s.helpContext) : s.text);
+    return told;
+}
+
+QString Text(int number, const QString& name)
+{
+    return FormatMessageText(LoadText(number), {name});
+}
+
 } // namespace
 
 // Adding photos from the window: by the command and by dropping files on the strip, where the
@@ -290,7 +304,7 @@ void AddImagesCommandTest::dropOnTheStrip_data()
     QTest::addColumn<QList<QSize>>("sizes");   // of the added images, in the presentation's order
     QTest::addColumn<QString>("converted");   // the deck converted, if any
     QTest::addColumn<int>("state");
-    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<QStringList>("messages");
 
     const int empty = int(Start::Empty);
     const int saved = int(Start::Saved);
@@ -299,19 +313,26 @@ void AddImagesCommandTest::dropOnTheStrip_data()
     const QList<QSize> inNameOrder{QSize(1024, 512), QSize(1024, 341), QSize(768, 768)};
     QTest::newRow("images on the empty window: a new presentation in name order")
         << empty << -1 << false << images + QStringList{QStringLiteral("notes.txt")} << "nnn" << inNameOrder
-        << QString() << int(AppState::Unsaved) << QList<int>();
-    QTest::newRow("decks and images on the empty window: the first deck by name is converted")
+        << QString() << int(AppState::Unsaved) << QStringList();
+    QTest::newRow("decks and images on the empty window: the first deck by name is converted, the rest named")
         << empty << -1 << false << QStringList{QStringLiteral("z.ppt")} + images + QStringList{QStringLiteral("d.pptx")}
-        << "nnn" << QList<QSize>{} << "d.pptx" << int(AppState::Unsaved) << QList<int>();
-    QTest::newRow("a deck and images on an open presentation: the images are added")
+        << "nnn" << QList<QSize>{} << "d.pptx" << int(AppState::Unsaved)
+        << QStringList{Text(1262, QStringLiteral("d.pptx"))};
+    QTest::newRow("one deck alone on the empty window: converted without a word")
+        << empty << -1 << false << QStringList{QStringLiteral("d.pptx"), QStringLiteral("notes.txt")} << "nnn"
+        << QList<QSize>{} << "d.pptx" << int(AppState::Unsaved) << QStringList();
+    QTest::newRow("a deck and images on an open presentation: the images are added, the deck is told")
         << saved << -1 << false << QStringList{QStringLiteral("z.ppt")} + images << "ooooonnn" << inNameOrder
-        << QString() << int(AppState::Modified) << QList<int>();
+        << QString() << int(AppState::Modified) << QStringList{Text(1261, QStringLiteral("z.ppt"))};
+    QTest::newRow("a deck alone on an open presentation: nothing changes but it is told")
+        << saved << -1 << false << QStringList{QStringLiteral("z.ppt")} << "ooooo" << QList<QSize>{} << QString()
+        << int(AppState::Saved) << QStringList{Text(1261, QStringLiteral("z.ppt"))};
     QTest::newRow("Ctrl held: before the selected image")
         << saved << 2 << true << images << "oonnnooo" << inNameOrder << QString() << int(AppState::Modified)
-        << QList<int>();
+        << QStringList();
     QTest::newRow("only a file of another kind: nothing but the focus")
         << empty << -1 << false << QStringList{QStringLiteral("notes.txt"), QStringLiteral("clip.mp4")} << ""
-        << QList<QSize>{} << QString() << int(AppState::Empty) << QList<int>();
+        << QList<QSize>{} << QString() << int(AppState::Empty) << QStringList();
 }
 
 void AddImagesCommandTest::dropOnTheStrip()
@@ -324,7 +345,7 @@ void AddImagesCommandTest::dropOnTheStrip()
     QFETCH(QList<QSize>, sizes);
     QFETCH(QString, converted);
     QFETCH(int, state);
-    QFETCH(QList<int>, messages);
+    QFETCH(QStringList, messages);
 
     TestMessageSink sink;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -344,7 +365,7 @@ void AddImagesCommandTest::dropOnTheStrip()
     }
     Drop(*window, urls, ctrl);
 
-    QCOMPARE(sink.numbers(), messages);
+    QCOMPARE(Told(sink), messages);
     QCOMPARE(int(m_session->State()), state);
     QVERIFY(window->isVisible());
     QCOMPARE(window->focusWidget(), static_cast<QWidget*>(window->ThumbnailList()));
@@ -434,7 +455,13 @@ void AddImagesCommandTest::fullWorkingFolderKeepsThePresentation()
     m_chooser.answers = {photos};
     window->RunCommand(CommandId::AddImages);
 
-    QVERIFY(sink.numbers().contains(169));
+    // The photo whose conversion ran out of room is named.
+    const QStringList told = Told(sink);
+    QVERIFY(std::any_of(told.begin(), told.end(), [&photos](const QString& text) {
+        return std::any_of(photos.begin(), photos.end(), [&text](const QString& photo) {
+            return text.startsWith(Text(1260, QFileInfo(photo).fileName()));
+        });
+    }));
     QCOMPARE(imageFiles(), filesBefore);
     QCOMPARE(m_session->Document().Entries(), before);
     if (Start(start) == Start::Empty) {

@@ -36,6 +36,12 @@ QString TooLargeText(const QString& name)
     return FormatMessageText(LoadText(183), {name});
 }
 
+// A file that is no image is named, so the user knows which of many was left out.
+QString NotConvertedText(const QString& name)
+{
+    return FormatMessageText(LoadText(1260), {name});
+}
+
 } // namespace
 
 // The add-images job without a window: where the images go, what is passed over and shown,
@@ -148,7 +154,7 @@ void AddImagesWorkerTest::addsImages_data()
     QTest::addColumn<QStringList>("messages");
 
     const QStringList none;
-    const QString refused = QStringLiteral("169");
+    const QString refused = NotConvertedText(QStringLiteral("notes.jpg"));
     QTest::newRow("after the second of five") << 5 << 1 << true << "123" << qint64(0) << 0 << "oo123ooo" << none;
     QTest::newRow("after the one before the second: Ctrl held on the second")
         << 5 << 0 << true << "123" << qint64(0) << 0 << "o123oooo" << none;
@@ -294,7 +300,7 @@ void AddImagesWorkerTest::keepsInputOrderWithASlowFirstFile()
     QStringList shown;
     for (const TestMessageSink::Shown& s : sink.shown())
         shown << (s.helpContext ? QString::number(s.helpContext) : s.text);
-    QCOMPARE(shown, (QStringList{TooLargeText(QStringLiteral("noise.jpg")), QStringLiteral("169")}));
+    QCOMPARE(shown, (QStringList{TooLargeText(QStringLiteral("noise.jpg")), NotConvertedText(QStringLiteral("notes.jpg"))}));
     QCOMPARE(WorkingFiles().size(), 3);
 }
 

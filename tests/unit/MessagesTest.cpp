@@ -128,14 +128,17 @@ void MessagesTest::formatMessageText()
 void MessagesTest::jobMessagesAreShownAsTheirNumberSays()
 {
     TestMessageSink sink;
-    ShowJobMessages({JobMessage{169, {}}, JobMessage{182, {4}}});
+    ShowJobMessages({JobMessage{169, {}}, JobMessage{182, {4}}, JobMessage{1260, {QStringLiteral("a.jpg")}, 1113}});
     const QList<TestMessageSink::Shown> shown = sink.shown();
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0].helpContext, 169);
     QCOMPARE(shown[0].style, MessageStyles::ErrorOk);
     QCOMPARE(shown[1].text, QStringLiteral("4ページ目は変換できませんでした。"));
     QCOMPARE(shown[1].helpContext, 0);
     QCOMPARE(shown[1].style, MessageStyles::WarningOk);
+    // A reason goes on a line of its own below the text, in the box of the text's number.
+    QCOMPARE(shown[2].text, QStringLiteral("” a.jpg ” の変換に失敗しました。\nファイルが途中で切れています。"));
+    QCOMPARE(shown[2].style, MessageStyles::ErrorOk);
 }
 
 KV_TEST_MAIN(MessagesTest, QCoreApplication)
