@@ -217,7 +217,8 @@ bool DecodePalette(const Bytes& b, const Header& h, const std::vector<Rgb>& pale
 // keep. The bitmap ends at its end code or after its last row; a stream that runs out before
 // either is a truncated file, and a run or a delta that leaves the row or the image, or an index
 // beyond the palette, is a damaged one: what such pixels should be is not defined.
-bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image)
+bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& palette, QImage& image,
+                     bool* ranOut)
 {
     const bool four = h.compression == CompressionRle4;
     uchar* first = image.scanLine(0);
@@ -237,8 +238,10 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
         return true;
     };
     while (y < h.height) {
-        if (pos + 2 > end)
+        if (pos + 2 > end) {
+            *ranOut = true;
             return false;
+        }
         const quint32 count = b.U8(pos);
         const quint32 value = b.U8(pos + 1);
         pos += 2;
@@ -259,8 +262,10 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
         case 1:   // end of bitmap
             return true;
         case 2:   // delta: move right and up (further into the file's rows)
-            if (pos + 2 > end)
+            if (pos + 2 > end) {
+                *ranOut = true;
                 return false;
+            }
             x += b.U8(pos);
             y += b.U8(pos + 1);
             pos += 2;
@@ -270,7 +275,8 @@ bool DecodeRunLength(const Bytes& b, const Header& h, const std::vector<Rgb>& pa
             break;
         default: {   // absolute: value indices, padded to an even number of bytes
             const qint64 bytes = four ? (value + 1) / 2 : value;
-            if (pos + bytes > end || x + value > h.width)
+            *ranOut = pos + bytes > end;
+            if (*ranOut || x + value > h.width)
                 return false;
             for (quint32 i = 0; i < value; ++i) {
                 const quint32 byte = b.U8(pos + (four ? i / 2 : i));
@@ -351,16 +357,26 @@ QByteArray EmbeddedProfile(const Bytes& b, const Header& h)
 
 } // namespace
 
-QImage DecodeBmp(const QByteArray& data)
+QImage DecodeBmp(const QByteArray& data, ImageFailure* failure)
 {
+    ImageFailure local = ImageFailure::Damaged;
+    ImageFailure& why = failure ? *failure : local;
+    why = ImageFailure::Damaged;
     const Bytes b{data};
     Header h;
-    if (!ReadHeader(b, &h) || h.pixelOffset >= quint64(data.size()))
+    if (!ReadHeader(b, &h)) {
+        if (!b.Has(0, FileHeaderSize + 4) || !b.Has(FileHeaderSize, h.headerSize))
+            why = ImageFailure::CutShort;
+        else if (h.width > 0 && h.height > 0 && h.width * h.height > MaxBmpPixels)
+            why = ImageFailure::TooManyPixels;
         return {};
+    }
     // Uncompressed pixels must all be there before memory is taken for them.
     const bool runLength = h.compression == CompressionRle8 || h.compression == CompressionRle4;
-    if (!runLength && !b.Has(h.pixelOffset, Stride(h) * h.height))
+    if (h.pixelOffset >= quint64(data.size()) || (!runLength && !b.Has(h.pixelOffset, Stride(h) * h.height))) {
+        why = ImageFailure::CutShort;
         return {};
+    }
     std::vector<Rgb> palette;
     if (h.bitsPerPixel <= 8 && !ReadPalette(b, h, &palette))
         return {};
@@ -368,10 +384,14 @@ QImage DecodeBmp(const QByteArray& data)
     if (image.isNull())
         return {};
     std::vector<uchar> alpha;
+    bool ranOut = false;
     if (h.bitsPerPixel > 8)
         DecodeDirect(b, h, image, &alpha);
-    else if (!(runLength ? DecodeRunLength(b, h, palette, image) : DecodePalette(b, h, palette, image)))
+    else if (!(runLength ? DecodeRunLength(b, h, palette, image, &ranOut) : DecodePalette(b, h, palette, image))) {
+        if (ranOut)
+            why = ImageFailure::CutShort;
         return {};
+    }
     ApplyRgbProfile(image, EmbeddedProfile(b, h));
     CompositeOverWhite(image, alpha);
     return image;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageFailure.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -14,9 +16,9 @@
 // stream that ends before the bitmap does, a run or delta that leaves its row or the image, a
 // palette index beyond the palette the file holds, an unknown compression, more than
 // MaxBmpPixels). Header fields that do not change the pixels (density, sizes, planes) are not
-// looked at.
+// looked at. *failure, when given, says why an image is null.
 // Every pixel of a returned image is defined by the file.
-QImage DecodeBmp(const QByteArray& data);
+QImage DecodeBmp(const QByteArray& data, ImageFailure* failure = nullptr);
 
 // Larger bitmaps are refused before any memory is taken for them (as much as 128 MiB of
 // 32-bit pixels, the limit Qt's own readers keep).

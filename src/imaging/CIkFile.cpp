@@ -34,7 +34,10 @@ bool CIkFile::EnsureData()
 {
     if (m_haveData)
         return true;
-    m_haveData = ReadFileBytes(m_path, &m_data, MaxFileSize) == FileRead::Ok;
+    const FileRead read = ReadFileBytes(m_path, &m_data, MaxFileSize);
+    m_haveData = read == FileRead::Ok;
+    if (!m_haveData)
+        m_failure = read == FileRead::TooLarge ? ImageFailure::FileTooLarge : ImageFailure::Unreadable;
     return m_haveData;
 }
 
@@ -44,11 +47,14 @@ bool CIkFile::ReadHeader()
     m_width = 0;
     m_height = 0;
     m_format.clear();
+    m_failure = ImageFailure::Unknown;
     if (!EnsureData())
         return false;
     const ImageHeader header = ReadImageHeader(m_data);
-    if (!header.valid)
+    if (!header.valid) {
+        m_failure = header.failure;
         return false;
+    }
     m_fileType = header.fileType;
     m_width = header.width;
     m_height = header.height;
@@ -58,17 +64,21 @@ bool CIkFile::ReadHeader()
 
 bool CIkFile::LoadImage(qint32)
 {
+    m_failure = ImageFailure::Unknown;
     if (!EnsureData())
         return false;
     const ImageHeader header = ReadImageHeader(m_data);
-    if (!header.valid)
+    if (!header.valid) {
+        m_failure = header.failure;
         return false;
+    }
     QImage image;
+    ImageFailure failure = ImageFailure::Damaged;
     try {
         if (header.isJpeg) {
-            image = DecodeJpeg(m_data, m_decodeSize);
+            image = DecodeJpeg(m_data, m_decodeSize, &failure);
         } else if (header.fileType != ImageFileType::Other) {
-            image = DecodeBmp(m_data);
+            image = DecodeBmp(m_data, &failure);
         } else if (header.format == "heif" || header.format == "avif") {
             image = DecodeHeif(m_data, m_decodeSize);
         } else {
@@ -82,9 +92,12 @@ bool CIkFile::LoadImage(qint32)
         }
     } catch (const std::bad_alloc&) {
         image = QImage();
+        failure = ImageFailure::Unknown;
     }
-    if (image.isNull())
+    if (image.isNull()) {
+        m_failure = failure;
         return false;
+    }
     if (m_handle)
         ImageRegistry::Instance().Release(quint32(m_handle));
     m_handle = qint32(ImageRegistry::Instance().Add(std::move(image)));

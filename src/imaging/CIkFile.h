@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileBytes.h"
+#include "ImageFailure.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -43,6 +44,9 @@ public:
     // Decodes FilePath; ImageHandle then holds it (any image held before is released first).
     bool LoadImage(qint32 reserved = 0);
 
+    // Why the last ReadHeader or LoadImage gave false, as far as the readers can tell.
+    ImageFailure LastFailure() const { return m_failure; }
+
     qint32 ImageHandle() const { return m_handle; }
     void SetImageHandle(qint32 handle) { m_handle = handle; }   // ownership passes with it
 
@@ -58,4 +62,5 @@ private:
     QByteArray m_format;
     QSize m_decodeSize;
     qint32 m_handle = 0;
+    ImageFailure m_failure = ImageFailure::Unknown;
 };

@@ -22,6 +22,12 @@ quint32 LittleEndian32(const QByteArray& d, qsizetype pos)
     return LittleEndian16(d, pos) | LittleEndian16(d, pos + 2) << 16;
 }
 
+ImageHeader Refused(ImageHeader h, ImageFailure failure)
+{
+    h.failure = failure;
+    return h;
+}
+
 ImageHeader ReadJpegHeader(const QByteArray& d)
 {
     ImageHeader h;
@@ -49,29 +55,31 @@ ImageHeader ReadJpegHeader(const QByteArray& d)
             continue;
         }
         if (marker == 0xD9 || marker == 0xDA)
-            return h;   // no frame header before the image data
+            return Refused(h, ImageFailure::Damaged);   // no frame header before the image data
         const qsizetype length = BigEndian16(d, pos + 2);
-        if (length < 2 || pos + 2 + length > n)
-            return h;
+        if (length < 2)
+            return Refused(h, ImageFailure::Damaged);
+        if (pos + 2 + length > n)
+            return Refused(h, ImageFailure::CutShort);
         if (marker == 0xE1 && length >= 8 && d.mid(pos + 4, 6) == QByteArray("Exif\0\0", 6))
             exif = true;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
             && marker != 0xCC;
         if (frame) {
             if (length < 8)
-                return h;
+                return Refused(h, ImageFailure::Damaged);
             // Lossless, hierarchical and arithmetic-coded kinds are not for the projector.
             const bool sequential = marker == 0xC0 || marker == 0xC1;
             const bool progressive = marker == 0xC2;
             if (!sequential && !progressive)
-                return h;
+                return Refused(h, marker >= 0xC9 ? ImageFailure::ArithmeticJpeg : ImageFailure::OtherJpegKind);
             h.frameMarker = marker;
             h.precision = uchar(d[pos + 4]);
             h.height = qint32(BigEndian16(d, pos + 5));
             h.width = qint32(BigEndian16(d, pos + 7));
             h.components = uchar(d[pos + 9]);
             if (h.width == 0 || h.height == 0)
-                return h;
+                return Refused(h, ImageFailure::Damaged);
             h.fileType = exif ? ImageFileType::JpegExif
                               : (progressive ? ImageFileType::JpegProgressive
                                              : ImageFileType::JpegSequential);
@@ -80,14 +88,14 @@ ImageHeader ReadJpegHeader(const QByteArray& d)
         }
         pos += 2 + length;
     }
-    return h;
+    return Refused(h, ImageFailure::CutShort);
 }
 
 ImageHeader ReadBmpHeader(const QByteArray& d)
 {
     ImageHeader h;
     if (d.size() < 26)
-        return h;
+        return Refused(h, ImageFailure::CutShort);
     const quint32 headerSize = LittleEndian32(d, 14);
     qint64 width = 0;
     qint64 height = 0;
@@ -98,30 +106,32 @@ ImageHeader ReadBmpHeader(const QByteArray& d)
     } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64
                || headerSize == 108 || headerSize == 124) {
         if (d.size() < 34)   // up to the compression field
-            return h;
+            return Refused(h, ImageFailure::CutShort);
         width = qint32(LittleEndian32(d, 18));
         height = qint32(LittleEndian32(d, 22));
         h.fileType = headerSize == 40 ? ImageFileType::BitmapWindows3
             : headerSize == 64        ? ImageFileType::BitmapOs2
                                       : ImageFileType::BitmapWindows5;
     } else {
-        return h;
+        return Refused(h, ImageFailure::Damaged);
     }
     if (height < 0)
         height = -height;   // a top-down bitmap
-    if (width <= 0 || height <= 0 || width > 0xFFFF * 4 || height > 0xFFFF * 4)
-        return h;
+    if (width <= 0 || height <= 0)
+        return Refused(h, ImageFailure::Damaged);
+    if (width > 0xFFFF * 4 || height > 0xFFFF * 4)
+        return Refused(h, ImageFailure::TooManyPixels);
     // Uncompressed pixels must all be there: the reader would fill a short file with black.
     const quint32 bitsPerPixel = headerSize == 12 ? LittleEndian16(d, 24) : LittleEndian16(d, 28);
     const quint32 compression = headerSize == 12 ? 0 : LittleEndian32(d, 30);
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed) {
         if (bitsPerPixel == 0 || bitsPerPixel > 32)
-            return h;
+            return Refused(h, ImageFailure::Damaged);
         const qint64 stride = ((width * bitsPerPixel + 31) / 32) * 4;
         const qint64 pixelOffset = LittleEndian32(d, 10);
         if (pixelOffset + stride * height > d.size())
-            return h;
+            return Refused(h, ImageFailure::CutShort);
     }
     h.width = qint32(width);
     h.height = qint32(height);
@@ -158,6 +168,7 @@ ImageHeader ReadImageHeader(const QByteArray& data)
         h.width = size.width();
         h.height = size.height();
         h.format = reader.format();
+        return h;
     }
-    return h;
+    return Refused(h, data.isEmpty() ? ImageFailure::Empty : ImageFailure::NotAnImage);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageFailure.h"
+
 #include <QByteArray>
 
 // What the header of an image file in memory says: its kind (the FileType codes of CIkFile)
@@ -17,6 +19,7 @@ struct ImageHeader {
     quint8 frameMarker = 0;
     quint8 precision = 0;
     quint8 components = 0;
+    ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
 };
 
 ImageHeader ReadImageHeader(const QByteArray& data);

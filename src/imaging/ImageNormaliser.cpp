@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -24,14 +25,25 @@ namespace {
 constexpr int MessageConversionFailed = 169;
 constexpr int MessageOutOfMemory = 105;
 
-NormaliseResult Finish(NormaliseOutcome outcome, int message, int error = 0)
+NormaliseResult Finish(NormaliseOutcome outcome, int message, ImageFailure reason = ImageFailure::Unknown,
+                       int error = 0)
 {
     NormaliseResult r;
     r.outcome = outcome;
     r.error = error;
     if (message)
-        r.messages.append(JobMessage{message, {}});
+        r.messages.append(JobMessage{message, {}, ImageFailureText(reason)});
     return r;
+}
+
+ImageFailure ReadFailure(FileRead read)
+{
+    return read == FileRead::TooLarge ? ImageFailure::FileTooLarge : ImageFailure::Unreadable;
+}
+
+ImageFailure WriteFailure(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? ImageFailure::NoRoom : ImageFailure::Unknown;
 }
 
 // The claim on a working name lasts until the finished file holds the name, or the image is
@@ -57,24 +69,31 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // Claim a working name; the finished file takes it with the extension ".jpg".
     const QString temporary = MakeTempName(workingFolder);
     const NameClaim claim(temporary);
-    QByteArray data;
-    if (temporary.isEmpty() || ReadFileBytes(source, &data) != FileRead::Ok)
+    if (temporary.isEmpty())
         return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
+    QByteArray data;
+    const FileRead read = ReadFileBytes(source, &data);
+    if (read != FileRead::Ok)
+        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed, ReadFailure(read));
     const QFileInfo info(temporary);
     const QString finished = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
 
     CIkFile& file = c.File();
     file.SetFileData(source, data);
-    if (!file.ReadHeader() || !IsAcceptedImageType(file.FileType(), file.FileFormat()))
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+    if (!file.ReadHeader())
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, file.LastFailure());
+    if (!IsAcceptedImageType(file.FileType(), file.FileFormat()))
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, ImageFailure::NotAnImage);
 
     int orientation = 1;
     if (file.FileType() == ImageFileType::JpegExif) {
         // Damaged metadata says nothing about the pixels: the decoder alone decides whether
         // the image can be taken, upright as stored.
+        // An Exif block behind another kind of segment is passed over; the user hears why,
+        // since a photo that goes missing without a word looks like one that was added.
         const ExifOrientation exif = ReadExifOrientation(data);
         if (exif.status == ExifOrientation::Status::Unreadable && !exif.reportFailure)
-            return Finish(NormaliseOutcome::Dropped, 0);
+            return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, ImageFailure::ExifOutOfPlace);
         if (exif.status == ExifOrientation::Status::Found && exif.value >= 1 && exif.value <= 8)
             orientation = exif.value;
     } else if (file.FileType() == ImageFileType::Other) {
@@ -89,7 +108,9 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // against a full-resolution Lanczos resize this keeps an SSIM near 0.998, while decoding at
     // twice the size gained 0.001 and cost 40 % more time.
     file.SetDecodeSize(fitted);
-    if (!file.LoadImage(0) || !c.ConvertTo24Bits())
+    if (!file.LoadImage(0))
+        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, file.LastFailure());
+    if (!c.ConvertTo24Bits())
         return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
     data = QByteArray();   // the source's bytes are no longer needed
     file.SetFileData(QString(), QByteArray());
@@ -116,7 +137,7 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
         return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
     int error = 0;
     if (!WriteFileSafely(finished, result, &error))
-        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed, error);
+        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed, WriteFailure(error), error);
 
     NormaliseResult r;
     r.outcome = NormaliseOutcome::Done;

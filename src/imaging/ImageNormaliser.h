@@ -10,7 +10,7 @@ class ImageComponents;
 // What became of one image brought into a presentation.
 enum class NormaliseOutcome {
     Done,      // path, width and height describe the finished file
-    Dropped,   // this image is passed over (with message 169, unless the file said nothing)
+    Dropped,   // this image is passed over (with message 169, and the reason where it is known)
     Stopped,   // the program's own files failed (a full or vanished working folder): end the job
 };
 

@@ -20,6 +20,7 @@ struct Decompressor {
     JOCTET* icc = nullptr;
     unsigned int iccSize = 0;
     QImage image;                  // here rather than in Decode(): a longjmp skips destructors
+    bool tooManyPixels = false;
     std::vector<JSAMPLE> cmykRow;
     std::unique_ptr<CmykTransform> printingProfile;
 
@@ -66,8 +67,10 @@ bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (qint64(d.info.image_width) * d.info.image_height > MaxJpegSourcePixels)
+    if (qint64(d.info.image_width) * d.info.image_height > MaxJpegSourcePixels) {
+        d.tooManyPixels = true;
         return false;
+    }
 
     QImage::Format format = QImage::Format_RGB888;
     bool cmyk = false;
@@ -134,11 +137,17 @@ bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
 
 } // namespace
 
-QImage DecodeJpeg(const QByteArray& data, QSize minimumSize)
+QImage DecodeJpeg(const QByteArray& data, QSize minimumSize, ImageFailure* failure)
 {
     Decompressor d;
-    if (!Decode(d, data, minimumSize))
+    if (!Decode(d, data, minimumSize)) {
+        if (failure) {
+            *failure = d.tooManyPixels      ? ImageFailure::TooManyPixels
+                     : d.errors.fileEnded   ? ImageFailure::CutShort
+                                            : ImageFailure::Damaged;
+        }
         return {};
+    }
     QImage image = std::move(d.image);
     if (d.icc && d.iccSize > 0 && image.format() == QImage::Format_RGB888)
         ApplyRgbProfile(image, QByteArray(reinterpret_cast<const char*>(d.icc), int(d.iccSize)));

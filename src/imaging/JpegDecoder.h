@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageFailure.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -11,8 +13,9 @@
 // applied, so the result is in sRGB.
 //
 // Returns a null image for anything that is not a complete, decodable JPEG: a truncated file, a
-// size over the limits below, or libjpeg's refusal. Memory and time stay bounded for any input.
-QImage DecodeJpeg(const QByteArray& data, QSize minimumSize = QSize());
+// size over the limits below, or libjpeg's refusal (*failure, when given, says which). Memory
+// and time stay bounded for any input.
+QImage DecodeJpeg(const QByteArray& data, QSize minimumSize = QSize(), ImageFailure* failure = nullptr);
 
 // Larger images are refused before any pixel is decoded (the coefficient buffers of a
 // progressive JPEG grow with the source size, not the output size).

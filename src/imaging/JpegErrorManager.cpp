@@ -20,6 +20,8 @@ void CountWarning(j_common_ptr info, int level)
     // Both mean pixels that the file does not hold: libjpeg fills them with grey and goes on.
     if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
         manager->endOfData = true;
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        manager->fileEnded = true;
 }
 
 void Silent(j_common_ptr) {}

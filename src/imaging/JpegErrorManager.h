@@ -14,6 +14,7 @@ struct JpegErrorManager {
     std::jmp_buf jump;
     int warnings = 0;
     bool endOfData = false;   // the file or a scan's entropy data ended before the image did
+    bool fileEnded = false;   // of those, the file itself
 };
 
 // Installs the manager into a (de)compressor struct's err field and returns it.

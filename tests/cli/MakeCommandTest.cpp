@@ -300,7 +300,7 @@ void MakeCommandTest::skippedInputs()
     QCOMPARE(report.value(QStringLiteral("images")).toInt(), 1);
     QCOMPARE(report.value(QStringLiteral("skipped")).toArray(),
              (QJsonArray{QJsonObject{{QStringLiteral("input"), notes}, {QStringLiteral("message"), Text(1101, {QStringLiteral("notes.txt")})}},
-                         QJsonObject{{QStringLiteral("input"), broken}, {QStringLiteral("message"), Text(1260, {QStringLiteral("broken.jpg")})}},
+                         QJsonObject{{QStringLiteral("input"), broken}, {QStringLiteral("message"), Text(1260, {QStringLiteral("broken.jpg")}) + u'\n' + Text(1267)}},
                          QJsonObject{{QStringLiteral("input"), noSlides}, {QStringLiteral("message"), Text(1200, {QStringLiteral("no slides.pptx")})}}}));
     QCOMPARE(Files(stick.filePath(QStringLiteral("Talk"))), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk.plf")}));
 }

@@ -109,8 +109,8 @@ void NormaliseCommandTest::jsonReportsEveryInputInOrder()
              (QStringList{QStringLiteral("a-2.jpg"), QStringLiteral("a-3.jpg"), QStringLiteral("a.jpg"),
                           QStringLiteral("wide.jpg")}));
     QVERIFY(r.err.contains(QLatin1String("5/5")));
-    // The refused file is named.
-    QVERIFY(r.err.contains(FormatMessageText(LoadText(1260), {QStringLiteral("broken.jpg")})));
+    // The refused file is named, and why.
+    QVERIFY(r.err.contains(FormatMessageText(LoadText(1260), {QStringLiteral("broken.jpg")}) + u' ' + LoadText(1113)));
 }
 
 void NormaliseCommandTest::plainOutputAndQuality()
@@ -185,7 +185,8 @@ void NormaliseCommandTest::messagesAndProgressInInputOrder()
     for (int i = 0; i < files.size(); ++i) {
         const bool refused = files[i] == bad;
         if (refused)
-            expected << ApplicationName() + QStringLiteral(": ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")});
+            expected << ApplicationName() + QStringLiteral(": ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")})
+                            + u' ' + LoadText(1113);   // named, and why, on one line
         expected << QStringLiteral("kvpx normalise: %1/17 %2: %3").arg(i + 1).arg(files[i],
                         refused ? QStringLiteral("dropped") : QStringLiteral("done"));
     }

@@ -36,10 +36,10 @@ QString TooLargeText(const QString& name)
     return FormatMessageText(LoadText(183), {name});
 }
 
-// A file that is no image is named, so the user knows which of many was left out.
+// A file that is no image is named, so the user knows which of many was left out, and why.
 QString NotConvertedText(const QString& name)
 {
-    return FormatMessageText(LoadText(1260), {name});
+    return FormatMessageText(LoadText(1260), {name}) + u'\n' + LoadText(1267);
 }
 
 } // namespace

@@ -268,6 +268,7 @@ void BmpDecoderTest::embeddedProfileIsApplied()
 void BmpDecoderTest::refuses_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<ImageFailure>("failure");   // what the user is told
     Bmp rle;
     rle.width = 4;
     rle.height = 3;
@@ -275,52 +276,52 @@ void BmpDecoderTest::refuses_data()
     rle.compression = 1;
     rle.palette = Palette;
     rle.pixels = FromHex("0401 0000 0402");   // two rows, then the data ends
-    QTest::newRow("run-length data ends before the bitmap") << BmpFile(rle);
+    QTest::newRow("run-length data ends before the bitmap") << BmpFile(rle) << ImageFailure::CutShort;
     rle.pixels = FromHex("0401 0000 0002 01");
-    QTest::newRow("run-length delta cut short") << BmpFile(rle);
+    QTest::newRow("run-length delta cut short") << BmpFile(rle) << ImageFailure::CutShort;
     rle.pixels = FromHex("0401 0000 0005 0102");
-    QTest::newRow("run-length absolute run cut short") << BmpFile(rle);
+    QTest::newRow("run-length absolute run cut short") << BmpFile(rle) << ImageFailure::CutShort;
     // Runs and moves that leave the row or the image, and indices beyond the palette: what
     // those pixels should be is not defined, so the bitmap is damaged.
     rle.pixels = FromHex("0501 0000 0402 0000 0403 0001");
-    QTest::newRow("RLE8 run past the row end") << BmpFile(rle);
+    QTest::newRow("RLE8 run past the row end") << BmpFile(rle) << ImageFailure::Damaged;
     rle.pixels = FromHex("0003 010203 00 0003 010203 00 0000 0005 0101020200 00 0001");
-    QTest::newRow("RLE8 absolute run past the row end") << BmpFile(rle);
+    QTest::newRow("RLE8 absolute run past the row end") << BmpFile(rle) << ImageFailure::Damaged;
     rle.pixels = FromHex("0401 0000 0002 0005 0001");
-    QTest::newRow("RLE8 delta past the last row") << BmpFile(rle);
+    QTest::newRow("RLE8 delta past the last row") << BmpFile(rle) << ImageFailure::Damaged;
     rle.pixels = FromHex("0002 0500 0000 0001");
-    QTest::newRow("RLE8 delta past the row end") << BmpFile(rle);
+    QTest::newRow("RLE8 delta past the row end") << BmpFile(rle) << ImageFailure::Damaged;
     rle.pixels = FromHex("0404 0000 0401 0000 0401 0001");
-    QTest::newRow("RLE8 index beyond the palette") << BmpFile(rle);
+    QTest::newRow("RLE8 index beyond the palette") << BmpFile(rle) << ImageFailure::Damaged;
     rle.pixels = FromHex("0003 010209 00 0000 0001");
-    QTest::newRow("RLE8 absolute index beyond the palette") << BmpFile(rle);
+    QTest::newRow("RLE8 absolute index beyond the palette") << BmpFile(rle) << ImageFailure::Damaged;
     Bmp rle4 = rle;
     rle4.bitsPerPixel = 4;
     rle4.compression = 2;
     rle4.pixels = FromHex("0512 0000 0001");
-    QTest::newRow("RLE4 run past the row end") << BmpFile(rle4);
+    QTest::newRow("RLE4 run past the row end") << BmpFile(rle4) << ImageFailure::Damaged;
     rle4.pixels = FromHex("0006 123123 0000 0001");
-    QTest::newRow("RLE4 absolute run past the row end") << BmpFile(rle4);
+    QTest::newRow("RLE4 absolute run past the row end") << BmpFile(rle4) << ImageFailure::Damaged;
     rle4.pixels = FromHex("0417 0000 0001");
-    QTest::newRow("RLE4 index beyond the palette") << BmpFile(rle4);
+    QTest::newRow("RLE4 index beyond the palette") << BmpFile(rle4) << ImageFailure::Damaged;
     Bmp indexed;
     indexed.width = 4;
     indexed.height = 2;
     indexed.bitsPerPixel = 8;
     indexed.palette = Palette;
     indexed.pixels = FromHex("00010203 00010204");
-    QTest::newRow("8 bits, index beyond the palette") << BmpFile(indexed);
+    QTest::newRow("8 bits, index beyond the palette") << BmpFile(indexed) << ImageFailure::Damaged;
     indexed.bitsPerPixel = 4;
     indexed.pixels = FromHex("01230000 01250000");
-    QTest::newRow("4 bits, index beyond the palette") << BmpFile(indexed);
+    QTest::newRow("4 bits, index beyond the palette") << BmpFile(indexed) << ImageFailure::Damaged;
     Bmp rle4in8 = rle;
     rle4in8.compression = 2;
-    QTest::newRow("RLE4 with 8 bits") << BmpFile(rle4in8);
+    QTest::newRow("RLE4 with 8 bits") << BmpFile(rle4in8) << ImageFailure::Damaged;
     Bmp noPalette = rle;
     noPalette.compression = 0;
     noPalette.palette.clear();
     noPalette.pixels = QByteArray(12, '\0');
-    QTest::newRow("palette image without a palette") << BmpFile(noPalette);
+    QTest::newRow("palette image without a palette") << BmpFile(noPalette) << ImageFailure::Damaged;
     Bmp plain;
     plain.width = 2;
     plain.height = 2;
@@ -328,34 +329,37 @@ void BmpDecoderTest::refuses_data()
     Bmp huge = plain;
     huge.width = 60000;
     huge.height = 60000;
-    QTest::newRow("60000 x 60000") << BmpFile(huge);
+    QTest::newRow("60000 x 60000") << BmpFile(huge) << ImageFailure::TooManyPixels;
     Bmp shortRows = plain;
     shortRows.pixels.chop(1);
-    QTest::newRow("pixels cut short") << BmpFile(shortRows);
+    QTest::newRow("pixels cut short") << BmpFile(shortRows) << ImageFailure::CutShort;
     Bmp jpeg = plain;
     jpeg.compression = 4;
-    QTest::newRow("JPEG inside") << BmpFile(jpeg);
+    QTest::newRow("JPEG inside") << BmpFile(jpeg) << ImageFailure::Damaged;
     Bmp masked8 = plain;
     masked8.bitsPerPixel = 8;
     masked8.compression = 3;
     masked8.masks = {0xE0, 0x1C, 0x03};
-    QTest::newRow("bit fields with 8 bits") << BmpFile(masked8);
+    QTest::newRow("bit fields with 8 bits") << BmpFile(masked8) << ImageFailure::Damaged;
     Bmp os2Huffman = plain;
     os2Huffman.headerSize = 64;
     os2Huffman.bitsPerPixel = 1;
     os2Huffman.compression = 3;
     os2Huffman.palette = Palette.mid(0, 2);
-    QTest::newRow("OS/2 Huffman") << BmpFile(os2Huffman);
+    QTest::newRow("OS/2 Huffman") << BmpFile(os2Huffman) << ImageFailure::Damaged;
     QByteArray beyond = BmpFile(plain);
     beyond[10] = char(0xF0);
-    QTest::newRow("pixels beyond the file") << beyond;
-    QTest::newRow("header cut short") << BmpFile(plain).left(30);
+    QTest::newRow("pixels beyond the file") << beyond << ImageFailure::CutShort;
+    QTest::newRow("header cut short") << BmpFile(plain).left(30) << ImageFailure::CutShort;
 }
 
 void BmpDecoderTest::refuses()
 {
     QFETCH(QByteArray, file);
-    QVERIFY(DecodeBmp(file).isNull());
+    QFETCH(ImageFailure, failure);
+    ImageFailure why = ImageFailure::Unknown;
+    QVERIFY(DecodeBmp(file, &why).isNull());
+    QCOMPARE(why, failure);
 }
 
 KV_TEST_MAIN(BmpDecoderTest, QCoreApplication)

@@ -456,7 +456,7 @@ void ImageNormaliserTest::printingProfileIsApplied()
 void ImageNormaliserTest::hostileFilesAreDropped_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<int>("reason");   // the text below message 169 that says why
     const QByteArray jpeg = EncodeJpeg(DetailedPicture(640, 480), 90);
     QByteArray huge = jpeg;
     const qsizetype sof = huge.indexOf(FromHex("FFC0"));
@@ -471,30 +471,45 @@ void ImageNormaliserTest::hostileFilesAreDropped_data()
         seed = seed * 1103515245u + 12345u;
         c = char(seed >> 24);
     }
-    const QList<int> m169{169};
-    QTest::newRow("empty") << QByteArray() << m169;
-    QTest::newRow("random bytes") << random << m169;
-    QTest::newRow("random after a JPEG start") << FromHex("FFD8") + random << m169;
-    QTest::newRow("truncated JPEG") << jpeg.left(jpeg.size() / 2) << m169;
-    QTest::newRow("JPEG claiming 60000 x 60000") << huge << m169;
-    QTest::newRow("BMP claiming 30000 x 30000") << lyingBmp << m169;
-    QTest::newRow("truncated BMP") << shortBmp << m169;
+    // The same frame header under the markers of the kinds the projector cannot take.
+    QByteArray arithmetic = jpeg;
+    arithmetic[sof + 1] = char(0xC9);
+    QByteArray progressiveArithmetic = jpeg;
+    progressiveArithmetic[sof + 1] = char(0xCA);
+    QByteArray lossless = jpeg;
+    lossless[sof + 1] = char(0xC3);
+    const int cutShort = 1113;
+    const int notAnImage = 1267;
+    const int damaged = 1271;
+    QTest::newRow("empty") << QByteArray() << 1266;
+    QTest::newRow("random bytes") << random << notAnImage;
+    // Its first "segment" claims more bytes than follow.
+    QTest::newRow("random after a JPEG start") << FromHex("FFD8") + random << cutShort;
+    QTest::newRow("truncated JPEG") << jpeg.left(jpeg.size() / 2) << cutShort;
+    QTest::newRow("JPEG cut inside its headers") << jpeg.left(sof + 6) << cutShort;
+    QTest::newRow("JPEG claiming 60000 x 60000") << huge << 1270;
+    QTest::newRow("arithmetic-coded JPEG") << arithmetic << 1268;
+    QTest::newRow("progressive arithmetic-coded JPEG") << progressiveArithmetic << 1268;
+    QTest::newRow("lossless JPEG") << lossless << 1269;
+    QTest::newRow("BMP claiming 30000 x 30000") << lyingBmp << cutShort;
+    QTest::newRow("truncated BMP") << shortBmp << cutShort;
     QTest::newRow("BMP header cut before its bit count")
-        << QByteArray::fromBase64("Qk1oBAAAAAAAADYEAAAoAAAAEAAAABUAAAA=") << m169;
+        << QByteArray::fromBase64("Qk1oBAAAAAAAADYEAAAoAAAAEAAAABUAAAA=") << cutShort;
     // PNG, TIFF and WebP are taken; other formats Qt reads are not.
     QTest::newRow("GIF is not taken")
-        << FromHex("47494638396101000100800000FFFFFF00000021F90401000000002C00000000010001000002024401003B") << m169;
+        << FromHex("47494638396101000100800000FFFFFF00000021F90401000000002C00000000010001000002024401003B") << notAnImage;
+    // A photo that goes missing without a word looks to the user like one that was added.
     QByteArray exifFirstNotApp = FromHex("FFD8") + jpeg.mid(20, 69) + ExifApp1(6) + jpeg.mid(89);
-    QTest::newRow("Exif after a table: dropped without a message") << exifFirstNotApp << QList<int>{};
+    QTest::newRow("Exif after a table") << exifFirstNotApp << 1272;
     // Its end marker is there, but the entropy data stops halfway: libjpeg would fill grey.
     const qsizetype scan = jpeg.indexOf(FromHex("FFDA"));
-    QTest::newRow("entropy data ends early") << jpeg.left(scan + (jpeg.size() - scan) / 2) + FromHex("FFD9") << m169;
+    QTest::newRow("entropy data ends early") << jpeg.left(scan + (jpeg.size() - scan) / 2) + FromHex("FFD9") << damaged;
 }
 
 void ImageNormaliserTest::hostileFilesAreDropped()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QList<int>, messages);
+    QFETCH(int, reason);
     const QString source = Write(QStringLiteral("hostile.jpg"), content);
     TestMessageSink sink;
     QElapsedTimer timer;
@@ -502,7 +517,8 @@ void ImageNormaliserTest::hostileFilesAreDropped()
     const NormaliseResult r = Run(source);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Dropped));
-    QCOMPARE(Numbers(r.messages), messages);
+    QCOMPARE(Numbers(r.messages), QList<int>{169});
+    QCOMPARE(r.messages.at(0).reason, reason);
     QVERIFY(sink.numbers().isEmpty());   // the caller shows them
     QCOMPARE(WorkingFiles(), QStringList());
 }

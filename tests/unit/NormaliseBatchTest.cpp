@@ -106,8 +106,9 @@ void NormaliseBatchTest::commitsInInputOrder()
                                               : kind == u'm' ? NormaliseOutcome::Stopped
                                                              : NormaliseOutcome::Done;
             QCOMPARE(int(r.outcome), int(expected));
-            const JobMessages messages = expected == NormaliseOutcome::Done ? JobMessages() : JobMessages{JobMessage{169, {}}};
-            QVERIFY(r.messages == messages);
+            QCOMPARE(r.messages.size(), expected == NormaliseOutcome::Done ? 0 : 1);
+            if (!r.messages.isEmpty())
+                QCOMPARE(r.messages.first().number, 169);
             if (expected == NormaliseOutcome::Done) {
                 QVERIFY(QFileInfo(r.path).isFile());
                 QCOMPARE(QSize(r.width, r.height), kind == u'b' ? QSize(768, 1024) : QSize(1024, 768));
