@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the deck inspection: the compound-file reader and the slide records
-// of older decks, the ZIP package reader with its inflating, and the slide counting. A PDF is
-// handed to the renderer library, which is not ours to fuzz here. Pure: no file is touched.
+// of older decks, the ZIP package reader with its inflating, the slide counting, and what the
+// slides of a package hold. A PDF is handed to the renderer library, which is not ours to fuzz
+// here. Pure: no file is touched.
 #include "conversion/CompoundFile.h"
 #include "conversion/DeckInspection.h"
+#include "conversion/SlideContent.h"
 #include "conversion/ZipArchive.h"
 
 #include <QByteArray>
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DeckFacts facts = InspectDeck(bytes);
     if (facts.slideCount < -1 || (facts.passwordProtected && facts.slideCount != -1))
         std::abort();
+    InspectSlideContent(bytes);
     // Every stream and member the readers list can be read without leaving the input.
     if (const std::optional<CompoundFile> file = CompoundFile::Parse(bytes)) {
         for (const QString& name : file->StreamNames())

@@ -131,3 +131,21 @@ InputRead ReadInputFile(const QString& path, qint64 maxBytes, QByteArray* data, 
     ::close(fd);
     return read;
 }
+
+bool UseMappedInputFile(const QString& path, const std::function<void(QByteArrayView)>& use)
+{
+    const int fd = OpenInputFile(path);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    if (file.size() == 0)
+        return false;
+    const uchar* mapped = file.map(0, file.size());
+    if (!mapped)
+        return false;
+    use(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
+    return true;
+}

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Every file that comes from outside (a deck, an image, a .plf, the settings) is opened here.
 // Only a regular file is taken: a pipe, a device or a socket under its name is refused at once,
 // instead of blocking the open (a pipe without a writer) or never ending the read (a pipe with
@@ -33,3 +35,7 @@ InputRead ReadInputFile(const QString& path, qint64 maxBytes, QByteArray* data,
 InputRead ReadInputDescriptor(int fd, qint64 maxBytes, QByteArray* data);
 // At most the next maxBytes of an open descriptor: Ok also when more would follow.
 InputRead ReadInputStart(int fd, qint64 maxBytes, QByteArray* data);
+
+// Hands use the whole regular file at path, mapped rather than read (decks can be large).
+// False, without calling use, when the file cannot be opened or mapped, or is empty.
+bool UseMappedInputFile(const QString& path, const std::function<void(QByteArrayView)>& use);

@@ -2,6 +2,7 @@
 
 #include "ConversionSource.h"
 #include "DeckInspection.h"
+#include "SlideContent.h"
 #include "OfficeEngine.h"
 #include "OfficeSandbox.h"
 #include "app/AppSettings.h"
@@ -309,8 +310,10 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     outcome.slideCount = std::min(outcome.slideCount, std::max(engine.SlideCount(), 0));
     engine.Close();
     // A deck whose slides all come out empty was most likely misread (a damaged file the office
-    // takes without complaint): the user should look before it goes onto the stick.
-    if (drawn > 0 && blank == drawn && !outcome.cancelled)
+    // takes without complaint): the user should look before it goes onto the stick. Unless the
+    // deck itself says its slides are plain fills: then the images are right.
+    if (drawn > 0 && blank == drawn && !outcome.cancelled
+        && InspectSlideContentFile(sourcePath) != SlideContent::None)
         ShowMessage(1002);
     return true;
 }

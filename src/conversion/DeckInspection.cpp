@@ -6,10 +6,8 @@
 #include "ZipArchive.h"
 #include "app/InputFile.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
-#include <unistd.h>
 
 namespace {
 
@@ -149,17 +147,7 @@ DeckFacts InspectDeck(QByteArrayView bytes)
 
 DeckFacts InspectDeckFile(const QString& path)
 {
-    const int fd = OpenInputFile(path);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return {};
-    }
-    if (file.size() == 0)
-        return {};
-    const uchar* mapped = file.map(0, file.size());
-    if (!mapped)
-        return {};
-    return InspectDeck(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
+    DeckFacts facts;
+    UseMappedInputFile(path, [&facts](QByteArrayView bytes) { facts = InspectDeck(bytes); });
+    return facts;
 }

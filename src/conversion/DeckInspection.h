@@ -19,3 +19,4 @@ int CountSlideList(QByteArrayView presentationXml);
 int CountPresentationPages(QByteArrayView contentXml);
 // The file is mapped, not read: decks can be large. An unreadable file tells nothing.
 DeckFacts InspectDeckFile(const QString& path);
+

@@ -1,5 +1,6 @@
 #include "ScriptedOfficeEngine.h"
 #include "SlideFileLayout.h"
+#include "TestDecks.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/AppSettings.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void deckWithoutSlides();
     void deckFileToldBeforeTheOffice_data();
     void deckFileToldBeforeTheOffice();
+    void blankSlidesAreWarnedAbout_data();
     void blankSlidesAreWarnedAbout();
     void presentationPathForDeck_data();
     void presentationPathForDeck();
@@ -427,26 +429,55 @@ void ConversionWorkerTest::deckFileToldBeforeTheOffice()
     QVERIFY(FilesInFolder().isEmpty());
 }
 
+void ConversionWorkerTest::blankSlidesAreWarnedAbout_data()
+{
+    QTest::addColumn<QByteArray>("deck");      // its bytes; empty: a path that tells nothing
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("allBlank");        // else the second of three slides has ink
+    QTest::addColumn<QList<int>>("messages");
+    const QByteArray presentation = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                                    "<p:sldIdLst><p:sldId id=\"256\"/><p:sldId id=\"257\"/><p:sldId id=\"258\"/>"
+                                    "</p:sldIdLst></p:presentation>";
+    const QByteArray emptySlide = "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                                  "<p:cSld><p:bg/><p:spTree/></p:cSld></p:sld>";
+    const QByteArray plainDeck = TestDecks::StoredZip({{"ppt/presentation.xml", presentation},
+                                                       {"ppt/slides/slide1.xml", emptySlide},
+                                                       {"ppt/slides/slide2.xml", emptySlide},
+                                                       {"ppt/slides/slide3.xml", emptySlide}});
+    QFile withText(FixturePath(QStringLiteral("decks/three-slides.odp")));
+    QVERIFY(withText.open(QIODevice::ReadOnly));
+    const QByteArray textDeck = withText.readAll();
+    QTest::newRow("a deck that does not tell: warned") << QByteArray() << QStringLiteral("talk.ppt") << true
+                                                        << QList<int>{1002};
+    QTest::newRow("slides with text that came out blank: warned") << textDeck << QStringLiteral("three.odp") << true
+                                                                   << QList<int>{1002};
+    QTest::newRow("slides that are plain fills by design") << plainDeck << QStringLiteral("fills.pptx") << true
+                                                           << QList<int>{};
+    // One slide with something on it is a deck with blank slides in it, nothing to warn about.
+    QTest::newRow("one slide of three with ink") << QByteArray() << QStringLiteral("talk.ppt") << false << QList<int>{};
+}
+
 void ConversionWorkerTest::blankSlidesAreWarnedAbout()
 {
-    {
-        TestMessageSink sink;
-        ScriptedOfficeEngine engine;
-        engine.blankSlides = true;
-        const Run run = Convert(engine);
-        QVERIFY(run.ok);
-        QCOMPARE(m_presentation.Count(), 3);   // kept: the user decides
-        QCOMPARE(sink.numbers(), QList<int>{1002});
+    QFETCH(QByteArray, deck);
+    QFETCH(QString, name);
+    QFETCH(bool, allBlank);
+    QFETCH(QList<int>, messages);
+    QString path = QStringLiteral("/decks/") + name;
+    if (!deck.isEmpty()) {
+        path = m_dir->filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
     }
-    // One slide with something on it is a deck with blank slides in it, nothing to warn about.
-    init();
     TestMessageSink sink;
     ScriptedOfficeEngine engine;
-    engine.slideCount = 2;
-    engine.noisySlides = {2};
-    const Run run = Convert(engine);
+    engine.blankSlides = allBlank;
+    if (!allBlank)
+        engine.noisySlides = {2};
+    const Run run = Convert(engine, ConversionSettings(), 0, path);
     QVERIFY(run.ok);
-    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(m_presentation.Count(), 3);   // kept either way: the user decides
+    QCOMPARE(sink.numbers(), messages);
 }
 
 void ConversionWorkerTest::presentationPathForDeck_data()
