@@ -296,6 +296,7 @@ private Q_SLOTS:
     void slideImages();
     void hiddenSlideIsConverted();
     void deckSplitOverTwoOfficesKeepsItsOrder();
+    void plainPagesAreNotWarnedAbout();
     void pictureIsDrawn();
     void japaneseTextIsDrawn();
     void commandWritesThePresentationFile();
@@ -317,7 +318,7 @@ private:
     Converted ConvertWithWorker(const QString& deck, const QString& folderName, int offices = 0);
 
     QTemporaryDir m_dir;
-    QStringList m_decks;   // 4:3, 16:9, portrait
+    QStringList m_decks;   // 4:3, 16:9, portrait, picture, plain
     QMap<QString, Converted> m_converted;
     QString m_cliOut;
     int m_cliStatus = -1;
@@ -365,11 +366,13 @@ void ConversionSlowTest::initTestCase()
         QStringLiteral("odp"), &error);
     QVERIFY2(odp.size() == 1, qPrintable(error));
     m_decks = ppt + pptx + odp;
-    // A picture slide as .pptx, for decks rewritten to link their picture from outside.
+    // A picture slide as .pptx, for decks rewritten to link their picture from outside; and a
+    // deck of two slides that are plain white pages by design.
     const QStringList picture = TestDecks::MakeDecks(
-        {{QStringLiteral("picture"), TestDecks::FlatPresentation(25.4, 19.05, {Slide{{}, false, true}})}},
+        {{QStringLiteral("picture"), TestDecks::FlatPresentation(25.4, 19.05, {Slide{{}, false, true}})},
+         {QStringLiteral("plain"), TestDecks::FlatPresentation(25.4, 19.05, {Slide{}, Slide{}})}},
         QStringLiteral("pptx"), &error);
-    QVERIFY2(picture.size() == 1, qPrintable(error));
+    QVERIFY2(picture.size() == 2, qPrintable(error));
     m_decks += picture;
     // Five slides for two offices (slides 1-2 and 3-5): pictures on 2 and 5, slide 4 hidden.
     const QStringList split = TestDecks::MakeDecks(
@@ -483,6 +486,22 @@ void ConversionSlowTest::deckSplitOverTwoOfficesKeepsItsOrder()
         QVERIFY2((RedPixels(slide) > 10000) == picture, qPrintable(converted.names.at(i)));
         // Text slides (the hidden one among them) draw their glyph where picture slides have none.
         QVERIFY2((Count(Ink(slide, QRect(80, 80, 200, 200))) > 200) == !picture, qPrintable(converted.names.at(i)));
+    }
+}
+
+void ConversionSlowTest::plainPagesAreNotWarnedAbout()
+{
+    // Every slide comes out one colour, as the deck says it should: no warning of damage.
+    const Converted plain = ConvertWithWorker(m_decks.value(4), QStringLiteral("plain"));
+    QVERIFY(plain.ok);
+    QCOMPARE(plain.names.size(), 2);
+    QCOMPARE(plain.messages, QList<int>());
+    const QImage page = QImage(QDir(plain.folder).filePath(plain.names.at(0))).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!page.isNull());
+    const QRgb first = page.pixel(0, 0);
+    for (int y = 0; y < page.height(); y += 7) {
+        for (int x = 0; x < page.width(); x += 7)
+            QVERIFY(qAbs(qGray(page.pixel(x, y)) - qGray(first)) <= 2);
     }
 }
 
