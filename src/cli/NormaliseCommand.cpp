@@ -82,9 +82,11 @@ NormaliseCommand::NormaliseCommand(const Session& session)
     AddJsonOption(QStringLiteral("print one JSON array, one object per input in input order:\n"
                                  "{\"source\", \"output\" (null unless done), \"width\", \"height\",\n"
                                  " \"outcome\": \"done\" | \"dropped\" | \"stopped\"}"));
-    SetNotes(QStringLiteral("A file that cannot be read as an image is dropped and the others go on; a failure of\n"
-                            "the output folder (full, removed, read-only) stops the rest. Ctrl-C, SIGTERM or a closed\n"
-                            "terminal stop the rest too; the files done so far stay, and nothing half-written."));
+    SetNotes(QStringLiteral("A file that cannot be read as an image is dropped, named with the reason where it is\n"
+                            "known (cut short, an arithmetic-coded JPEG, not an image format that is taken, ...), and\n"
+                            "the others go on; a failure of the output folder (full, removed, read-only) stops the\n"
+                            "rest. Ctrl-C, SIGTERM or a closed terminal stop the rest too; the files done so far stay,\n"
+                            "and nothing half-written."));
 }
 
 int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)

@@ -2,6 +2,7 @@
 #include "SlideFileLayout.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "WhenModal.h"
 #include "app/LanguageResources.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
@@ -48,24 +49,6 @@ public:
         return true;
     }
 };
-
-// Runs act on the dialog of type T as soon as it is the modal window; act must end it, so it
-// records what it saw for the test to check afterwards rather than checking in place.
-template <typename T>
-void WhenModal(std::function<void(T*)> act)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(dialog);
-    });
-    poll->start();
-}
 
 QByteArray ReadFile(const QString& path)
 {
