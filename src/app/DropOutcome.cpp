@@ -1,12 +1,10 @@
 #include "DropOutcome.h"
 
+#include "MessageNumbers.h"
+
 #include <QFileInfo>
 
 namespace {
-
-constexpr int DeckNotIntoPresentation = 1261;
-constexpr int OnlyOneDeck = 1262;
-constexpr int DeckWithoutOffice = 1263;
 
 JobMessage AboutDeck(int number, const QString& deck)
 {
@@ -86,13 +84,13 @@ DropOutcome ChooseDropOutcome(AppState state, bool officeAvailable, const QStrin
         outcome.action = DropOutcome::Action::ConvertDeck;
         outcome.deck = decks.first();
         if (decks.size() > 1 || !images.isEmpty())
-            outcome.notices.append(AboutDeck(OnlyOneDeck, outcome.deck));
+            outcome.notices.append(AboutDeck(Msg::OnlyOneDeck, outcome.deck));
         return outcome;
     }
     outcome.action = idle ? DropOutcome::Action::AddImages : DropOutcome::Action::FocusOnly;
     // A deck becomes a new presentation: it is not put into the one shown.
     if (idle && !decks.isEmpty())
-        outcome.notices.append(AboutDeck(state == AppState::Empty ? DeckWithoutOffice : DeckNotIntoPresentation,
+        outcome.notices.append(AboutDeck(state == AppState::Empty ? Msg::DeckWithoutOffice : Msg::DeckNotIntoPresentation,
                                          decks.first()));
     return outcome;
 }

@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include "MessageNumbers.h"
 #include "StringTable.h"
 
 #include <atomic>
@@ -39,18 +40,47 @@ QString ApplicationName()
 bool MessageBoxStyleFor(int number, MessageStyle* style)
 {
     switch (number) {
-    case 103: case 104: case 105: case 113: case 117: case 160: case 166: case 170:
-    case 177: case 185: case 187: case 188: case 192: case 228: case 1000:
-    case 1001: case 1002:
-    case 1100: case 1101: case 1102: case 1103: case 1122: case 1143:
-    case 1160: case 1200: case 1201: case 1202: case 1249:
-    case 1261: case 1262: case 1263:
+    case Msg::OfficeNotInstalled:
+    case Msg::OfficeVersionRefused:
+    case Msg::OutOfMemory:
+    case Msg::PathTooLong:
+    case Msg::OfficeCannotStart:
+    case Msg::NoRemovableDisk:
+    case Msg::WriteProtected:
+    case Msg::TooManySlides:
+    case Msg::TooManyImages:
+    case Msg::DiskFull:
+    case Msg::PresentationUnreadable:
+    case Msg::DeckUnreadable:
+    case Msg::UnusableName:
+    case Msg::NameTooLong:
+    case Msg::DeckStalled:
+    case Msg::DeckPasswordProtected:
+    case Msg::AllSlidesBlank:
+    case Msg::AlreadyStored:
+    case Msg::NeitherImageNorDeck:
+    case Msg::NothingToStore:
+    case Msg::Stopped:
+    case Msg::OfficeCrashed:
+    case Msg::RunningCopyNotAnswering:
+    case Msg::FolderBusy:
+    case Msg::DeckWithoutSlides:
+    case Msg::DeviceNameRefused:
+    case Msg::TrailingDotOrSpace:
+    case Msg::GuideMissing:
+    case Msg::DeckNotIntoPresentation:
+    case Msg::OnlyOneDeck:
+    case Msg::DeckWithoutOffice:
         *style = MessageStyles::WarningOk;
         return true;
-    case 121: case 154: case 169: case 171: case 1260:
+    case Msg::FolderNotCreated:
+    case Msg::RestoreImageMissing:
+    case Msg::ConversionFailed:
+    case Msg::PresentationNotCreated:
+    case Msg::FileNotConverted:
         *style = MessageStyles::ErrorOk;
         return true;
-    case 180:
+    case Msg::ReplaceExisting:
         *style = MessageStyles::QuestionYesNo;
         return true;
     default:

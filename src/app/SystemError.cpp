@@ -1,5 +1,7 @@
 #include "SystemError.h"
 
+#include "MessageNumbers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,10 +59,10 @@ int WriteFailureMessage(int errnoValue, const QString& path)
 {
     switch (SystemErrorNumber(errnoValue, path)) {
     case ErrorWriteProtect:
-        return 166;
+        return Msg::WriteProtected;
     case ErrorDiskFull:
-        return 185;
+        return Msg::DiskFull;
     default:
-        return 171;
+        return Msg::PresentationNotCreated;
     }
 }

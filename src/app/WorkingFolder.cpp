@@ -4,6 +4,7 @@
 #include "FolderLock.h"
 #include "TextPaths.h"
 
+#include "MessageNumbers.h"
 #include "Messages.h"
 
 #include <QCoreApplication>
@@ -218,7 +219,7 @@ bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFol
     }
     if (!created) {
         folder->clear();
-        ShowMessage(185);
+        ShowMessage(Msg::DiskFull);
     }
     return created;
 }

@@ -2,6 +2,7 @@
 
 #include "TerminalText.h"
 #include "app/MessageFormat.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
@@ -36,19 +37,19 @@ void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, int ent
 QString IntervalName(int interval)
 {
     switch (interval) {
-    case 5: return LoadText(206);
-    case 10: return LoadText(207);
-    case 30: return LoadText(208);
-    case 60: return LoadText(209);
-    case 300: return LoadText(210);
-    default: return LoadText(215);
+    case 5: return LoadText(Msg::FirstIntervalName);
+    case 10: return LoadText(Msg::FirstIntervalName + 1);
+    case 30: return LoadText(Msg::FirstIntervalName + 2);
+    case 60: return LoadText(Msg::FirstIntervalName + 3);
+    case 300: return LoadText(Msg::FirstIntervalName + 4);
+    default: return LoadText(Msg::Manual);
     }
 }
 
 QString EffectName(int code)
 {
     const int index = EffectTable::IndexOf(code);
-    return index > 0 ? LoadText(EffectTable::TextNumber(index)) : LoadText(219);
+    return index > 0 ? LoadText(EffectTable::TextNumber(index)) : LoadText(Msg::Off);
 }
 
 // Columns a text takes on a terminal: East Asian wide and full-width characters take two.
@@ -71,7 +72,7 @@ void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntr
     // The labels in the language of the texts, their values starting in one column.
     enum { File, Interval, Repeat, Effect, Images, Missing };
     QStringList labels;
-    for (int number = 1242; number <= 1247; ++number)
+    for (int number = Msg::FirstInfoLabel; number <= Msg::LastInfoLabel; ++number)
         labels.append(LoadText(number));
     int width = 0;
     for (const QString& label : std::as_const(labels))
@@ -83,18 +84,18 @@ void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntr
 
     out << label(File) << TerminalText(path) << '\n'
         << label(Interval) << IntervalName(s.Interval) << " (" << s.Interval << ")\n"
-        << label(Repeat) << LoadText(s.Repeat ? 218 : 219) << " (" << s.Repeat << ")\n"
+        << label(Repeat) << LoadText(s.Repeat ? Msg::On : Msg::Off) << " (" << s.Repeat << ")\n"
         << label(Effect) << EffectName(s.Effect) << " (" << s.Effect << ")\n"
         << label(Images) << report.kept.size() << '\n';
     for (int i = 0; i < report.kept.size(); ++i)
         out << QStringLiteral("  %1  ").arg(i + 1, 3) << TerminalText(report.kept[i]) << '\n';
     if (!report.missing.isEmpty()) {
-        out << label(Missing) << report.missing.size() << ' ' << LoadText(1248) << '\n';
+        out << label(Missing) << report.missing.size() << ' ' << LoadText(Msg::InfoMissingNote) << '\n';
         for (const QString& name : report.missing)
             out << "       " << TerminalText(name) << '\n';
     }
     if (entries > MaxImages)
-        out << FormatMessageText(LoadText(1117), {entries}) << ' ' << FormatMessageText(LoadText(1142), {MaxImages})
+        out << FormatMessageText(LoadText(Msg::TooManyListed), {entries}) << ' ' << FormatMessageText(LoadText(Msg::OnlyFirstShown), {MaxImages})
             << '\n';
 }
 
@@ -125,7 +126,7 @@ int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
         if (json)
             out << "{\"readable\": false}\n";
         out.flush();
-        ShowMessage(187);
+        ShowMessage(Msg::PresentationUnreadable);
         return ExitRefused;
     }
     // A presentation shows at most 500 images; the entries after them are counted, not looked for.

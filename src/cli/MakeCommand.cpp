@@ -5,6 +5,7 @@
 #include "app/DropOutcome.h"
 #include "app/FolderLock.h"
 #include "app/JobMessage.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
@@ -30,10 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int NoRoomInWorkingFolder = 185;
-constexpr int AlreadyStored = 1100;
-constexpr int Stopped = 1103;
 
 // The transitions by the names the command line gives them, in the order of the settings dialog.
 struct EffectName {
@@ -307,7 +304,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     RemoveLeftRunFolders(QDir::tempPath(), QStringLiteral("kvpx-make-"));
     QTemporaryDir working(JoinPath(QDir::tempPath(), QStringLiteral("kvpx-make-XXXXXX")));
     if (!working.isValid()) {
-        ShowMessage(NoRoomInWorkingFolder);
+        ShowMessage(Msg::DiskFull);
         return ExitRefused;
     }
     const QString workingFolder = working.path();
@@ -323,7 +320,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     // --replace answers the window's question; without it a stored presentation is refused.
     const ReplaceDecision mayReplace = [replace] {
         if (!replace)
-            ShowMessage(AlreadyStored);
+            ShowMessage(Msg::AlreadyStored);
         return replace;
     };
     if (!SaveAsWouldStore(chosen, name, mayReplace))
@@ -367,7 +364,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     line.Break();
     sink.SetInput(-1);
     if (result.end == MakeResult::End::Cancelled || (result.end == MakeResult::End::Made && interrupt.Interrupted())) {
-        ShowMessage(Stopped);
+        ShowMessage(Msg::Stopped);
         return ExitRefused;
     }
     if (result.end != MakeResult::End::Made)

@@ -7,6 +7,7 @@
 #include "OfficeSandbox.h"
 #include "app/AppSettings.h"
 #include "app/JobMessage.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/OrderedWorkers.h"
 #include "document/Presentation.h"
@@ -25,8 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int MessageDeckWithoutSlides = 1200;
 
 // The sizes one slide is drawn at: the slide image and its thumbnail, in pixels.
 struct SlidePlan {
@@ -122,7 +121,7 @@ PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const Convers
 // A deck without slides has nothing to convert: the user hears so, with the file's name.
 void ReportNoSlides(const QString& sourcePath, const JobReport& report, ConversionResult& outcome)
 {
-    ShowJobMessage(JobMessage{MessageDeckWithoutSlides, {QFileInfo(sourcePath).fileName()}});
+    ShowJobMessage(JobMessage{Msg::DeckWithoutSlides, {QFileInfo(sourcePath).fileName()}});
     outcome.noSlides = true;
     report.Total(0);
 }
@@ -132,28 +131,28 @@ void ReportOfficeFailure(OfficeStatus status)
 {
     switch (status) {
     case OfficeStatus::NotInstalled:
-        ShowMessage(103);
+        ShowMessage(Msg::OfficeNotInstalled);
         return;
     case OfficeStatus::CannotStart:
-        ShowMessage(117);
+        ShowMessage(Msg::OfficeCannotStart);
         return;
     case OfficeStatus::Refused:
-        ShowMessage(188);
+        ShowMessage(Msg::DeckUnreadable);
         return;
     case OfficeStatus::TimedOut:
-        ShowMessage(1000);
+        ShowMessage(Msg::DeckStalled);
         return;
     case OfficeStatus::Crashed:
-        ShowMessage(1122);
+        ShowMessage(Msg::OfficeCrashed);
         return;
     case OfficeStatus::OutOfMemory:
-        ShowJobMessage({1121, {int(OfficeSandbox::MemoryLimit() >> 20)}});
+        ShowJobMessage({Msg::DeckTooLargeForMemory, {int(OfficeSandbox::MemoryLimit() >> 20)}});
         return;
     case OfficeStatus::TempFull:
-        ShowJobMessage({1123, {QDir::toNativeSeparators(QDir::tempPath())}});
+        ShowJobMessage({Msg::TempFolderFull, {QDir::toNativeSeparators(QDir::tempPath())}});
         return;
     case OfficeStatus::TempUnwritable:
-        ShowJobMessage({1124, {QDir::toNativeSeparators(QDir::tempPath())}});
+        ShowJobMessage({Msg::TempFolderNotWritable, {QDir::toNativeSeparators(QDir::tempPath())}});
         return;
     case OfficeStatus::Cancelled:
     case OfficeStatus::Ok:
@@ -182,7 +181,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     // The office cannot ask for a password, and it invents a blank slide for a deck without any.
     const DeckFacts deck = InspectDeckFile(sourcePath);
     if (deck.passwordProtected) {
-        ShowMessage(1001);
+        ShowMessage(Msg::DeckPasswordProtected);
         return false;
     }
     if (deck.slideCount == 0) {
@@ -228,7 +227,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     QStringList made;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
-            ShowMessage(170);
+            ShowMessage(Msg::TooManySlides);
             break;
         }
         PreparedSlide prepared = ahead.Take(number - 1);
@@ -259,12 +258,12 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         case Failure::Export:
         case Failure::ThumbnailSave:
         case Failure::SlideSave:
-            ShowMessage(169);
+            ShowMessage(Msg::ConversionFailed);
             endLoop = true;
             break;
         case Failure::Convert:
         case Failure::Header:
-            ShowMessage(169);
+            ShowMessage(Msg::ConversionFailed);
             skip = true;
             break;
         case Failure::None:
@@ -275,13 +274,13 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         ++drawn;
         blank += prepared.blank;
         if (!skip && prepared.file.size() >= settings.maxImageFileSize) {
-            ShowJobMessage({182, {number}});
+            ShowJobMessage({Msg::PageNotConverted, {number}});
             skip = true;
         }
         if (!skip) {
             const QString name = SlideImageName(number);
             if (!WriteFileSafely(output.filePath(name), prepared.file)) {
-                ShowMessage(169);
+                ShowMessage(Msg::ConversionFailed);
                 break;
             }
             if (!presentation.AppendPlain(name, 0, 0)) {
@@ -314,6 +313,6 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     // deck itself says its slides are plain fills: then the images are right.
     if (drawn > 0 && blank == drawn && !outcome.cancelled
         && InspectSlideContentFile(sourcePath) != SlideContent::None)
-        ShowMessage(1002);
+        ShowMessage(Msg::AllSlidesBlank);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "OfficeSandbox.h"
 
+#include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ bool OfficeSandbox::Works() const
     known.insert(m_program, works);
     if (!works && !told) {
         told = true;
-        qCWarning(lcSandbox).noquote() << LoadText(1120);
+        qCWarning(lcSandbox).noquote() << LoadText(Msg::NoSandbox);
     }
     return works;
 }

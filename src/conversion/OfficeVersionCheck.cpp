@@ -1,6 +1,7 @@
 #include "OfficeVersionCheck.h"
 
 #include "OfficeEngine.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/Session.h"
 
@@ -15,7 +16,7 @@ bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version)
 {
     *version = QVersionNumber();
     if (!engine.IsInstalled()) {
-        ShowMessage(103);
+        ShowMessage(Msg::OfficeNotInstalled);
         return false;
     }
     *version = ParseOfficeVersion(engine.VersionText());
@@ -27,7 +28,7 @@ bool CheckOfficeAvailable(Session& session, OfficeEngine& engine)
     QVersionNumber version;
     bool available = QueryOfficeVersion(engine, &version);
     if (available && version < MinimumOfficeVersion) {
-        ShowMessage(104);
+        ShowMessage(Msg::OfficeVersionRefused);
         available = false;
     }
     session.PowerPointAvailable = available;

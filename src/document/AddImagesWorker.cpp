@@ -3,6 +3,7 @@
 #include "Presentation.h"
 #include "app/AddImagesInput.h"
 #include "app/JobMessage.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "imaging/NormaliseBatch.h"
 #include "imaging/NormaliseMessages.h"
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr int MessageFileTooLarge = 183;
 
 // Whether the finished file may go into the presentation. When not, it is deleted and the
 // reason shown.
@@ -28,7 +27,7 @@ bool FinishedFileFits(const QString& path, const QString& source, qint64 maxSize
     file.close();
     if (size >= maxSize) {
         QFile::remove(path);
-        ShowJobMessage({MessageFileTooLarge, {QFileInfo(source).fileName()}});
+        ShowJobMessage({Msg::ImageTooLarge, {QFileInfo(source).fileName()}});
         return false;
     }
     return true;

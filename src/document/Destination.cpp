@@ -1,5 +1,6 @@
 #include "document/Destination.h"
 
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/ProbeFile.h"
 #include "app/SystemError.h"
@@ -24,10 +25,10 @@ constexpr int MaxStoredPath = 255;
 int ProbeFailureMessage(int errnoValue, const QString& folder)
 {
     switch (SystemErrorNumber(errnoValue, folder)) {
-    case ErrorWriteProtect: return 166;
-    case ErrorDiskFull: return 185;
-    case ErrorDirectory: return 160;
-    default: return 171;
+    case ErrorWriteProtect: return Msg::WriteProtected;
+    case ErrorDiskFull: return Msg::DiskFull;
+    case ErrorDirectory: return Msg::NoRemovableDisk;
+    default: return Msg::PresentationNotCreated;
     }
 }
 
@@ -76,9 +77,9 @@ StoreFolder CreateStoreFolder(const QString& folder)
     if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return StoreFolder::Exists;
     switch (SystemErrorNumber(error, folder)) {
-    case ErrorWriteProtect: ShowMessage(166); break;
-    case ErrorDiskFull: ShowMessage(185); break;
-    default: ShowMessage(121); break;
+    case ErrorWriteProtect: ShowMessage(Msg::WriteProtected); break;
+    case ErrorDiskFull: ShowMessage(Msg::DiskFull); break;
+    default: ShowMessage(Msg::FolderNotCreated); break;
     }
     return StoreFolder::Failed;
 }

@@ -5,6 +5,7 @@
 #include "app/AddImagesInput.h"
 #include "app/DropOutcome.h"
 #include "app/JobMessage.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/TextPaths.h"
 
@@ -13,11 +14,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr int ConversionFailed = 169;
-constexpr int TooManyImages = 177;
-constexpr int NeitherImageNorDeck = 1101;
-constexpr int NothingToStore = 1102;
 
 using End = MakeResult::End;
 
@@ -48,7 +44,7 @@ public:
                 break;
             case DroppedKind::Presentation:
             case DroppedKind::Other:
-                ShowJobMessage({NeitherImageNorDeck, {QFileInfo(m_inputs.at(i)).fileName()}});
+                ShowJobMessage({Msg::NeitherImageNorDeck, {QFileInfo(m_inputs.at(i)).fileName()}});
                 m_result.shortInputs.append(i++);
                 break;
             }
@@ -56,7 +52,7 @@ public:
                 m_result.end = End::Cancelled;
         }
         if (m_result.end == End::Made && m_presentation.Count() == 0) {
-            ShowMessage(NothingToStore);
+            ShowMessage(Msg::NothingToStore);
             m_result.end = End::Failed;
         }
         return m_result;
@@ -73,7 +69,7 @@ private:
     {
         if (m_presentation.Count() + more <= MaxImages)
             return true;
-        ShowMessage(TooManyImages);
+        ShowMessage(Msg::TooManyImages);
         m_result.end = End::Failed;
         return false;
     }
@@ -124,7 +120,7 @@ private:
         // slides from PPTConvD-001.jpg on; the slides then move beside the other images.
         const QString folder = JoinPath(m_settings.workingFolder, QStringLiteral("deck-%1").arg(index + 1));
         if (!QDir().mkdir(folder)) {
-            ShowMessage(ConversionFailed);
+            ShowMessage(Msg::ConversionFailed);
             m_result.end = End::Failed;
             return;
         }
@@ -150,7 +146,7 @@ private:
             const QString name = prefix + entry.FileName;
             if (!QFile::rename(JoinPath(folder, entry.FileName), JoinPath(m_settings.workingFolder, name))
                 || !m_presentation.AppendPlain(name, 0, 0)) {
-                ShowMessage(ConversionFailed);
+                ShowMessage(Msg::ConversionFailed);
                 m_result.end = End::Failed;
                 return;
             }

@@ -1,5 +1,6 @@
 #include "document/OpenPresentation.h"
 
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/Session.h"
 #include "app/TextPaths.h"
@@ -15,7 +16,7 @@ OpenResult LoadPresentation(Session& session, const QString& path)
 
     Presentation& presentation = session.Document();
     if (!ReadPresentationFile(session.PresentationPath, presentation, session.WorkingFolder())) {
-        ShowMessage(187);
+        ShowMessage(Msg::PresentationUnreadable);
         // Nothing the reader stored before it stopped may stay.
         presentation.Reset();
         session.SetState(AppState::Empty);

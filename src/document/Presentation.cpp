@@ -1,5 +1,6 @@
 #include "document/Presentation.h"
 
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 
 #include <QFileInfo>
@@ -13,7 +14,6 @@ constexpr std::array<std::uint16_t, EffectTable::Count> EffectCodes{
 };
 
 // The settings dialog names transitions 1 to 9 with messages 197 to 205.
-constexpr int FirstEffectTextNumber = 197;
 
 } // namespace
 
@@ -33,7 +33,7 @@ int EffectTable::IndexOf(qint64 code)
 
 int EffectTable::TextNumber(int index)
 {
-    return index >= 1 && index < Count ? FirstEffectTextNumber + index - 1 : 0;
+    return index >= 1 && index < Count ? Msg::FirstEffectName + index - 1 : 0;
 }
 
 bool Presentation::Reset()
@@ -200,7 +200,7 @@ bool Presentation::Restore(const QString& workingFolder)
             missing = true;
     }
     if (missing)
-        ShowMessage(154);
+        ShowMessage(Msg::RestoreImageMissing);
     // The snapshot keeps its entries, but they describe a list that no longer exists.
     m_undoMarker = UndoMarker::Nothing;
     return true;

@@ -1,6 +1,7 @@
 #include "document/PresentationFile.h"
 
 #include "app/InputFile.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -61,7 +62,7 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, bool reportMemory)
 {
     const InputRead read = ReadInputFile(path, MaxPresentationFileBytes, &bytes);
     if (read == InputRead::OutOfMemory && reportMemory)
-        ShowMessage(105);
+        ShowMessage(Msg::OutOfMemory);
     return read == InputRead::Ok;
 }
 

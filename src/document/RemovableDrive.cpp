@@ -1,5 +1,6 @@
 #include "document/RemovableDrive.h"
 
+#include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
 
@@ -9,8 +10,6 @@
 #include <QStorageInfo>
 
 namespace {
-
-constexpr int RemovableDiskText = 161;
 
 bool UnderMediaFolder(const QString& rootPath, const QStringList& mediaRoots)
 {
@@ -48,7 +47,7 @@ QList<VolumeInfo> MountedVolumes(const RemovableRules& rules)
         volume.rootPath = storage.rootPath();
         const QString device = QString::fromLocal8Bit(storage.device());
         volume.displayName = storage.name().isEmpty()
-            ? LoadText(RemovableDiskText) + QStringLiteral(" (") + device + QLatin1Char(')')
+            ? LoadText(Msg::RemovableDiskName) + QStringLiteral(" (") + device + QLatin1Char(')')
             : storage.name();
         volume.removable = IsRemovableDevice(device, rules)
             || UnderMediaFolder(volume.rootPath, rules.mediaRoots);
@@ -60,7 +59,7 @@ QList<VolumeInfo> MountedVolumes(const RemovableRules& rules)
 
 bool FindRemovableDrive(const QList<VolumeInfo>& volumes, QString* rootPath)
 {
-    const QString removableText = LoadText(RemovableDiskText);
+    const QString removableText = LoadText(Msg::RemovableDiskName);
     const VolumeInfo* first = nullptr;
     for (const VolumeInfo& volume : volumes) {
         if (!volume.removable || !volume.ready)

@@ -1,14 +1,13 @@
 #include "SaveAs.h"
 
 #include "SaveAsFolder.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/TextPaths.h"
 
 #include <QDir>
 
 namespace {
-
-constexpr int MessageNameTooLong = 113;
 
 enum class Decision { Store, ChooseAgain, Unusable };
 
@@ -19,7 +18,7 @@ Decision Decide(SaveAsFolder::Outcome outcome, const ReplaceDecision& mayReplace
     case SaveAsFolder::Outcome::Ready:
         return Decision::Store;
     case SaveAsFolder::Outcome::TooLong:
-        ShowMessage(MessageNameTooLong);
+        ShowMessage(Msg::PathTooLong);
         return Decision::ChooseAgain;
     case SaveAsFolder::Outcome::HoldsPresentation:
         if (!mayReplace || !mayReplace())

@@ -1,5 +1,6 @@
 #include "document/SaveName.h"
 
+#include "app/MessageNumbers.h"
 #include "app/ProbeFile.h"
 #include "app/SystemError.h"
 #include "app/TextPaths.h"
@@ -12,10 +13,6 @@
 namespace {
 
 constexpr int MaxNameLength = 60;
-constexpr int TooLong = 228;
-constexpr int Unusable = 192;
-constexpr int DeviceNameRefused = 1201;
-constexpr int TrailingDotOrSpace = 1202;
 
 bool ForbiddenCharacter(QChar c)
 {
@@ -73,15 +70,15 @@ int UnusableNameMessage(const QString& name)
 {
     for (const QChar c : name) {
         if (ForbiddenCharacter(c))
-            return Unusable;
+            return Msg::UnusableName;
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return Unusable;
+        return Msg::UnusableName;
     // The characters are fine, the name is not: say which rule it breaks.
     if (DeviceName(name))
-        return DeviceNameRefused;
+        return Msg::DeviceNameRefused;
     if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return TrailingDotOrSpace;
+        return Msg::TrailingDotOrSpace;
     return 0;
 }
 
@@ -90,10 +87,10 @@ SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
     SaveNameCheck check;
     check.name = WithoutPlfExtension(typed);
     if (check.name.size() > MaxNameLength)
-        check.message = TooLong;
+        check.message = Msg::NameTooLong;
     else if (const int message = UnusableNameMessage(check.name); message != 0)
         check.message = message;
     else if (FileSystemRefuses(check.name, workingFolder))
-        check.message = Unusable;
+        check.message = Msg::UnusableName;
     return check;
 }

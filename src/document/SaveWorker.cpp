@@ -1,5 +1,6 @@
 #include "document/SaveWorker.h"
 
+#include "app/MessageNumbers.h"
 #include "app/SystemError.h"
 #include "app/TextPaths.h"
 #include "document/Presentation.h"
@@ -23,9 +24,9 @@ bool Fail(SaveWorkerOutcome& outcome, SaveResult result, int message)
 int BringBackFailureMessage(int errnoValue, const QString& path)
 {
     switch (SystemErrorNumber(errnoValue, path)) {
-    case ErrorWriteProtect: return 166;
-    case ErrorDiskFull: return 185;
-    default: return 121;
+    case ErrorWriteProtect: return Msg::WriteProtected;
+    case ErrorDiskFull: return Msg::DiskFull;
+    default: return Msg::FolderNotCreated;
     }
 }
 

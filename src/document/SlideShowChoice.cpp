@@ -1,11 +1,12 @@
 #include "document/SlideShowChoice.h"
 
+#include "app/MessageNumbers.h"
+
 #include <array>
 
 namespace {
 
 constexpr std::array<std::uint16_t, IntervalTable::Count> IntervalSeconds{5, 10, 30, 60, 300};
-constexpr int FirstIntervalTextNumber = 206;
 
 } // namespace
 
@@ -25,7 +26,7 @@ int IntervalTable::IndexOf(qint64 seconds)
 
 int IntervalTable::TextNumber(int index)
 {
-    return index >= 0 && index < Count ? FirstIntervalTextNumber + index : 0;
+    return index >= 0 && index < Count ? Msg::FirstIntervalName + index : 0;
 }
 
 SlideShowChoice ChoiceFor(const SlideShowSettings& settings)

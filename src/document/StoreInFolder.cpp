@@ -1,6 +1,7 @@
 #include "document/StoreInFolder.h"
 
 #include "app/FolderLock.h"
+#include "app/MessageNumbers.h"
 #include "app/ReadBack.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int NotStored = 171;
-constexpr int DiskFull = 185;
-constexpr int FolderBusy = 1160;
 // A store of hundreds of images onto a slow stick takes a minute or two.
 constexpr int LockWaitMs = 120 * 1000;
 // Images asked of the medium ahead of the one compared: enough to keep it busy, few enough that
@@ -116,7 +114,7 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     outcome.result = SaveResult::FailureIntact;
     const FolderLock lock(work.folder, LockWaitMs);
     if (lock.Outcome() == FolderLock::Result::Busy)
-        return Fail(outcome, FolderBusy);
+        return Fail(outcome, Msg::FolderBusy);
     if (lock.Outcome() == FolderLock::Result::Failed)
         return WriteFailed(outcome, lock.Error(), work.folder);
     RemoveStoreLeftovers(work.folder, work.name);
@@ -136,7 +134,7 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
         StoredPresentationFiles(work.folder, work.name, work.replacing == Replacing::EveryPresentation);
     const StoreFit fit = FitOnMedium(work.folder, sizes, replaced);
     if (fit == StoreFit::Never)
-        return Fail(outcome, DiskFull);
+        return Fail(outcome, Msg::DiskFull);
     if (fit == StoreFit::AfterOldGoes)
         DeleteStoredFiles(replaced);
 
@@ -179,12 +177,12 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     RequestFromMedium(stagedPlf);
     requestAhead(0);
     if (!matches(stagedPlf, plfBytes))
-        return Fail(outcome, NotStored);
+        return Fail(outcome, Msg::PresentationNotCreated);
     for (int i = 0; i < count; ++i) {
         requestAhead(i + 1);
         QByteArray bytes;
         if (!ReadWhole(workingPath(i), &bytes) || !matches(staged.Staged(i), bytes))
-            return Fail(outcome, NotStored);
+            return Fail(outcome, Msg::PresentationNotCreated);
         report.Step();
     }
 

@@ -6,6 +6,7 @@
 #include "StoredImageFolder.h"
 #include "StoredLayout.h"
 #include "app/InputFile.h"
+#include "app/MessageNumbers.h"
 #include "app/TextPaths.h"
 #include "imaging/StoredImageCheck.h"
 
@@ -19,16 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int NoPresentation = 1104;
-constexpr int NotInFormat = 1105;
-constexpr int LaidOutOtherwise = 1106;
-constexpr int NotAJpeg = 1107;
-constexpr int UnusableName = 1114;
-constexpr int Missing = 1115;
-constexpr int OutOfOrder = 1116;
-constexpr int TooMany = 1117;
-constexpr int NotChecked = 1141;
 
 void Add(StoredCheck& check, const QString& file, int number, const QVariantList& values = {})
 {
@@ -44,7 +35,7 @@ void CheckImage(const StoredImageFolder& folder, const QString& name, StoredChec
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         if (fd >= 0)
             ::close(fd);
-        Add(check, name, Missing);
+        Add(check, name, Msg::ImageMissing);
         return;
     }
     // Beyond the read limit the start of the file tells enough.
@@ -52,7 +43,7 @@ void CheckImage(const StoredImageFolder& folder, const QString& name, StoredChec
     const InputRead read = ReadInputStart(fd, StoredImageReadLimit, &data);
     ::close(fd);
     if (read != InputRead::Ok) {
-        Add(check, name, NotAJpeg);
+        Add(check, name, Msg::NotAJpeg);
         return;
     }
     for (const JobMessage& problem : CheckStoredImage(data, qint64(info.st_size)))
@@ -67,18 +58,18 @@ void CheckPresentationFile(const QString& plfPath, StoredCheck& check)
     Presentation record;
     if (ReadInputFile(plfPath, MaxPresentationFileBytes, &bytes) != InputRead::Ok || bytes.isEmpty()
         || !ParsePresentationFile(bytes, record)) {
-        Add(check, plfName, NotInFormat);
+        Add(check, plfName, Msg::NotInFormat);
         return;
     }
     // The program's reader forgives a byte-order mark, stray line ends and loose numbers; the
     // projector is not known to.
     if (bytes != PresentationFileBytes(record))
-        Add(check, plfName, LaidOutOtherwise);
+        Add(check, plfName, Msg::LaidOutOtherwise);
     const int count = record.Count();
     check.images += count;
     if (count > MaxImages) {
-        Add(check, plfName, TooMany, {count});
-        Add(check, plfName, NotChecked, {MaxImages});
+        Add(check, plfName, Msg::TooManyListed, {count});
+        Add(check, plfName, Msg::OnlyFirstChecked, {MaxImages});
     }
 
     // The projector stops at 500 images, and so does the check: what lies beyond is never shown.
@@ -87,10 +78,10 @@ void CheckPresentationFile(const QString& plfPath, StoredCheck& check)
     for (int i = 0; i < std::min(count, MaxImages); ++i) {
         const QString name = record.Entry(i).FileName;
         if (UnusableFileName(name))
-            Add(check, name, UnusableName);
+            Add(check, name, Msg::NameNotForFat);
         const QString expected = NumberedName(prefix, i + 1, name);
         if (name != expected)
-            Add(check, name, OutOfOrder, {expected});
+            Add(check, name, Msg::OutOfOrder, {expected});
         CheckImage(folder, name, check);
     }
 }
@@ -111,7 +102,7 @@ StoredCheck CheckStoredPresentation(const QString& path)
         files.append(path);
     }
     if (files.isEmpty())
-        Add(check, path, NoPresentation);
+        Add(check, path, Msg::NoPresentation);
     for (const QString& file : std::as_const(files))
         CheckPresentationFile(file, check);
     return check;

@@ -1,20 +1,22 @@
 #include "ImageFailure.h"
 
+#include "app/MessageNumbers.h"
+
 int ImageFailureText(ImageFailure failure)
 {
     switch (failure) {
     case ImageFailure::Unknown: return 0;
-    case ImageFailure::Unreadable: return 1264;
-    case ImageFailure::FileTooLarge: return 1265;
-    case ImageFailure::Empty: return 1266;
-    case ImageFailure::NotAnImage: return 1267;
-    case ImageFailure::ArithmeticJpeg: return 1268;
-    case ImageFailure::OtherJpegKind: return 1269;
-    case ImageFailure::CutShort: return 1113;
-    case ImageFailure::TooManyPixels: return 1270;
-    case ImageFailure::Damaged: return 1271;
-    case ImageFailure::ExifOutOfPlace: return 1272;
-    case ImageFailure::NoRoom: return 1273;
+    case ImageFailure::Unreadable: return Msg::ImageUnreadable;
+    case ImageFailure::FileTooLarge: return Msg::ImageFileTooLarge;
+    case ImageFailure::Empty: return Msg::ImageEmpty;
+    case ImageFailure::NotAnImage: return Msg::NotAnImage;
+    case ImageFailure::ArithmeticJpeg: return Msg::ArithmeticJpeg;
+    case ImageFailure::OtherJpegKind: return Msg::OtherJpegKind;
+    case ImageFailure::CutShort: return Msg::CutShort;
+    case ImageFailure::TooManyPixels: return Msg::TooManyPixels;
+    case ImageFailure::Damaged: return Msg::ImageDamaged;
+    case ImageFailure::ExifOutOfPlace: return Msg::ExifOutOfPlace;
+    case ImageFailure::NoRoom: return Msg::WorkingFolderFull;
     }
     return 0;
 }

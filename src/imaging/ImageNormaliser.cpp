@@ -9,6 +9,7 @@
 #include "JpegEncoder.h"
 #include "JpegSegments.h"
 #include "StoredOrientation.h"
+#include "app/MessageNumbers.h"
 #include "app/SafeFileWriter.h"
 #include "TempName.h"
 #include "Thumbnail.h"
@@ -21,9 +22,6 @@
 #include <new>
 
 namespace {
-
-constexpr int MessageConversionFailed = 169;
-constexpr int MessageOutOfMemory = 105;
 
 NormaliseResult Finish(NormaliseOutcome outcome, int message, ImageFailure reason = ImageFailure::Unknown,
                        int error = 0)
@@ -70,20 +68,20 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     const QString temporary = MakeTempName(workingFolder);
     const NameClaim claim(temporary);
     if (temporary.isEmpty())
-        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
+        return Finish(NormaliseOutcome::Stopped, Msg::ConversionFailed);
     QByteArray data;
     const FileRead read = ReadFileBytes(source, &data);
     if (read != FileRead::Ok)
-        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed, ReadFailure(read));
+        return Finish(NormaliseOutcome::Stopped, Msg::ConversionFailed, ReadFailure(read));
     const QFileInfo info(temporary);
     const QString finished = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
 
     CIkFile& file = c.File();
     file.SetFileData(source, data);
     if (!file.ReadHeader())
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, file.LastFailure());
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, file.LastFailure());
     if (!IsAcceptedImageType(file.FileType(), file.FileFormat()))
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, ImageFailure::NotAnImage);
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, ImageFailure::NotAnImage);
 
     int orientation = 1;
     if (file.FileType() == ImageFileType::JpegExif) {
@@ -93,7 +91,7 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
         // since a photo that goes missing without a word looks like one that was added.
         const ExifOrientation exif = ReadExifOrientation(data);
         if (exif.status == ExifOrientation::Status::Unreadable && !exif.reportFailure)
-            return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, ImageFailure::ExifOutOfPlace);
+            return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, ImageFailure::ExifOutOfPlace);
         if (exif.status == ExifOrientation::Status::Found && exif.value >= 1 && exif.value <= 8)
             orientation = exif.value;
     } else if (file.FileType() == ImageFileType::Other) {
@@ -109,9 +107,9 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // twice the size gained 0.001 and cost 40 % more time.
     file.SetDecodeSize(fitted);
     if (!file.LoadImage(0))
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed, file.LastFailure());
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, file.LastFailure());
     if (!c.ConvertTo24Bits())
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed);
     data = QByteArray();   // the source's bytes are no longer needed
     file.SetFileData(QString(), QByteArray());
 
@@ -126,18 +124,18 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     c.ReleaseHeldImage();
     const QByteArray jpeg = EncodeJpeg(image, quality);
     if (jpeg.isEmpty())   // a failed save drops the image instead of going on with no file
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed);
     const QByteArray thumbnail = MakeThumbnailJpeg(image);
     if (thumbnail.isEmpty())
-        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed);
+        return Finish(NormaliseOutcome::Stopped, Msg::ConversionFailed);
 
     bool built = false;
     const QByteArray result = BuildExifJpeg(jpeg, thumbnail, image.width(), image.height(), 1, &built);
     if (!built)
-        return Finish(NormaliseOutcome::Dropped, MessageConversionFailed);
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed);
     int error = 0;
     if (!WriteFileSafely(finished, result, &error))
-        return Finish(NormaliseOutcome::Stopped, MessageConversionFailed, WriteFailure(error), error);
+        return Finish(NormaliseOutcome::Stopped, Msg::ConversionFailed, WriteFailure(error), error);
 
     NormaliseResult r;
     r.outcome = NormaliseOutcome::Done;
@@ -179,8 +177,8 @@ NormaliseResult NormaliseImage(ImageComponents& components, const QString& sourc
         return r;
     } catch (const std::bad_alloc&) {
         components.ReleaseHeldImage();
-        NormaliseResult r = Finish(NormaliseOutcome::Dropped, MessageOutOfMemory);
-        r.messages.append(JobMessage{MessageConversionFailed, {}});
+        NormaliseResult r = Finish(NormaliseOutcome::Dropped, Msg::OutOfMemory);
+        r.messages.append(JobMessage{Msg::ConversionFailed, {}});
         return r;
     }
 }

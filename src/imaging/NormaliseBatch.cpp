@@ -1,6 +1,7 @@
 #include "NormaliseBatch.h"
 
 #include "ImageComponents.h"
+#include "app/MessageNumbers.h"
 #include "app/OrderedWorkers.h"
 
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int MessageConversionFailed = 169;
 
 NormaliseResult NormaliseOne(const QString& file, const NormaliseBatchSettings& settings)
 {
@@ -23,7 +22,7 @@ NormaliseResult NormaliseOne(const QString& file, const NormaliseBatchSettings& 
         // Whatever a library threw fails this file only.
         components.ReleaseHeldImage();
         NormaliseResult r;
-        r.messages.append(JobMessage{MessageConversionFailed, {}});
+        r.messages.append(JobMessage{Msg::ConversionFailed, {}});
         return r;
     }
 }

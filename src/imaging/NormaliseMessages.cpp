@@ -1,17 +1,12 @@
 #include "NormaliseMessages.h"
 
+#include "app/MessageNumbers.h"
+
 #include <QFileInfo>
-
-namespace {
-
-constexpr int ConversionFailed = 169;
-constexpr int FileNotConvertedText = 1260;
-
-} // namespace
 
 JobMessage FileNotConverted(const QString& source, int reason)
 {
-    return JobMessage{FileNotConvertedText, {QFileInfo(source).fileName()}, reason};
+    return JobMessage{Msg::FileNotConverted, {QFileInfo(source).fileName()}, reason};
 }
 
 JobMessages MessagesNamingSource(const NormaliseResult& result, const QString& source)
@@ -19,7 +14,7 @@ JobMessages MessagesNamingSource(const NormaliseResult& result, const QString& s
     JobMessages messages;
     messages.reserve(result.messages.size());
     for (const JobMessage& message : result.messages) {
-        if (message.number == ConversionFailed && message.arguments.isEmpty())
+        if (message.number == Msg::ConversionFailed && message.arguments.isEmpty())
             messages.append(FileNotConverted(source, message.reason));
         else
             messages.append(message);

@@ -3,17 +3,9 @@
 #include "ExifHeaderWriter.h"
 #include "ImageHeader.h"
 #include "ImageLimits.h"
+#include "app/MessageNumbers.h"
 
 namespace {
-
-constexpr int NotAJpeg = 1107;
-constexpr int NotBaseline = 1108;
-constexpr int NotEightBitColour = 1109;
-constexpr int TooBig = 1110;
-constexpr int FileTooLarge = 1111;
-constexpr int NoExifHeader = 1112;
-constexpr int Truncated = 1113;
-constexpr int TrailingBytes = 1140;
 
 constexpr uchar BaselineFrame = 0xC0;
 // The APP1 length without the thumbnail: everything of the header after the APP1 marker.
@@ -88,32 +80,32 @@ JobMessages CheckStoredImage(const QByteArray& data, qint64 fileSize)
 {
     JobMessages problems;
     if (fileSize >= MaxImageFileSize)
-        problems.append(JobMessage{FileTooLarge, {fileSize}});
+        problems.append(JobMessage{Msg::StoredFileTooLarge, {fileSize}});
     if (!MarkerAt(data, 0, 0xD8)) {
-        problems.append(JobMessage{NotAJpeg, {}});
+        problems.append(JobMessage{Msg::NotAJpeg, {}});
         return problems;
     }
     const ImageHeader header = ReadImageHeader(data);
     if (!header.valid) {
-        problems.append(JobMessage{NotAJpeg, {}});
+        problems.append(JobMessage{Msg::NotAJpeg, {}});
         return problems;
     }
     if (header.frameMarker != BaselineFrame)
-        problems.append(JobMessage{NotBaseline, {}});
+        problems.append(JobMessage{Msg::NotBaseline, {}});
     if (header.precision != 8 || header.components != 3)
-        problems.append(JobMessage{NotEightBitColour, {int(header.precision), int(header.components)}});
+        problems.append(JobMessage{Msg::NotEightBitColour, {int(header.precision), int(header.components)}});
     if (!FitsProjector(header.width, header.height))
-        problems.append(JobMessage{TooBig, {header.width, header.height}});
+        problems.append(JobMessage{Msg::SizeDoesNotFit, {header.width, header.height}});
     if (!HasOurExifHeader(data, header.width, header.height))
-        problems.append(JobMessage{NoExifHeader, {}});
+        problems.append(JobMessage{Msg::NoExifHeader, {}});
     // A file cut short (a medium pulled while it was written) has lost its end marker; one that
     // goes on after it carries bytes that are no part of the image.
     if (fileSize == data.size() && !data.endsWith(QByteArrayLiteral("\xFF\xD9"))) {
         const qsizetype end = JpegEnd(data);
         if (end > 0 && end < data.size())
-            problems.append(JobMessage{TrailingBytes, {fileSize - end}});
+            problems.append(JobMessage{Msg::TrailingBytes, {fileSize - end}});
         else
-            problems.append(JobMessage{Truncated, {}});
+            problems.append(JobMessage{Msg::CutShort, {}});
     }
     return problems;
 }

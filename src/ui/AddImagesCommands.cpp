@@ -4,6 +4,7 @@
 #include "MainDialog.h"
 #include "ThumbnailOperations.h"
 #include "WaitCursor.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
@@ -11,17 +12,10 @@
 #include "document/AddImagesJob.h"
 #include "document/PresentationFile.h"
 
-namespace {
-
-constexpr int MessageTooManyImages = 177;
-constexpr int MessageNewPresentationName = 176;
-
-} // namespace
-
 void AddImagesCommands::AddImages()
 {
     if (m_session.Document().Count() >= MaxImages) {
-        ShowMessage(MessageTooManyImages);
+        ShowMessage(Msg::TooManyImages);
         return;
     }
     QStringList& files = m_session.AddImages.DroppedFiles;
@@ -36,7 +30,7 @@ void AddImagesCommands::AddDroppedImages()
 {
     const qsizetype dropped = m_session.AddImages.DroppedFiles.size();
     if (m_session.Document().Count() + dropped > MaxImages) {
-        ShowMessage(MessageTooManyImages);
+        ShowMessage(Msg::TooManyImages);
         return;
     }
     if (dropped == 0 || RunAddImages())
@@ -89,7 +83,7 @@ bool AddImagesCommands::RunAddImages()
     m_session.SetState(previous);
     const int count = document.Count();
     if (previous == AppState::Empty) {
-        const QString name = LoadText(MessageNewPresentationName);
+        const QString name = LoadText(Msg::NewPresentationName);
         if (!WritePresentationFile(document, m_session.WorkingFolder(), name)) {
             m_session.SetState(AppState::Empty);
             m_window.RequestClose();

@@ -7,6 +7,7 @@
 #include "ScreenLanguage.h"
 #include "SingleInstance.h"
 #include "app/LanguageResources.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 
 #include <QFileInfo>
@@ -109,7 +110,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();
             UseScreenLanguage();
-            ShowMessage(1143);
+            ShowMessage(Msg::RunningCopyNotAnswering);
             if (steps.unloadLanguageLibrary)
                 steps.unloadLanguageLibrary();
         }

@@ -1,5 +1,6 @@
 #include "DestinationDialog.h"
 
+#include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 #include "document/Destination.h"
 #include "document/RemovableDrive.h"
@@ -27,10 +28,10 @@ DestinationDialog::DestinationDialog(const QString& title, const QString& startF
     , m_workingFolder(workingFolder)
     , m_model(new QFileSystemModel(this))
     , m_tree(new QTreeView(this))
-    , m_ok(new QPushButton(LoadText(225), this))
-    , m_cancel(new QPushButton(LoadText(226), this))
+    , m_ok(new QPushButton(LoadText(Msg::OkButton), this))
+    , m_cancel(new QPushButton(LoadText(Msg::CancelButton), this))
 {
-    setWindowTitle(LoadText(195));
+    setWindowTitle(LoadText(Msg::DestinationTitle));
     setModal(true);
 
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);

@@ -6,6 +6,7 @@
 #include "SlideShowPreview.h"
 #include "UserGuide.h"
 #include "app/MessageFormat.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "app/LanguageResources.h"
@@ -37,13 +38,13 @@ void DialogCommands::Help()
 {
     const QString guide = UserGuidePath(LanguageOfTexts(), QCoreApplication::applicationDirPath());
     if (guide.isEmpty()) {
-        ShowMessage(1249);
+        ShowMessage(Msg::GuideMissing);
         return;
     }
     const QUrl url = QUrl::fromLocalFile(guide);
     const bool opened = m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        ShowText(FormatMessageText(LoadText(1250), {guide}), MessageStyles::WarningOk);
+        ShowText(FormatMessageText(LoadText(Msg::GuideNotOpened), {guide}), MessageStyles::WarningOk);
 }
 
 void DialogCommands::Version()

@@ -3,6 +3,7 @@
 #include "DropErea.h"
 #include "MainDialog.h"
 #include "app/JobMessage.h"
+#include "app/MessageNumbers.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,7 +14,6 @@ namespace {
 
 // How often to look again while something modal stands in front of the window.
 constexpr int RetryMs = 100;
-constexpr int NoSuchFile = 1118;
 
 } // namespace
 
@@ -32,7 +32,7 @@ void DropWhenFree(MainDialog* window, const QStringList& paths)
         if (QFileInfo(path).isFile())
             files.append(path);
         else
-            ShowJobMessage({NoSuchFile, {path}});
+            ShowJobMessage({Msg::NoSuchFile, {path}});
     }
     // Exactly what a drop from the file manager does, whatever the files are.
     Q_EMIT window->DropTarget()->FilesDropped(files, false);

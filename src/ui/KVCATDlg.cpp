@@ -1,5 +1,6 @@
 #include "KVCATDlg.h"
 
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "app/ThreadPriority.h"
@@ -36,10 +37,10 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     switch (m_params.mode) {
-    case AppState::Converting: setWindowTitle(LoadText(167)); break;
-    case AppState::AddingImages: setWindowTitle(LoadText(175)); break;
+    case AppState::Converting: setWindowTitle(LoadText(Msg::ConvertingTitle)); break;
+    case AppState::AddingImages: setWindowTitle(LoadText(Msg::AddingImagesTitle)); break;
     case AppState::Saving:
-    case AppState::SavingAs: setWindowTitle(LoadText(191)); break;
+    case AppState::SavingAs: setWindowTitle(LoadText(Msg::SavingTitle)); break;
     default: break;
     }
 
@@ -64,7 +65,7 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     if (!saving) {
-        m_cancel = new QPushButton(LoadText(226), this);
+        m_cancel = new QPushButton(LoadText(Msg::CancelButton), this);
         m_cancel->setAutoDefault(false);
         m_cancel->setMinimumWidth(96);
         connect(m_cancel, &QPushButton::clicked, this, &KVCATDlg::OnCancel);
@@ -72,7 +73,7 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     } else {
         // Saving has no button; keep the dialog's height so it looks the same in every mode.
         auto* spacer = new QWidget(this);
-        spacer->setFixedHeight(QPushButton(LoadText(226)).sizeHint().height());
+        spacer->setFixedHeight(QPushButton(LoadText(Msg::CancelButton)).sizeHint().height());
         buttonRow->addWidget(spacer);
     }
     layout->addLayout(buttonRow);

@@ -1,6 +1,7 @@
 #include "KVOPONLY.h"
 
 #include "DialogLayout.h"
+#include "app/MessageNumbers.h"
 #include "app/SettingsFile.h"
 #include "app/StringTable.h"
 
@@ -13,12 +14,12 @@ KVOPONLY::KVOPONLY(AppSettings& settings, QWidget* parent)
     : QDialog(parent)
     , m_settings(settings)
 {
-    setWindowTitle(LoadText(211));
+    setWindowTitle(LoadText(Msg::OptionsTitle));
     setModal(true);
 
-    auto* group = new QGroupBox(LoadText(212), this);
-    m_high = new QRadioButton(LoadText(213), group);
-    m_standard = new QRadioButton(LoadText(214), group);
+    auto* group = new QGroupBox(LoadText(Msg::ConversionGroup), this);
+    m_high = new QRadioButton(LoadText(Msg::HighQuality), group);
+    m_standard = new QRadioButton(LoadText(Msg::StandardQuality), group);
     MakeChoice(this, {m_high, m_standard});
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(28, 10, 28, 12);

@@ -2,6 +2,7 @@
 
 #include "DialogLayout.h"
 #include "DigitKeyFilter.h"
+#include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
 
@@ -54,7 +55,7 @@ KVPlistSet::KVPlistSet(Presentation& presentation, AppState state, QWidget* pare
     , m_state(state)
     , m_keyFilter(new DigitKeyFilter(this))
 {
-    setWindowTitle(LoadText(148));
+    setWindowTitle(LoadText(Msg::SettingsTitle));
     setModal(true);
 
     QList<int> intervalTexts;
@@ -65,9 +66,9 @@ KVPlistSet::KVPlistSet(Presentation& presentation, AppState state, QWidget* pare
         effectTexts.append(EffectTable::TextNumber(i));
 
     QGridLayout* grid = nullptr;
-    m_intervalGroup = MakeGroup(this, 217, grid);
-    m_manual = new QRadioButton(LoadText(215), m_intervalGroup);
-    m_automatic = new QRadioButton(LoadText(216), m_intervalGroup);
+    m_intervalGroup = MakeGroup(this, Msg::IntervalGroup, grid);
+    m_manual = new QRadioButton(LoadText(Msg::Manual), m_intervalGroup);
+    m_automatic = new QRadioButton(LoadText(Msg::Automatic), m_intervalGroup);
     m_intervalList = MakeList(m_intervalGroup, intervalTexts);
     grid->addWidget(m_manual, 0, 0, 1, 3);
     grid->addWidget(m_automatic, 1, 0);
@@ -75,16 +76,16 @@ KVPlistSet::KVPlistSet(Presentation& presentation, AppState state, QWidget* pare
     MakeChoice(this, {m_manual, m_automatic});
     QGridLayout* intervalGrid = grid;
 
-    m_repeatGroup = MakeGroup(this, 220, grid);
-    m_repeatOn = new QRadioButton(LoadText(218), m_repeatGroup);
-    m_repeatOff = new QRadioButton(LoadText(219), m_repeatGroup);
+    m_repeatGroup = MakeGroup(this, Msg::RepeatGroup, grid);
+    m_repeatOn = new QRadioButton(LoadText(Msg::On), m_repeatGroup);
+    m_repeatOff = new QRadioButton(LoadText(Msg::Off), m_repeatGroup);
     grid->addWidget(m_repeatOn, 0, 0, 1, 3);
     grid->addWidget(m_repeatOff, 1, 0, 1, 3);
     MakeChoice(this, {m_repeatOn, m_repeatOff});
 
-    m_effectGroup = MakeGroup(this, 221, grid);
-    m_effectOn = new QRadioButton(LoadText(218), m_effectGroup);
-    m_effectOff = new QRadioButton(LoadText(219), m_effectGroup);
+    m_effectGroup = MakeGroup(this, Msg::EffectGroup, grid);
+    m_effectOn = new QRadioButton(LoadText(Msg::On), m_effectGroup);
+    m_effectOff = new QRadioButton(LoadText(Msg::Off), m_effectGroup);
     m_effectList = MakeList(m_effectGroup, effectTexts);
     grid->addWidget(m_effectOn, 0, 0);
     grid->addWidget(m_effectList, 0, 1, Qt::AlignLeft);

@@ -1,5 +1,6 @@
 #include "KVSaveDlg.h"
 
+#include "app/MessageNumbers.h"
 #include "app/MessageSink.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
@@ -22,15 +23,15 @@ constexpr int EditLimit = 251;
 KVSaveDlg::KVSaveDlg(const QString& initialName, const QString& workingFolder, QWidget* parent)
     : QDialog(parent)
     , m_workingFolder(workingFolder)
-    , m_text(new QLabel(LoadText(190), this))
+    , m_text(new QLabel(LoadText(Msg::SaveNamePrompt), this))
     , m_edit(new QLineEdit(this))
-    , m_ok(new QPushButton(LoadText(225), this))
-    , m_cancel(new QPushButton(LoadText(226), this))
+    , m_ok(new QPushButton(LoadText(Msg::OkButton), this))
+    , m_cancel(new QPushButton(LoadText(Msg::CancelButton), this))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setModal(true);
-    setWindowTitle(LoadText(189));
+    setWindowTitle(LoadText(Msg::SaveNameTitle));
 
     m_text->setWordWrap(true);
     m_edit->setMaxLength(EditLimit);

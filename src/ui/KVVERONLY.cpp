@@ -1,6 +1,7 @@
 #include "KVVERONLY.h"
 
 #include "Artwork.h"
+#include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 
 #include <QDesktopServices>
@@ -23,7 +24,7 @@ const QColor LinkColour(0, 0, 255);
 
 QString KVVERONLY::VersionLine(const QString& programVersion, const QString& languagePackVersion)
 {
-    QString line = LoadText(223) + programVersion;
+    QString line = LoadText(Msg::VersionPrefix) + programVersion;
     if (!languagePackVersion.isEmpty())
         line += QStringLiteral(" (Lib ") + languagePackVersion + QLatin1Char(')');
     return line;
@@ -37,14 +38,14 @@ KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackV
     , m_logo(new QLabel(this))
     , m_rule(new QLabel(this))
 {
-    setWindowTitle(LoadText(222));
+    setWindowTitle(LoadText(Msg::VersionTitle));
     setModal(true);
 
     m_version = MakeLine(VersionLine(programVersion, languagePackVersion));
-    m_copyright = MakeLine(LoadText(1080));
-    m_maker = MakeLine(LoadText(1081));
-    m_credit1 = MakeLine(LoadText(1082));
-    m_credit2 = MakeLine(LoadText(1083));
+    m_copyright = MakeLine(LoadText(Msg::Copyright));
+    m_maker = MakeLine(LoadText(Msg::Maker));
+    m_credit1 = MakeLine(LoadText(Msg::FirstCredit));
+    m_credit2 = MakeLine(LoadText(Msg::SecondCredit));
 
     QFont underlined = m_maker->font();
     underlined.setUnderline(true);
@@ -55,7 +56,7 @@ KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackV
     m_maker->setCursor(Qt::PointingHandCursor);
     m_maker->installEventFilter(this);
 
-    m_ok = new QPushButton(LoadText(225), this);
+    m_ok = new QPushButton(LoadText(Msg::OkButton), this);
     m_ok->setDefault(true);
     m_ok->setMinimumWidth(std::max(80, m_ok->sizeHint().width()));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -90,7 +91,7 @@ void KVVERONLY::LayOut()
     const int block = std::max({copyrightWidth, m_version->sizeHint().width(), m_credit1->sizeHint().width(),
                                 m_credit2->sizeHint().width()});
 
-    const QPixmap logo = Artwork::AboutLogo(LoadText(102), ratio);
+    const QPixmap logo = Artwork::AboutLogo(LoadText(Msg::ProgramTitle), ratio);
     const QSize logoSize = logo.deviceIndependentSize().toSize();
     const int w = std::max({MinimumPicture.width(), block + 2 * TextMargin, logoSize.width() + 2 * TextMargin});
     // Ten lines' height leaves the four lines and their gaps room below the rule.
@@ -137,7 +138,7 @@ bool KVVERONLY::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         // A press that is dragged off the name before release is no click.
         if (mouse->button() == Qt::LeftButton && m_maker->rect().contains(mouse->position().toPoint())) {
-            m_opener(QUrl(LoadText(119)));
+            m_opener(QUrl(LoadText(Msg::SupportAddress)));
             return true;
         }
     }

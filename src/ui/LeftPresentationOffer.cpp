@@ -3,6 +3,7 @@
 #include "MainDialog.h"
 #include "ThumbnailOperations.h"
 #include "app/MessageFormat.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
@@ -11,12 +12,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-constexpr int OfferLeftPresentation = 1161;
-
-} // namespace
-
 void OfferLeftPresentations(Session& session, MainDialog& window, const QStringList& folders)
 {
     for (const QString& folder : folders) {
@@ -24,7 +19,7 @@ void OfferLeftPresentations(Session& session, MainDialog& window, const QStringL
             return;
         const QString plf = LeftPresentationFile(folder);
         if (!plf.isEmpty()
-            && ShowText(FormatMessageText(LoadText(OfferLeftPresentation), {QFileInfo(plf).fileName()}),
+            && ShowText(FormatMessageText(LoadText(Msg::OfferLeftPresentation), {QFileInfo(plf).fileName()}),
                         MessageStyles::QuestionYesNo)
                    == IDYES) {
             switch (ReopenLeftPresentation(session, folder)) {

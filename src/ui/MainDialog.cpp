@@ -17,6 +17,7 @@
 #include "SaveCommands.h"
 #include "ThumbnailOperations.h"
 #include "app/DropOutcome.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/NearestExistingFolder.h"
 #include "app/SettingsFile.h"
@@ -56,16 +57,16 @@ constexpr int ToolbarLayout[] = {
 int TooltipMessage(int command)
 {
     switch (command) {
-    case CommandId::Clear: return 106;
-    case CommandId::Open: return 107;
-    case CommandId::Save: return 108;
-    case CommandId::AddImages: return 109;
-    case CommandId::Delete: return 110;
-    case CommandId::MoveEarlier: return 111;
-    case CommandId::MoveLater: return 112;
-    case CommandId::PresentationSettings: return 114;
-    case CommandId::Convert: return 118;
-    case CommandId::Preview: return 1085;
+    case CommandId::Clear: return Msg::CommandNew;
+    case CommandId::Open: return Msg::CommandOpen;
+    case CommandId::Save: return Msg::CommandSave;
+    case CommandId::AddImages: return Msg::CommandAdd;
+    case CommandId::Delete: return Msg::CommandDelete;
+    case CommandId::MoveEarlier: return Msg::CommandMoveEarlier;
+    case CommandId::MoveLater: return Msg::CommandMoveLater;
+    case CommandId::PresentationSettings: return Msg::CommandSettings;
+    case CommandId::Convert: return Msg::CommandConvert;
+    case CommandId::Preview: return Msg::CommandPreview;
     default: return 0;
     }
 }
@@ -127,7 +128,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
 
     m_mainWindowActive = 1;
     UpdateTitle(QString());
-    m_saveButton->setText(LoadText(224));
+    m_saveButton->setText(LoadText(Msg::SaveButton));
     CreateMenu();
     CreateToolBar();
     LayOut();
@@ -167,7 +168,7 @@ void MainDialog::CreateMenu()
         const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
         const qsizetype at = items.indexOf(settings);
         if (menu && at >= 0) {
-            auto* preview = new QAction(LoadText(1084), menu);
+            auto* preview = new QAction(LoadText(Msg::PreviewMenuItem), menu);
             menu->insertAction(items.value(at + 1), preview);
             connect(preview, &QAction::triggered, this, [this] { RunCommand(CommandId::Preview); });
             m_menuActions.insert(CommandId::Preview, preview);
@@ -328,14 +329,14 @@ void MainDialog::UpdateTitle(const QString& path)
 {
     QString title;
     if (path.isEmpty()) {
-        title = LoadText(102);
+        title = LoadText(Msg::ProgramTitle);
     } else {
         // The name and the extension from its last dot, as the title shows them: [ Show.plf ].
         const QString fileName = QFileInfo(path).fileName();
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString name = dot < 0 ? fileName : fileName.left(dot);
         const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-        title = FormatMessageText(LoadText(123), {name, extension});
+        title = FormatMessageText(LoadText(Msg::TitleWithFile), {name, extension});
     }
     setWindowTitle(title.left(599));
 }
@@ -348,7 +349,7 @@ void MainDialog::UpdateCounter()
         return;
     }
     const int selected = m_thumbnails->FirstSelectedThumbnail();
-    m_counter->setText(FormatMessageText(LoadText(174), {selected + 1, count}));
+    m_counter->setText(FormatMessageText(LoadText(Msg::Counter), {selected + 1, count}));
 }
 
 void MainDialog::ThumbnailFocus()
@@ -373,23 +374,23 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
     QString* kept = nullptr;
     switch (mode) {
     case FileSelectionMode::Presentation:
-        request.filter = LoadText(124);
-        request.title = LoadText(107);
+        request.filter = LoadText(Msg::PresentationFilter);
+        request.title = LoadText(Msg::CommandOpen);
         remembered = &m_session.LastPresentationFolder;
         kept = &settings.HOLD_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::Images:
-        request.allKindsFilter = ExtensionsFilter(1240, ImageExtensions());
-        request.filter = LoadText(125);
-        request.title = LoadText(186);
+        request.allKindsFilter = ExtensionsFilter(Msg::AllImagesFilter, ImageExtensions());
+        request.filter = LoadText(Msg::ImageFilter);
+        request.title = LoadText(Msg::ChooseImagesTitle);
         request.multiple = true;
         remembered = &m_session.LastImageFolder;
         kept = &settings.PPTF_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::PowerPoint:
-        request.allKindsFilter = ExtensionsFilter(1241, DeckExtensions());
-        request.filter = LoadText(153);
-        request.title = LoadText(151);
+        request.allKindsFilter = ExtensionsFilter(Msg::AllDecksFilter, DeckExtensions());
+        request.filter = LoadText(Msg::DeckFilter);
+        request.title = LoadText(Msg::ChooseDeckTitle);
         remembered = &m_session.LastPowerPointFolder;
         kept = &settings.PPTF_DEFAULT_FOLDER;
         break;
@@ -403,7 +404,7 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
         m_session.AddImages.CtrlNotHeld = !m_services.ctrlHeld();
         result.append(chosen);
         if (mode == FileSelectionMode::Images && m_session.Document().Count() + chosen.size() > MaxImages) {
-            ShowMessage(177);
+            ShowMessage(Msg::TooManyImages);
             // Ask again in the folder just used.
             m_session.LastImageFolder = FolderOf(chosen.first());
             result.clear();

@@ -1,5 +1,6 @@
 #include "QtMessageSink.h"
 
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 
@@ -56,10 +57,10 @@ int QtMessageSink::ShowOnGuiThread(const QString& caption, const QString& text, 
 {
     QMessageBox box(IconFor(style.icon), caption, text, ButtonsFor(style.buttons), OwnerWindow());
     // The program's own texts for the two buttons it has them for.
-    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !LoadText(225).isEmpty())
-        ok->setText(LoadText(225));
-    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && !LoadText(226).isEmpty())
-        cancel->setText(LoadText(226));
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !LoadText(Msg::OkButton).isEmpty())
+        ok->setText(LoadText(Msg::OkButton));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && !LoadText(Msg::CancelButton).isEmpty())
+        cancel->setText(LoadText(Msg::CancelButton));
     if (style.buttons == MessageButtons::YesNoCancel || style.buttons == MessageButtons::OkCancel)
         box.setEscapeButton(QMessageBox::Cancel);
     return AnswerFor(box.exec());

@@ -7,6 +7,7 @@
 #include "app/MessageFormat.h"
 #include "ThumbnailOperations.h"
 #include "WaitCursor.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/Session.h"
 #include "app/StringTable.h"
@@ -112,7 +113,7 @@ void SaveCommands::SaveAs()
 {
     const AppState before = m_session.State();
     QString proposed = QFileInfo(m_session.PresentationPath).fileName();
-    const auto mayReplace = [] { return ShowMessage(180) == IDYES; };
+    const auto mayReplace = [] { return ShowMessage(Msg::ReplaceExisting) == IDYES; };
     // A save as that fails leaves the presentation where it was: the same name, path and state.
     const auto store = [this, before](const QString& base, Replacing replacing) {
         const QString formerFolder = m_session.PresentationFolder;
@@ -129,7 +130,7 @@ void SaveCommands::SaveAs()
         if (!m_nameAsker->Ask(&m_window, proposed, &name))
             return EndWithoutSaving();
         QString chosen;
-        if (!m_destinations->Choose(&m_window, LoadText(194), &chosen))
+        if (!m_destinations->Choose(&m_window, LoadText(Msg::ChooseDestinationPrompt), &chosen))
             return EndWithoutSaving();
         proposed = name + QStringLiteral(".plf");
         outcome = ::SaveAs(chosen, name, mayReplace, store);
@@ -149,8 +150,8 @@ int SaveCommands::AskAboutChanges() const
 {
     const QString name = QFileInfo(m_session.PresentationPath).fileName();
     if (m_session.Document().Count() > 0)
-        return ShowText(FormatMessageText(LoadText(172), {name}), MessageStyles::WarningYesNoCancel);
-    return ShowText(FormatMessageText(LoadText(227), {name}), MessageStyles::WarningOkCancel);
+        return ShowText(FormatMessageText(LoadText(Msg::SaveChanges), {name}), MessageStyles::WarningYesNoCancel);
+    return ShowText(FormatMessageText(LoadText(Msg::EmptyNotSaved), {name}), MessageStyles::WarningOkCancel);
 }
 
 bool SaveCommands::OfferToSave()

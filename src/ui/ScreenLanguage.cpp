@@ -1,6 +1,7 @@
 #include "ScreenLanguage.h"
 
 #include "app/LanguageResources.h"
+#include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
 
@@ -34,7 +35,7 @@ void UseFontForTexts()
 
 void UseWindowCaptionForMessages()
 {
-    const QString caption = LoadText(102);
+    const QString caption = LoadText(Msg::ProgramTitle);
     if (!caption.isEmpty())
         SetApplicationName(caption);
 }
