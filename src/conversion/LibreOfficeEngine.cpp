@@ -1,6 +1,7 @@
 #include "LibreOfficeEngine.h"
 
 #include "OfficeJobFolder.h"
+#include "OfficeLaunch.h"
 #include "OfficeProfile.h"
 #include "OfficeProfilePool.h"
 #include "SplitExport.h"
@@ -238,6 +239,7 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), job.FilePath(QStringLiteral("tmp")));
+    PrepareOfficeEnvironment(&environment);
     const QStringList arguments = {
         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
         OfficeProfile::InstallationArgument(profile),
@@ -246,14 +248,17 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
         input,
     };
     // The profile is prepared out here and only used inside, so a sandbox costs little.
-    QString program = m_program;
+    const QString executable = OfficeExecutable(m_program);
+    QString program = executable;
     QStringList command = arguments;
     if (m_sandbox.Wanted() && m_sandbox.Works()) {
-        command = m_sandbox.Command(m_program, arguments, {job.Path(), profile}, job.Path());
+        command = m_sandbox.Command(executable, arguments, {job.Path(), profile}, job.Path());
         program = command.takeFirst();
     }
-    const OfficeProcess::Result run
+    OfficeProcess::Result run
         = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status, false, stop);
+    if (run.outcome == OfficeProcess::Outcome::Finished && AsksForRestart(run.exitCode))
+        run = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status, false, stop);
     switch (run.outcome) {
     case OfficeProcess::Outcome::FailedToStart:
         return OfficeStatus::CannotStart;

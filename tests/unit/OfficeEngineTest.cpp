@@ -37,17 +37,24 @@ const char kFakeOffice[] = R"sh(#!/bin/sh
 printf '%s\n' "$@" > "$KV_FAKE_LOG"
 echo "TMPDIR=$TMPDIR" >> "$KV_FAKE_LOG"
 echo "PWD=$(pwd)" >> "$KV_FAKE_LOG"
+echo "SAL_ENABLE_FILE_LOCKING=$SAL_ENABLE_FILE_LOCKING" >> "$KV_FAKE_LOG"
+echo "GLIBC_TUNABLES=$GLIBC_TUNABLES" >> "$KV_FAKE_LOG"
+echo "RUN=$0" >> "$KV_FAKE_LOG.runs"
 out=; prev=; for a in "$@"; do [ "$prev" = --outdir ] && out=$a; prev=$a; done
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 case "$KV_FAKE_MODE" in
   pdf) cp "$KV_FAKE_PDF" "$out/input.pdf" ;;
+  restart) if [ -f "$KV_FAKE_LOG.restarted" ]; then cp "$KV_FAKE_PDF" "$out/input.pdf"
+           else touch "$KV_FAKE_LOG.restarted"; exit 81; fi ;;
   slow) end=$(( $(ms) + 2000 )); while [ $(ms) -lt $end ]; do :; done; cp "$KV_FAKE_PDF" "$out/input.pdf" ;;
   spin) while :; do :; done ;;
   version) echo "LibreOffice 7.6.1.2 60(Build:2)" ;;
   garbage) echo "not a pdf" > "$out/input.pdf" ;;
   fail) exit 3 ;;
   crash) kill -SEGV $$ ;;
-  memory) dd if=/dev/zero of=/dev/null bs="$KV_FAKE_BUFFER" count=10 2>/dev/null ;;
+  # The buffer is filled and then held while the write into the pipe waits for sleep: the
+  # engine's look at the memory in use sees it however fast the machine is.
+  memory) dd if=/dev/zero bs="$KV_FAKE_BUFFER" count=1 2>/dev/null | sleep 1 ;;
   fill) head -c 4M /dev/zero > "$out/input.pdf" ;;
   nothing) exit 0 ;;
   ranges)
@@ -110,6 +117,8 @@ private Q_SLOTS:
     void openOutcomes();
     void emptyDeckNeverStartsTheOffice();
     void officeRunsPrivatelyAndLeavesNothing();
+    void officeBinaryStartsWithoutTheLauncher_data();
+    void officeBinaryStartsWithoutTheLauncher();
     void limitsEndOnlyAStuckOffice_data();
     void limitsEndOnlyAStuckOffice();
     void cancelEndsTheWholeGroup();
@@ -174,6 +183,8 @@ void OfficeEngineTest::initTestCase()
 void OfficeEngineTest::init()
 {
     QFile::remove(m_dir.filePath(QStringLiteral("log")));
+    QFile::remove(m_dir.filePath(QStringLiteral("log.runs")));
+    QFile::remove(m_dir.filePath(QStringLiteral("log.restarted")));
     QFile::remove(m_dir.filePath(QStringLiteral("pids")));
     qputenv("KV_FAKE_MODE", "nothing");
 }
@@ -324,6 +335,7 @@ void OfficeEngineTest::openOutcomes_data()
     QTest::newRow("output poppler cannot read") << QByteArray("garbage") << QByteArray() << int(OfficeStatus::Refused) << 0;
     QTest::newRow("ends well without output") << QByteArray("nothing") << QByteArray() << int(OfficeStatus::Refused) << 0;
     QTest::newRow("dies without output") << QByteArray("fail") << QByteArray() << int(OfficeStatus::CannotStart) << 0;
+    QTest::newRow("asks to be started again") << QByteArray("restart") << QByteArray("Impress") << int(OfficeStatus::Ok) << 3;
     QTest::newRow("crashes on the deck") << QByteArray("crash") << QByteArray() << int(OfficeStatus::Crashed) << 0;
 }
 
@@ -400,6 +412,63 @@ void OfficeEngineTest::officeRunsPrivatelyAndLeavesNothing()
     QVERIFY(log.contains(QStringLiteral("PWD=") + jobFolder));
     QVERIFY(!QFileInfo::exists(jobFolder));
     QCOMPARE(engine.SlideCount(), 1);
+}
+
+void OfficeEngineTest::officeBinaryStartsWithoutTheLauncher_data()
+{
+    QTest::addColumn<bool>("binaryBeside");
+    QTest::addColumn<QByteArray>("userTuning");
+    QTest::addColumn<QString>("expectedTuning");
+    QTest::newRow("binary beside the launcher") << true << QByteArray() << QStringLiteral("glibc.malloc.hugetlb=1");
+    QTest::newRow("the user's allocator tuning stands") << true << QByteArray("glibc.malloc.arena_max=1")
+                                                        << QStringLiteral("glibc.malloc.arena_max=1");
+    QTest::newRow("launcher alone") << false << QByteArray() << QStringLiteral("glibc.malloc.hugetlb=1");
+}
+
+void OfficeEngineTest::officeBinaryStartsWithoutTheLauncher()
+{
+    QFETCH(bool, binaryBeside);
+    QFETCH(QByteArray, userTuning);
+    QFETCH(QString, expectedTuning);
+    // An installation as packaged: program/soffice (the launcher script) beside program/soffice.bin,
+    // started through a link in a bin folder.
+    QTemporaryDir installation;
+    QVERIFY(installation.isValid());
+    const QString program = installation.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QDir().mkpath(installation.filePath(QStringLiteral("bin"))));
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::copy(m_program, program + QStringLiteral("/soffice")));
+    QVERIFY(QFile::setPermissions(program + QStringLiteral("/soffice"), executable));
+    if (binaryBeside) {
+        QVERIFY(QFile::copy(m_program, program + QStringLiteral("/soffice.bin")));
+        QVERIFY(QFile::setPermissions(program + QStringLiteral("/soffice.bin"), executable));
+    }
+    const QString link = installation.filePath(QStringLiteral("bin/soffice"));
+    QVERIFY(QFile::link(program + QStringLiteral("/soffice"), link));
+
+    const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
+    qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
+    qputenv("KV_FAKE_MODE", "pdf");
+    if (!userTuning.isEmpty())
+        qputenv("GLIBC_TUNABLES", userTuning);
+    const QString deck = WriteDeck(QStringLiteral("talk.ppt"), QByteArray(100, 'x'));
+    LibreOfficeEngine engine(link, m_profile);
+    engine.SetSandbox(OfficeSandbox::None());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    const OfficeStatus opened = engine.Open(deck, status);
+    qunsetenv("GLIBC_TUNABLES");
+    QCOMPARE(opened, OfficeStatus::Ok);
+
+    QFile runs(m_dir.filePath(QStringLiteral("log.runs")));
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    const QString started = binaryBeside ? program + QStringLiteral("/soffice.bin") : link;
+    QCOMPARE(QString::fromUtf8(runs.readAll()).trimmed(), QStringLiteral("RUN=") + started);
+    const QStringList log = LogLines();
+    QVERIFY(log.contains(QStringLiteral("SAL_ENABLE_FILE_LOCKING=1")));
+    const int tuning = int(log.indexOf(QRegularExpression(QStringLiteral("^GLIBC_TUNABLES=.*"))));
+    QVERIFY(tuning >= 0);
+    QVERIFY2(log.at(tuning).contains(expectedTuning), qPrintable(log.at(tuning)));
 }
 
 void OfficeEngineTest::limitsEndOnlyAStuckOffice_data()
@@ -591,6 +660,10 @@ void OfficeEngineTest::memoryBoundIsToldApart()
     QFETCH(int, expected);
     qputenv("KV_FAKE_MODE", "memory");
     qputenv("KV_FAKE_BUFFER", buffer);
+    // The allocator tuning the office gets reserves heap ahead, which a stand-in that asks for
+    // all its memory at once would not fit under this small bound; a tuning of the user's
+    // (here: none) stands.
+    qputenv("GLIBC_TUNABLES", "");
     const QString deck = WriteDeck(QStringLiteral("big.pptx"), QByteArray(100, 'x'));
     LibreOfficeEngine engine(m_program, m_profile);
     engine.SetSandbox(OfficeSandbox::None());
@@ -599,7 +672,9 @@ void OfficeEngineTest::memoryBoundIsToldApart()
     limits.memoryBytes = qint64(256) << 20;
     engine.SetLimits(limits);
     WorkerStatusFlag status(WorkerStatus::Running);
-    QCOMPARE(int(engine.Open(deck, status)), expected);
+    const OfficeStatus opened = engine.Open(deck, status);
+    qunsetenv("GLIBC_TUNABLES");
+    QCOMPARE(int(opened), expected);
 }
 
 void OfficeEngineTest::temporaryFolderFaults_data()
