@@ -99,6 +99,8 @@ LibreOfficeEngine::LibreOfficeEngine(QString program, QString profileFolder)
     , m_profileFolder(profileFolder.isEmpty() ? OfficeProfile::DefaultFolder() : std::move(profileFolder))
 {
     m_limits.memoryBytes = OfficeSandbox::MemoryLimit();
+    if (IsInstalled())
+        m_sandbox.StartProbe();
 }
 
 LibreOfficeEngine::~LibreOfficeEngine()
