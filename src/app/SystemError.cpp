@@ -55,7 +55,7 @@ int SystemErrorNumber(int errnoValue, const QString& path)
     }
 }
 
-int WriteFailureMessage(int errnoValue, const QString& path)
+int WriteFailureMessage(int errnoValue, const QString& path, int otherwise)
 {
     switch (SystemErrorNumber(errnoValue, path)) {
     case ErrorWriteProtect:
@@ -63,6 +63,11 @@ int WriteFailureMessage(int errnoValue, const QString& path)
     case ErrorDiskFull:
         return Msg::DiskFull;
     default:
-        return Msg::PresentationNotCreated;
+        return otherwise >= 0 ? otherwise : Msg::PresentationNotCreated;
     }
+}
+
+bool IsNoRoom(int errnoValue)
+{
+    return SystemErrorNumber(errnoValue) == ErrorDiskFull;
 }

@@ -16,5 +16,9 @@ enum SystemErrorCode : int {
 // failed is given, EACCES on a read-only mount counts as write-protected too.
 int SystemErrorNumber(int errnoValue, const QString& path = QString());
 
-// The message number for a failed write: 166 write-protected, 185 disk full, otherwise 171.
-int WriteFailureMessage(int errnoValue, const QString& path = QString());
+// The message for a failed write: write-protected, disk full, otherwise `otherwise` (by
+// default: the presentation could not be made). The one place an errno becomes a message.
+int WriteFailureMessage(int errnoValue, const QString& path = QString(), int otherwise = -1);
+
+// Whether the medium (or the user's quota on it) is full.
+bool IsNoRoom(int errnoValue);

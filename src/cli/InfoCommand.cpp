@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
+#include "document/SlideShowChoice.h"
 #include "document/PresentationFile.h"
 
 #include <QJsonArray>
@@ -36,14 +37,8 @@ void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, int ent
 // The names the settings dialog gives the values.
 QString IntervalName(int interval)
 {
-    switch (interval) {
-    case 5: return LoadText(Msg::FirstIntervalName);
-    case 10: return LoadText(Msg::FirstIntervalName + 1);
-    case 30: return LoadText(Msg::FirstIntervalName + 2);
-    case 60: return LoadText(Msg::FirstIntervalName + 3);
-    case 300: return LoadText(Msg::FirstIntervalName + 4);
-    default: return LoadText(Msg::Manual);
-    }
+    const int index = IntervalTable::IndexOf(interval);
+    return index >= 0 ? LoadText(IntervalTable::TextNumber(index)) : LoadText(Msg::Manual);
 }
 
 QString EffectName(int code)

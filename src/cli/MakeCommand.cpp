@@ -14,6 +14,7 @@
 #include "app/TextPaths.h"
 #include "document/MakePresentation.h"
 #include "document/Presentation.h"
+#include "document/SlideShowChoice.h"
 #include "document/SaveAs.h"
 #include "document/SaveName.h"
 #include "document/SaveToFolder.h"
@@ -26,45 +27,26 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <array>
 #include <mutex>
 #include <unistd.h>
 
 namespace {
 
-// The transitions by the names the command line gives them, in the order of the settings dialog.
-struct EffectName {
-    const char* name;
-    int tableIndex;
-};
-constexpr std::array<EffectName, 10> EffectNames{{
-    {"off", 0},
-    {"slide-left-to-right", 1},
-    {"slide-right-to-left", 2},
-    {"slide-top-to-bottom", 3},
-    {"slide-bottom-to-top", 4},
-    {"wipe-left-to-right", 5},
-    {"wipe-right-to-left", 6},
-    {"wipe-top-to-bottom", 7},
-    {"wipe-bottom-to-top", 8},
-    {"dissolve", 9},
-}};
-
 QStringList EffectNameList()
 {
     QStringList names;
-    for (const EffectName& e : EffectNames)
-        names << QString::fromLatin1(e.name);
+    for (int i = 0; i < EffectTable::Count; ++i)
+        names << QString::fromLatin1(EffectTable::CommandName(i));
     return names;
 }
 
-int EffectIndexOf(const QString& name)
+// The intervals the settings offer, with 0 for a show advanced by hand.
+QStringList IntervalList()
 {
-    for (const EffectName& e : EffectNames) {
-        if (name == QLatin1String(e.name))
-            return e.tableIndex;
-    }
-    return -1;
+    QStringList seconds{QStringLiteral("0")};
+    for (int i = 0; i < IntervalTable::Count; ++i)
+        seconds << QString::number(IntervalTable::Seconds(i));
+    return seconds;
 }
 
 // Passes every message on to the command's own voice, after the progress line, and keeps what
@@ -127,11 +109,11 @@ QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& input
 bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation, QString* problem)
 {
     if (parser.isSet(QStringLiteral("interval"))) {
-        static const QStringList intervals{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("10"),
-                                           QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("300")};
+        const QStringList intervals = IntervalList();
         const QString seconds = parser.value(QStringLiteral("interval"));
         if (!intervals.contains(seconds) || !presentation.SetInterval(seconds.toInt())) {
-            *problem = QStringLiteral("the interval is 0, 5, 10, 30, 60 or 300");
+            *problem = QStringLiteral("the interval is ") + intervals.mid(0, intervals.size() - 1).join(QStringLiteral(", "))
+                + QStringLiteral(" or ") + intervals.last();
             return false;
         }
     }
@@ -144,7 +126,7 @@ bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation,
         presentation.SetRepeat(repeat == QLatin1String("on") ? 1 : 0);
     }
     if (parser.isSet(QStringLiteral("effect"))) {
-        const int index = EffectIndexOf(parser.value(QStringLiteral("effect")));
+        const int index = EffectTable::IndexOfCommandName(parser.value(QStringLiteral("effect")));
         if (index < 0) {
             *problem = QStringLiteral("the effect is one of ") + EffectNameList().join(QStringLiteral(", "));
             return false;

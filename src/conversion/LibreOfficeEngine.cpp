@@ -7,6 +7,7 @@
 #include "SplitExport.h"
 #include "app/InputFile.h"
 #include "app/SafeFileWriter.h"
+#include "app/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,9 @@ QString InputSuffix(const QString& deckPath)
     return plain.match(suffix).hasMatch() ? suffix : QStringLiteral("ppt");
 }
 
+// The installation's main registry file is some 5 MB.
+constexpr qint64 kMaxRegistryBytes = 64 * 1024 * 1024;
+
 // A PDF is read whole for the renderer; one larger than this is not a deck anyone projects.
 constexpr qint64 kMaxPdfDeckBytes = qint64(1) << 30;
 
@@ -60,17 +64,12 @@ constexpr qint64 kRoomToConvert = 16 * 1024 * 1024;
 // Why a file or folder could not be made in the temporary folder, from its errno.
 OfficeStatus TemporaryFolderStatus(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
+    if (IsNoRoom(error))
         return OfficeStatus::TempFull;
-    case EROFS:
-    case EACCES:
-    case EPERM:
+    // Not allowed to write there, whether the medium is read-only or the folder is not ours.
+    if (SystemErrorNumber(error) == ErrorWriteProtect || error == EACCES || error == EPERM)
         return OfficeStatus::TempUnwritable;
-    default:
-        return OfficeStatus::CannotStart;
-    }
+    return OfficeStatus::CannotStart;
 }
 
 qint64 RoomIn(const QString& folder)
@@ -120,9 +119,9 @@ QString LibreOfficeEngine::ReadInstalledVersion(const QString& program)
 {
     // Reading the installation's registry takes milliseconds; asking the office takes a start.
     const QString programFolder = QFileInfo(QFileInfo(program).canonicalFilePath()).absolutePath();
-    QFile registry(QDir(programFolder).filePath(QStringLiteral("../share/registry/main.xcd")));
-    if (registry.open(QIODevice::ReadOnly)) {
-        const QByteArray data = registry.readAll();
+    QByteArray data;
+    if (ReadInputFile(QDir(programFolder).filePath(QStringLiteral("../share/registry/main.xcd")), kMaxRegistryBytes,
+                      &data) == InputRead::Ok) {
         static const QRegularExpression about(QStringLiteral(
             "oor:name=\"ooSetupVersionAboutBox\">\\s*<value>([0-9][0-9.]*)</value>"));
         const QRegularExpressionMatch match = about.match(QString::fromUtf8(data));

@@ -24,12 +24,10 @@ constexpr int MaxStoredPath = 255;
 
 int ProbeFailureMessage(int errnoValue, const QString& folder)
 {
-    switch (SystemErrorNumber(errnoValue, folder)) {
-    case ErrorWriteProtect: return Msg::WriteProtected;
-    case ErrorDiskFull: return Msg::DiskFull;
-    case ErrorDirectory: return Msg::NoRemovableDisk;
-    default: return Msg::PresentationNotCreated;
-    }
+    // A folder that went away with its medium is a medium no longer there.
+    if (SystemErrorNumber(errnoValue, folder) == ErrorDirectory)
+        return Msg::NoRemovableDisk;
+    return WriteFailureMessage(errnoValue, folder);
 }
 
 bool ProbeDestination(const QString& folder)
@@ -76,10 +74,6 @@ StoreFolder CreateStoreFolder(const QString& folder)
     struct stat info;
     if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return StoreFolder::Exists;
-    switch (SystemErrorNumber(error, folder)) {
-    case ErrorWriteProtect: ShowMessage(Msg::WriteProtected); break;
-    case ErrorDiskFull: ShowMessage(Msg::DiskFull); break;
-    default: ShowMessage(Msg::FolderNotCreated); break;
-    }
+    ShowMessage(WriteFailureMessage(error, folder, Msg::FolderNotCreated));
     return StoreFolder::Failed;
 }

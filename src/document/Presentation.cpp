@@ -13,7 +13,20 @@ constexpr std::array<std::uint16_t, EffectTable::Count> EffectCodes{
     0x0000, 0x0503, 0x0501, 0x0504, 0x0502, 0x0B03, 0x0B01, 0x0B04, 0x0B02, 0x0601,
 };
 
-// The settings dialog names transitions 1 to 9 with messages 197 to 205.
+// The settings dialog names transitions 1 to 9 with messages 197 to 205; the command line
+// names them in the same order.
+constexpr std::array<const char*, EffectTable::Count> EffectCommandNames{
+    "off",
+    "slide-left-to-right",
+    "slide-right-to-left",
+    "slide-top-to-bottom",
+    "slide-bottom-to-top",
+    "wipe-left-to-right",
+    "wipe-right-to-left",
+    "wipe-top-to-bottom",
+    "wipe-bottom-to-top",
+    "dissolve",
+};
 
 } // namespace
 
@@ -34,6 +47,20 @@ int EffectTable::IndexOf(qint64 code)
 int EffectTable::TextNumber(int index)
 {
     return index >= 1 && index < Count ? Msg::FirstEffectName + index - 1 : 0;
+}
+
+const char* EffectTable::CommandName(int index)
+{
+    return index >= 0 && index < Count ? EffectCommandNames[std::size_t(index)] : "";
+}
+
+int EffectTable::IndexOfCommandName(const QString& name)
+{
+    for (int i = 0; i < Count; ++i) {
+        if (name == QLatin1String(EffectCommandNames[std::size_t(i)]))
+            return i;
+    }
+    return -1;
 }
 
 bool Presentation::Reset()

@@ -21,6 +21,8 @@ struct EffectTable {
     static std::uint16_t Code(int index);          // index 0..9
     static int IndexOf(qint64 code);               // -1 when not a code of the table
     static int TextNumber(int index);              // message number of its name; 0 for index 0
+    static const char* CommandName(int index);     // its name on kvpx's command line ("off" for 0)
+    static int IndexOfCommandName(const QString& name);   // -1 when none has that name
 };
 
 // One image of the show: the bare name of its file in the working folder and two bytes carried

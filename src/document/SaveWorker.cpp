@@ -21,15 +21,6 @@ bool Fail(SaveWorkerOutcome& outcome, SaveResult result, int message)
     return false;
 }
 
-int BringBackFailureMessage(int errnoValue, const QString& path)
-{
-    switch (SystemErrorNumber(errnoValue, path)) {
-    case ErrorWriteProtect: return Msg::WriteProtected;
-    case ErrorDiskFull: return Msg::DiskFull;
-    default: return Msg::FolderNotCreated;
-    }
-}
-
 } // namespace
 
 QStringList SaveWorkingNames(const Presentation& presentation, const QString& name)
@@ -57,7 +48,7 @@ bool SaveWorker(const Presentation& presentation, const SaveWork& work, SaveWork
         const QString from = JoinPath(work.workFolder, fileName);
         const QString to = JoinPath(work.workingFolder, fileName);
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            return Fail(outcome, SaveResult::Fatal, BringBackFailureMessage(errno, to));
+            return Fail(outcome, SaveResult::Fatal, WriteFailureMessage(errno, to, Msg::FolderNotCreated));
     }
     return StoreInFolder(presentation, work, outcome, report);
 }

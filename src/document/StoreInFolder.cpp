@@ -1,6 +1,7 @@
 #include "document/StoreInFolder.h"
 
 #include "app/FolderLock.h"
+#include "app/InputFile.h"
 #include "app/MessageNumbers.h"
 #include "app/ReadBack.h"
 #include "app/SafeFileWriter.h"
@@ -54,13 +55,10 @@ bool SyncMedium(const QString& folder)
     return ok;
 }
 
+// A file of the working folder: ours, and never near this size.
 bool ReadWhole(const QString& path, QByteArray* bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return ReadInputFile(path, qint64(1) << 30, bytes) == InputRead::Ok;
 }
 
 // The new files under their temporary names, each beside the name it takes. Unless the store

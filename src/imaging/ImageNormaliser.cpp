@@ -10,6 +10,7 @@
 #include "JpegSegments.h"
 #include "StoredOrientation.h"
 #include "app/MessageNumbers.h"
+#include "app/SystemError.h"
 #include "app/SafeFileWriter.h"
 #include "TempName.h"
 #include "Thumbnail.h"
@@ -41,7 +42,7 @@ ImageFailure ReadFailure(FileRead read)
 
 ImageFailure WriteFailure(int error)
 {
-    return error == ENOSPC || error == EDQUOT ? ImageFailure::NoRoom : ImageFailure::Unknown;
+    return IsNoRoom(error) ? ImageFailure::NoRoom : ImageFailure::Unknown;
 }
 
 // The claim on a working name lasts until the finished file holds the name, or the image is

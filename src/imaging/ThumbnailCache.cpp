@@ -3,6 +3,7 @@
 #include "JpegEncoder.h"
 #include "ThumbnailCacheFile.h"
 #include "ThumbnailImage.h"
+#include "app/InputFile.h"
 #include "app/SafeFileWriter.h"
 
 #include <QDateTime>
@@ -56,9 +57,9 @@ void ThumbnailCache::ReadCacheFileOnce()
     const QString path = CacheFile();
     m_cacheRead = true;
     QList<CachedThumbnail> entries;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > MaxCacheFileSize
-        || !ParseThumbnailCache(file.readAll(), &entries))
+    QByteArray bytes;
+    if (path.isEmpty() || ReadInputFile(path, MaxCacheFileSize, &bytes) != InputRead::Ok
+        || !ParseThumbnailCache(bytes, &entries))
         return;
     // What was made in this run is newer than what the file holds.
     const std::lock_guard lock(m_mutex);

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "app/MessageNumbers.h"
 #include "app/SystemError.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,10 @@ void SystemErrorTest::mapping()
     QFETCH(int, message);
     QCOMPARE(SystemErrorNumber(errnoValue), number);
     QCOMPARE(WriteFailureMessage(errnoValue), message);
+    // Each caller names what failed when the medium is not the reason.
+    QCOMPARE(WriteFailureMessage(errnoValue, QString(), Msg::FolderNotCreated),
+             message == Msg::PresentationNotCreated ? int(Msg::FolderNotCreated) : message);
+    QCOMPARE(IsNoRoom(errnoValue), number == ErrorDiskFull);
 }
 
 KV_TEST_MAIN(SystemErrorTest, QCoreApplication)
