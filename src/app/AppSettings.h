@@ -9,7 +9,7 @@ inline constexpr std::uint8_t HighQualityFormat = 1;
 inline constexpr std::uint8_t StandardFormat = 2;
 
 // The user's settings for the whole run; the field names are the keys of the settings file.
-// Loaded once at start, written once at exit; the options dialog changes a value, the file
+// Loaded once at start, written once at exit; the options dialog changes values, the file
 // dialogs keep the folders chosen in them and the window its size.
 struct AppSettings {
     QString PPTF_DEFAULT_FOLDER;
@@ -20,6 +20,9 @@ struct AppSettings {
     std::uint8_t QUALITY_H = 100;
     std::uint8_t QUALITY_M = 92;
     std::uint8_t QUALITY_L = 92;
+    // 1: slide decks are converted without their hidden slides; 0 (also when absent or bad): with
+    // them, like every other slide.
+    std::uint8_t SKIP_HIDDEN_SLIDES = 0;
     // The main window's size when it was last closed (its size before maximising) and whether it
     // was maximised; 0 x 0 until a window has been closed, and the window then takes its own size.
     std::uint16_t WINDOW_WIDTH = 0;

@@ -71,6 +71,7 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case Msg::DeckNotIntoPresentation:
     case Msg::OnlyOneDeck:
     case Msg::DeckWithoutOffice:
+    case Msg::EverySlideHidden:
         *style = MessageStyles::WarningOk;
         return true;
     case Msg::FolderNotCreated:
@@ -82,6 +83,12 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
         return true;
     case Msg::ReplaceExisting:
         *style = MessageStyles::QuestionYesNo;
+        return true;
+    case Msg::HiddenSlideConverted:
+    case Msg::HiddenSlidesConverted:
+    case Msg::HiddenSlideLeftOut:
+    case Msg::HiddenSlidesLeftOut:
+        *style = MessageStyle{MessageIcon::Information, MessageButtons::Ok};
         return true;
     default:
         return false;

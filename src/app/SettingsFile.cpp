@@ -98,6 +98,7 @@ void ReadSettings(AppSettings& settings)
     settings.QUALITY_H = std::uint8_t(ReadInRange(file, "QUALITY_H", 100, 1, 100));
     settings.QUALITY_M = std::uint8_t(ReadInRange(file, "QUALITY_M", 92, 1, 100));
     settings.QUALITY_L = std::uint8_t(ReadInRange(file, "QUALITY_L", 92, 1, 100));
+    settings.SKIP_HIDDEN_SLIDES = std::uint8_t(ReadInRange(file, "SKIP_HIDDEN_SLIDES", 0, 0, 1));
 
     // Absent until a window was closed; a size no screen has is taken as none.
     settings.WINDOW_WIDTH = std::uint16_t(ReadInRange(file, "WINDOW_WIDTH", 0, 0, MaxWindowSide));
@@ -131,6 +132,7 @@ void SaveSettings(const AppSettings& settings)
     set("QUALITY_H", QString::number(settings.QUALITY_H));
     set("QUALITY_M", QString::number(settings.QUALITY_M));
     set("QUALITY_L", QString::number(settings.QUALITY_L));
+    set("SKIP_HIDDEN_SLIDES", QString::number(settings.SKIP_HIDDEN_SLIDES));
     if (settings.WINDOW_WIDTH > 0 && settings.WINDOW_HEIGHT > 0) {
         set("WINDOW_WIDTH", QString::number(settings.WINDOW_WIDTH));
         set("WINDOW_HEIGHT", QString::number(settings.WINDOW_HEIGHT));

@@ -30,7 +30,8 @@ bool LoadSettings(AppSettings& settings);
 // only read, for a tool that uses the user's settings but must leave them as they are.
 void ReadSettings(AppSettings& settings);
 
-// Writes all eight keys, in order, and then the window's size once a window has had one.
+// Writes all eight keys, in order, then whether hidden slides are left out, and then the window's
+// size once a window has had one.
 // Failures are ignored: there is no one left to tell.
 void SaveSettings(const AppSettings& settings);
 

@@ -69,6 +69,19 @@ void CliCommand::AddQualityOption(const QString& valueName, const QString& descr
     AddOption(QCommandLineOption(QString::fromUtf16(QualityName), description, valueName), false);
 }
 
+void CliCommand::AddSkipHiddenOption()
+{
+    AddOption(QCommandLineOption(QStringLiteral("skip-hidden"),
+                                 QStringLiteral("leave out the slides the deck hides from its show (by\n"
+                                                "default they are converted like the others, whatever\n"
+                                                "the desktop program's options say)")));
+}
+
+bool CliCommand::SkipHidden(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("skip-hidden"));
+}
+
 QString CliCommand::Output(const QCommandLineParser& parser)
 {
     return parser.value(QString::fromUtf16(OutputName));

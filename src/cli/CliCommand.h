@@ -39,6 +39,10 @@ protected:
     static bool Json(const QCommandLineParser& parser);
     static bool HasQuality(const QCommandLineParser& parser);
     static QString Quality(const QCommandLineParser& parser);
+    // --skip-hidden: a deck's hidden slides are left out. Without it they are converted like the
+    // others, whatever the desktop program's options say: a script's result depends on its line.
+    void AddSkipHiddenOption();
+    static bool SkipHidden(const QCommandLineParser& parser);
 
     // Any other option; a required one must be given.
     void AddOption(const QCommandLineOption& option, bool required = false);

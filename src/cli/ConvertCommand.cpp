@@ -25,7 +25,8 @@ QString JsonArray(const QJsonArray& array)
 ConvertCommand::ConvertCommand(const Session& session)
     : CliCommand(QStringLiteral("convert"),
                  QStringLiteral("convert a slide deck (.ppt, .pptx, .odp, .pdf) into slide images and a .plf"),
-                 QStringLiteral("Converts every slide of DECK (.ppt, .pptx, .odp or .pdf) into DIR as PPTConvD-001.jpg onward,\n"
+                 QStringLiteral("Converts every slide of DECK (.ppt, .pptx, .odp or .pdf), hidden ones too unless --skip-hidden,\n"
+                                "into DIR as PPTConvD-001.jpg onward,\n"
                                 "each fitted to 1024 x 768 (768 x 1024 for portrait slides) with its Exif header and thumbnail,\n"
                                 "and writes DIR/<deck's base name>.plf listing them. At most 500 slides are converted.\n"
                                 "A .pdf deck is read directly; the other formats need the office suite."),
@@ -38,8 +39,11 @@ ConvertCommand::ConvertCommand(const Session& session)
                      QStringLiteral("high: slide JPEG quality QUALITY_H, thumbnail 100;\n"
                                     "standard: QUALITY_M, thumbnail 75\n"
                                     "(default: CONV_DEFAULT_FORMAT of the settings, 1 high, 2 standard)"));
+    AddSkipHiddenOption();
     AddJsonOption(QStringLiteral("print one JSON object: {\"slides\": n, \"images\": [file names],\n"
-                                 "\"skipped\": [slide numbers]}"));
+                                 "\"skipped\": [slide numbers], \"hidden\": n, \"hiddenLeftOut\": bool}\n"
+                                 "(slides: those converted or tried; hidden: the deck's hidden\n"
+                                 "slides converted, or left out)"));
     SetNotes(QStringLiteral("Ctrl-C, SIGTERM or a closed terminal stops after the current slide, or ends the office\n"
                             "at once while it reads the deck;\n"
                             "the slides done so far stay in DIR, no .plf is written, and the exit status is 1.\n"
@@ -60,6 +64,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
             return UsageError(err, QStringLiteral("the quality is high or standard"));
         settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     }
+    settings.SKIP_HIDDEN_SLIDES = SkipHidden(parser) ? 1 : 0;
     if (!QDir().mkpath(folder)) {
         err << "kvpx convert: cannot create the folder \"" << folder << "\"\n";
         return ExitRefused;
@@ -115,10 +120,16 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         for (int number : result.skipped)
             skipped.append(number);
         out << "{\"slides\": " << result.slideCount << ", \"images\": " << JsonArray(images)
-            << ", \"skipped\": " << JsonArray(skipped) << "}\n";
+            << ", \"skipped\": " << JsonArray(skipped) << ", \"hidden\": " << result.hiddenSlides
+            << ", \"hiddenLeftOut\": " << (result.hiddenLeftOut ? "true" : "false") << "}\n";
     } else {
         out << QDir(folder).filePath(name + QStringLiteral(".plf")) << ": " << presentation.Count()
-            << " of " << result.slideCount << " slides\n";
+            << " of " << result.slideCount << " slides";
+        if (result.hiddenSlides > 0)
+            out << (result.hiddenLeftOut ? ", " : ", with ") << result.hiddenSlides
+                << (result.hiddenSlides == 1 ? " hidden slide" : " hidden slides")
+                << (result.hiddenLeftOut ? " left out" : "");
+        out << '\n';
     }
     return ExitOk;
 }

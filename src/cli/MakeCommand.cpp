@@ -175,20 +175,21 @@ QString FailureJsonReport(const QJsonArray& skipped, const QStringList& messages
         .arg(Json(QJsonArray::fromStringList(messages)));
 }
 
-QString JsonReport(const QString& plf, const Presentation& presentation, const QJsonArray& skipped)
+QString JsonReport(const QString& plf, const Presentation& presentation, const QJsonArray& skipped, int hidden)
 {
     const SlideShowSettings& s = presentation.Settings();
     QString path = Json(QJsonArray{plf});   // ["..."], escaped as JSON wants
     path = path.mid(1, path.size() - 2);
     // Keys in the documented order, which a JSON object type would not keep.
     return QStringLiteral("{\"presentation\": %1, \"images\": %2, \"skipped\": %3, "
-                          "\"settings\": {\"interval\": %4, \"repeat\": %5, \"effect\": %6}}\n")
+                          "\"settings\": {\"interval\": %4, \"repeat\": %5, \"effect\": %6}, \"hidden\": %7}\n")
         .arg(path)
         .arg(presentation.Count())
         .arg(Json(skipped))
         .arg(s.Interval)
         .arg(s.Repeat)
-        .arg(s.Effect);
+        .arg(s.Effect)
+        .arg(hidden);
 }
 
 } // namespace
@@ -223,6 +224,7 @@ MakeCommand::MakeCommand(const Session& session)
     AddQualityOption(QStringLiteral("high|standard"),
                      QStringLiteral("the slides' quality, as for convert (default: CONV_DEFAULT_FORMAT\n"
                                     "of the settings); images take QUALITY_L"));
+    AddSkipHiddenOption();
     AddOption(QCommandLineOption(QStringLiteral("replace"),
                                  QStringLiteral("replace the presentations already in DIR/N, as the desktop\n"
                                                 "program does after its question: where both fit, the old stays\n"
@@ -230,7 +232,8 @@ MakeCommand::MakeCommand(const Session& session)
                                                 "nothing is touched")));
     AddJsonOption(QStringLiteral("print one JSON object: {\"presentation\": path, \"images\": n,\n"
                                  "\"skipped\": [{\"input\", \"message\"}], \"settings\": {\"interval\",\n"
-                                 "\"repeat\", \"effect\"}} (the values as stored in the .plf); when nothing\n"
+                                 "\"repeat\", \"effect\"}, \"hidden\": n} (the values as stored in the .plf; hidden:\n"
+                                 "the decks' hidden slides taken, or left out with --skip-hidden); when nothing\n"
                                  "is stored: {\"presentation\": null, \"images\": 0, \"skipped\", \"messages\": [texts]}"));
     AddOption(QCommandLineOption(QStringLiteral("name"),
                                  QStringLiteral("the presentation's name N (required)"), QStringLiteral("N")),
@@ -271,6 +274,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
             return UsageError(err, QStringLiteral("the quality is high or standard"));
         userSettings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     }
+    userSettings.SKIP_HIDDEN_SLIDES = SkipHidden(parser) ? 1 : 0;
     const QStringList inputs = parser.positionalArguments();
     for (const QString& input : inputs) {
         if (!QFileInfo(input).isFile() || ::access(QFile::encodeName(input).constData(), R_OK) != 0) {
@@ -376,10 +380,14 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
 
     const QString plf = base + QStringLiteral(".plf");
     if (Json(parser))
-        out << JsonReport(plf, presentation, skipped);
+        out << JsonReport(plf, presentation, skipped, result.hiddenSlides);
     else
         out << plf << ": " << presentation.Count() << (presentation.Count() == 1 ? " image" : " images")
             << (skipped.isEmpty() ? QString() : QStringLiteral(", %1 skipped (see the messages)").arg(result.shortInputs.size()))
+            << (result.hiddenSlides <= 0 ? QString()
+                : QStringLiteral(", %1 hidden %2 %3").arg(result.hiddenSlides)
+                      .arg(result.hiddenSlides == 1 ? QStringLiteral("slide") : QStringLiteral("slides"),
+                           SkipHidden(parser) ? QStringLiteral("left out") : QStringLiteral("taken")))
             << '\n';
     return ExitOk;
 }

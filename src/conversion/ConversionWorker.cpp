@@ -126,6 +126,31 @@ void ReportNoSlides(const QString& sourcePath, const JobReport& report, Conversi
     report.Total(0);
 }
 
+// How many hidden slides the conversion took or left: from the deck's own list where it has one;
+// else, when they were left out, the office's own count of the slides it made tells.
+int CountHidden(const DeckFacts& deck, bool leftOut, int lastSlide, int pagesMade)
+{
+    if (deck.hiddenKnown) {
+        if (leftOut)
+            return int(deck.hiddenSlides.size());
+        return int(std::count_if(deck.hiddenSlides.cbegin(), deck.hiddenSlides.cend(),
+                                 [lastSlide](int number) { return number <= lastSlide; }));
+    }
+    return leftOut && deck.slideCount > pagesMade ? deck.slideCount - pagesMade : 0;
+}
+
+void ReportHidden(const QString& sourcePath, const ConversionResult& outcome)
+{
+    if (outcome.hiddenSlides <= 0)
+        return;
+    const QString file = QFileInfo(sourcePath).fileName();
+    if (outcome.hiddenSlides == 1)
+        ShowJobMessage({outcome.hiddenLeftOut ? Msg::HiddenSlideLeftOut : Msg::HiddenSlideConverted, {file}});
+    else
+        ShowJobMessage({outcome.hiddenLeftOut ? Msg::HiddenSlidesLeftOut : Msg::HiddenSlidesConverted,
+                        {file, outcome.hiddenSlides}});
+}
+
 // Why the office could not make the deck's slides, told to the user.
 void ReportOfficeFailure(OfficeStatus status)
 {
@@ -164,9 +189,10 @@ void ReportOfficeFailure(OfficeStatus status)
 
 ConversionSettings ConversionSettingsFor(const AppSettings& settings)
 {
+    const bool leaveOutHidden = settings.SKIP_HIDDEN_SLIDES == 1;
     if (settings.CONV_DEFAULT_FORMAT == HighQualityFormat)
-        return {100, settings.QUALITY_H, MaxImageFileSize};
-    return {75, settings.QUALITY_M, MaxImageFileSize};
+        return {100, settings.QUALITY_H, MaxImageFileSize, leaveOutHidden};
+    return {75, settings.QUALITY_M, MaxImageFileSize, leaveOutHidden};
 }
 
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
@@ -188,8 +214,18 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         ReportNoSlides(sourcePath, report, outcome);
         return true;
     }
+    // The office would make no page at all of a deck whose every slide is hidden.
+    if (settings.leaveOutHidden && deck.hiddenKnown && deck.slideCount > 0
+        && deck.hiddenSlides.size() >= deck.slideCount) {
+        ShowJobMessage(JobMessage{Msg::EverySlideHidden, {QFileInfo(sourcePath).fileName()}});
+        outcome.noSlides = true;
+        report.Total(0);
+        return true;
+    }
 
     engine.ExpectSlides(deck.slideCount);
+    if (settings.leaveOutHidden)
+        engine.LeaveOutHidden(deck.hiddenSlides, deck.hiddenKnown);
     const OfficeStatus opened = engine.Open(sourcePath, status);
     if (opened == OfficeStatus::Cancelled) {
         // Cancelled while the office was still reading the deck: nothing was done, and that
@@ -308,6 +344,12 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     // A deck made in parts may have shown that it holds fewer slides than it said.
     outcome.slideCount = std::min(outcome.slideCount, std::max(engine.SlideCount(), 0));
     engine.Close();
+    if (!outcome.cancelled) {
+        outcome.hiddenLeftOut = settings.leaveOutHidden;
+        outcome.hiddenSlides = CountHidden(deck, settings.leaveOutHidden, std::min(outcome.slideCount, MaxImages),
+                                           outcome.slideCount);
+        ReportHidden(sourcePath, outcome);
+    }
     // A deck whose slides all come out empty was most likely misread (a damaged file the office
     // takes without complaint): the user should look before it goes onto the stick. Unless the
     // deck itself says its slides are plain fills: then the images are right.

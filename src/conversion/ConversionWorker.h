@@ -17,14 +17,18 @@ struct ConversionSettings {
     int thumbnailQuality = 75;
     int slideQuality = 92;
     qint64 maxImageFileSize = MaxImageFileSize;
+    bool leaveOutHidden = false;   // hidden slides are converted unless the user leaves them out
 };
 
 // High quality (CONV_DEFAULT_FORMAT 1): thumbnail 100 and QUALITY_H; otherwise 75 and QUALITY_M.
+// Hidden slides are left out when SKIP_HIDDEN_SLIDES is 1.
 ConversionSettings ConversionSettingsFor(const AppSettings& settings);
 
 // What a conversion did, for callers that report it (the command-line tool).
 struct ConversionResult {
-    int slideCount = 0;        // slides in the deck
+    int slideCount = 0;        // slides in the deck (those shown, when hidden ones are left out)
+    int hiddenSlides = 0;      // hidden slides converted, or left out, as far as that is known
+    bool hiddenLeftOut = false;
     QList<int> skipped;        // slide numbers that were reached but not added
     bool cancelled = false;    // the user stopped it
     bool noSlides = false;     // the deck holds no slide: nothing was converted, and the user was told
@@ -33,7 +37,10 @@ struct ConversionResult {
 // Converts the deck into folder: "PPTConvD-001.jpg" onward, one per slide, each with our Exif
 // header and thumbnail, appended to presentation in slide order. Reports the slide count once
 // and a step after each slide; stops after the current slide once cancelling is requested.
-// A deck without slides is said so (1200, naming the file) and converts nothing: noSlides.
+// A deck without slides is said so (1200, naming the file) and converts nothing: noSlides; so is
+// a deck whose slides are all hidden when hidden slides are left out (1184). After a conversion
+// that was not cancelled, a deck with hidden slides is told how many were converted (1180, 1181)
+// or left out (1182, 1183); a deck without any is told nothing.
 // Returns false, after its message, only when the deck could not be opened at all (103, 117,
 // 188, 1000, 1121 to 1124); every other ending keeps the slides done so far and returns true.
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,

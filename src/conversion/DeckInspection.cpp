@@ -3,6 +3,7 @@
 #include "CompoundFile.h"
 #include "PdfSlides.h"
 #include "PptDocument.h"
+#include "SlideVisibility.h"
 #include "ZipArchive.h"
 #include "app/InputFile.h"
 
@@ -13,6 +14,33 @@ namespace {
 
 // An open-document presentation's content is a few MiB at most; more is not read.
 constexpr qint64 MaxPartSize = 64 * 1024 * 1024;
+// All the slide parts of a package are read at most up to this much in total, for their
+// visibility; a package that inflates beyond it does not tell which slides are hidden.
+constexpr qint64 MaxSlidePartsSize = 64 * 1024 * 1024;
+
+// Which slides of the list are hidden: each slide part, found through the presentation's
+// relationships, says so itself.
+void ReadHiddenSlides(const ZipArchive& package, const QStringList& slideList, DeckFacts& facts)
+{
+    const std::optional<QByteArray> rels = package.Read(QStringLiteral("ppt/_rels/presentation.xml.rels"), MaxPartSize);
+    const std::optional<QHash<QString, QString>> targets = rels ? ReadRelationships(*rels) : std::nullopt;
+    if (!targets)
+        return;
+    qint64 budget = MaxSlidePartsSize;
+    QList<int> hidden;
+    for (int i = 0; i < slideList.size(); ++i) {
+        const QString part = ResolvePartTarget(QStringLiteral("ppt"), targets->value(slideList.at(i)));
+        const std::optional<QByteArray> slide = part.isEmpty() ? std::nullopt : package.Read(part, budget);
+        const std::optional<bool> isHidden = slide ? PptxSlideHidden(*slide) : std::nullopt;
+        if (!isHidden)
+            return;
+        budget -= slide->size();
+        if (*isHidden)
+            hidden.append(i + 1);
+    }
+    facts.hiddenSlides = hidden;
+    facts.hiddenKnown = true;
+}
 
 DeckFacts FromCompoundFile(const CompoundFile& file)
 {
@@ -30,6 +58,8 @@ DeckFacts FromCompoundFile(const CompoundFile& file)
     const PptFacts ppt = ReadPptFacts(*document, *user);
     facts.passwordProtected = ppt.encrypted;
     facts.slideCount = ppt.slideCount;
+    facts.hiddenSlides = ppt.hiddenSlides;
+    facts.hiddenKnown = ppt.hiddenKnown;
     return facts;
 }
 
@@ -41,8 +71,11 @@ DeckFacts FromPackage(const ZipArchive& package)
         // The presentation's slide list, as the office reads it: the first list of slide ids
         // (sections in the extensions list the same slides again, further on).
         const std::optional<QByteArray> presentation = package.Read(QStringLiteral("ppt/presentation.xml"), MaxPartSize);
-        if (presentation)
-            facts.slideCount = CountSlideList(*presentation);
+        const std::optional<QStringList> slides = presentation ? ReadSlideList(*presentation) : std::nullopt;
+        if (slides) {
+            facts.slideCount = int(slides->size());
+            ReadHiddenSlides(package, *slides, facts);
+        }
         return facts;
     }
     if (names.contains(QStringLiteral("content.xml"))) {
@@ -52,8 +85,15 @@ DeckFacts FromPackage(const ZipArchive& package)
             return facts;
         }
         const std::optional<QByteArray> content = package.Read(QStringLiteral("content.xml"), MaxPartSize);
-        if (content)
+        if (content) {
             facts.slideCount = CountPresentationPages(*content);
+            const std::optional<QList<int>> hidden
+                = facts.slideCount >= 0 ? HiddenPresentationPages(*content) : std::nullopt;
+            if (hidden) {
+                facts.hiddenSlides = *hidden;
+                facts.hiddenKnown = true;
+            }
+        }
     }
     return facts;
 }
@@ -78,21 +118,28 @@ bool Is(const QXmlStreamReader& xml, QLatin1String namespaceUri, QLatin1String n
 // attribute, in the slide's own text) is no tag.
 int CountSlideList(QByteArrayView presentationXml)
 {
+    const std::optional<QStringList> slides = ReadSlideList(presentationXml);
+    return slides ? int(slides->size()) : -1;
+}
+
+std::optional<QStringList> ReadSlideList(QByteArrayView presentationXml)
+{
     static constexpr QLatin1String main("http://schemas.openxmlformats.org/presentationml/2006/main");
+    static constexpr QLatin1String relationships("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
     QXmlStreamReader xml(QByteArray::fromRawData(presentationXml.data(), presentationXml.size()));
     int depth = 0;
     int listDepth = -1;
-    int slides = 0;
+    QStringList slides;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 1 && !Is(xml, main, QLatin1String("presentation")))
-                return -1;
+                return std::nullopt;
             if (listDepth < 0 && depth == 2 && Is(xml, main, QLatin1String("sldIdLst")))
                 listDepth = depth;
             else if (listDepth > 0 && depth == listDepth + 1 && Is(xml, main, QLatin1String("sldId")))
-                ++slides;
+                slides.append(xml.attributes().value(relationships, QLatin1String("id")).toString());
         } else if (token == QXmlStreamReader::EndElement) {
             // The first list is the presentation's; sections in the extensions list name the
             // same slides again, further on.
@@ -102,7 +149,9 @@ int CountSlideList(QByteArrayView presentationXml)
         }
     }
     // No list at all is a presentation without slides; a damaged part tells nothing.
-    return xml.hasError() ? -1 : (listDepth < 0 && depth == 0 ? 0 : -1);
+    if (xml.hasError() || listDepth >= 0 || depth != 0)
+        return std::nullopt;
+    return slides;
 }
 
 int CountPresentationPages(QByteArrayView contentXml)

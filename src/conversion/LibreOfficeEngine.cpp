@@ -29,12 +29,13 @@ namespace {
 
 const QString kFallbackProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 
-// Hidden slides are slides of the deck too: the projector shows what the user converts. A range
-// of pages counts them as well.
-QString PdfFilter(const SlideRange& range)
+// Hidden slides are slides of the deck too, unless the user leaves them out. A range of pages is
+// in slide numbers, hidden slides counted either way.
+QString PdfFilter(const SlideRange& range, bool exportHidden)
 {
     QString filter = QStringLiteral(
-        "pdf:impress_pdf_Export:{\"ExportHiddenSlides\":{\"type\":\"boolean\",\"value\":\"true\"}");
+        "pdf:impress_pdf_Export:{\"ExportHiddenSlides\":{\"type\":\"boolean\",\"value\":\"%1\"}")
+        .arg(exportHidden ? QStringLiteral("true") : QStringLiteral("false"));
     if (range.first > 1 || !range.ToTheEnd())
         filter += QStringLiteral(",\"PageRange\":{\"type\":\"string\",\"value\":\"%1\"}").arg(range.PageRange());
     return filter + QLatin1Char('}');
@@ -176,11 +177,15 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         // The office makes one blank page of an empty file; there is nothing to convert.
         if (deck.size() == 0)
             return OfficeStatus::Refused;
-        const int offices = m_officeCount > 0 ? (m_expectedSlides > MaxSlidesForOneOffice ? m_officeCount : 1)
-                                              : OfficesForThisMachine(m_expectedSlides);
-        const QList<SlideRange> ranges = SplitIntoRanges(m_expectedSlides, offices);
+        // The pages the deck makes: its slides, less the hidden ones left out. Where those are
+        // not known, one office exports the whole deck and its PDF tells.
+        const QList<int> leftOut = m_exportHidden ? QList<int>() : m_hidden;
+        const int pages = m_expectedSlides < 0 || !m_hiddenKnown ? -1 : m_expectedSlides - int(leftOut.size());
+        const int offices = m_officeCount > 0 ? (pages > MaxSlidesForOneOffice ? m_officeCount : 1)
+                                              : OfficesForThisMachine(pages);
+        const QList<SlideRange> ranges = SplitIntoRanges(m_expectedSlides, offices, leftOut);
         if (ranges.size() > 1)
-            return OpenSplit(deckPath, ranges, status);
+            return OpenSplit(deckPath, ranges, pages, status);
         const OfficeStatus converted = ConvertToPdf(deckPath, SlideRange{}, status, nullptr, &pdf);
         if (converted != OfficeStatus::Ok)
             return converted;
@@ -189,12 +194,20 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
     return m_slides.Load(pdf, creator) ? OfficeStatus::Ok : OfficeStatus::Refused;
 }
 
-OfficeStatus LibreOfficeEngine::OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges,
+void LibreOfficeEngine::LeaveOutHidden(const QList<int>& hidden, bool known)
+{
+    m_exportHidden = false;
+    m_hidden = hidden;
+    m_hiddenKnown = known;
+}
+
+OfficeStatus LibreOfficeEngine::OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, int expectedPages,
                                          const WorkerStatusFlag& status)
 {
     if (!IsInstalled())
         return OfficeStatus::NotInstalled;
-    m_split = std::make_unique<SplitExport>(ranges, m_expectedSlides, kPresentationCreator);
+    m_split = std::make_unique<SplitExport>(ranges, expectedPages, m_exportHidden ? QList<int>() : m_hidden,
+                                            kPresentationCreator);
     // The ranges read the caller's status: it outlives them, as Close ends them.
     m_split->Start([this, deckPath, &status](const SlideRange& range, const WorkerStatusFlag& stop, QByteArray* pdf) {
         return ConvertToPdf(deckPath, range, status, &stop, pdf);
@@ -244,7 +257,7 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
     const QStringList arguments = {
         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
         OfficeProfile::InstallationArgument(profile),
-        QStringLiteral("--convert-to"), PdfFilter(range),
+        QStringLiteral("--convert-to"), PdfFilter(range, m_exportHidden),
         QStringLiteral("--outdir"), job.FilePath(QStringLiteral("out")),
         input,
     };

@@ -30,6 +30,7 @@ public:
     // profile of the pool, at once.
     void WarmUp(const WorkerStatusFlag& status) override;
     void ExpectSlides(int count) override { m_expectedSlides = count; }
+    void LeaveOutHidden(const QList<int>& hidden, bool known) override;
     OfficeStatus Open(const QString& deckPath, const WorkerStatusFlag& status) override;
     OfficeStatus WaitForSlide(int number) const override;
     bool IsSlideMade(int number) const override;
@@ -60,7 +61,8 @@ private:
     // reason to end the office at once, besides status.
     OfficeStatus ConvertToPdf(const QString& deckPath, const SlideRange& range, const WorkerStatusFlag& status,
                               const WorkerStatusFlag* stop, QByteArray* pdf);
-    OfficeStatus OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, const WorkerStatusFlag& status);
+    OfficeStatus OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, int expectedPages,
+                           const WorkerStatusFlag& status);
 
     QString m_program;
     QString m_profileFolder;
@@ -68,6 +70,9 @@ private:
     OfficeSandbox m_sandbox = OfficeSandbox::Default();
     int m_officeCount = 0;
     int m_expectedSlides = -1;
+    bool m_exportHidden = true;
+    QList<int> m_hidden;        // when !m_exportHidden: the slides left out, as the deck tells
+    bool m_hiddenKnown = true;
     PdfSlides m_slides;
     std::unique_ptr<SplitExport> m_split;
 };

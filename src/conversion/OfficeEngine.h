@@ -3,6 +3,7 @@
 #include "app/Job.h"
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -42,6 +43,11 @@ public:
     // The number of slides the deck's own bytes tell (-1: unknown), before Open: a deck of many
     // slides may then be made in parts, side by side.
     virtual void ExpectSlides(int count) { (void)count; }
+    // Before Open: leave the deck's hidden slides out (they are made like any other unless this is
+    // called). hidden: the hidden slides the deck's own bytes name, when known; when not, the
+    // office finds them itself, with one office for the whole deck. The slide calls then number
+    // the slides made, and SlideCount counts them.
+    virtual void LeaveOutHidden(const QList<int>& hidden, bool known) { (void)hidden; (void)known; }
     // Makes the deck's slides ready. Cancelling through status ends the office at once, also
     // while later parts are still made after Open (status must outlive them: until Close).
     // Nothing of the office keeps running after a failed Open, nor after Close.

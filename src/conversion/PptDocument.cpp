@@ -10,6 +10,11 @@ namespace {
 constexpr quint16 DocumentContainer = 0x03E8;
 constexpr quint16 SlideListWithText = 0x0FF0;
 constexpr quint16 SlidePersistAtom = 0x03F3;
+constexpr quint16 SlideContainer = 0x03EE;
+constexpr quint16 SlideShowSlideInfoAtom = 0x03F9;
+// The slide show's flags of a slide: hidden from the show.
+constexpr qsizetype ShowFlagsOffset = 10;
+constexpr quint16 HiddenFlag = 0x0004;
 constexpr quint16 UserEditAtom = 0x0FF5;
 constexpr quint16 PersistDirectoryAtom = 0x1772;
 constexpr quint16 CurrentUserAtom = 0x0FF6;
@@ -21,6 +26,8 @@ constexpr int HeaderSize = 8;
 constexpr quint32 PlainUserEditSize = 0x1C;
 // Saves are appended: the edit chain of a real document is short, a looping one is not.
 constexpr int MaxEdits = 4096;
+// Slides beyond what anyone converts are not looked up one by one for their show settings.
+constexpr int MaxSlidesLookedUp = 2000;
 
 struct Record {
     quint16 instance = 0;
@@ -49,9 +56,9 @@ quint32 U32At(const QByteArray& bytes, qsizetype offset)
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
 }
 
-// The slides listed by the document container: the SlidePersistAtoms of its first slide list
-// (instance 0; the others list masters and notes). None listed is a deck without slides.
-std::optional<int> CountSlides(const QByteArray& bytes, const Record& document)
+// The slides listed by the document container: the persist ids of the SlidePersistAtoms of its
+// first slide list (instance 0; the others list masters and notes). None is a deck without slides.
+std::optional<QList<quint32>> ListSlides(const QByteArray& bytes, const Record& document)
 {
     const qint64 end = document.body + document.length;
     for (qint64 at = document.body; at < end;) {
@@ -59,20 +66,21 @@ std::optional<int> CountSlides(const QByteArray& bytes, const Record& document)
         if (!child || child->body + child->length > end)
             return std::nullopt;
         if (child->type == SlideListWithText && child->instance == 0) {
-            int slides = 0;
+            QList<quint32> slides;
             const qint64 listEnd = child->body + child->length;
             for (qint64 in = child->body; in < listEnd;) {
                 const std::optional<Record> item = RecordAt(bytes, in);
                 if (!item || item->body + item->length > listEnd)
                     return std::nullopt;
-                slides += item->type == SlidePersistAtom;
+                if (item->type == SlidePersistAtom)
+                    slides.append(item->length >= 4 ? U32At(bytes, item->body) : 0);
                 in = item->body + item->length;
             }
             return slides;
         }
         at = child->body + child->length;
     }
-    return 0;
+    return QList<quint32>();
 }
 
 // Where the object of a persist id is, through the persist directories of the edit chain from
@@ -115,6 +123,42 @@ std::optional<Record> PersistRecord(const QByteArray& bytes, const Record& edit,
     return record && record->type == type ? record : std::nullopt;
 }
 
+// Whether the slide container says the slide is hidden from the show; nothing when it cannot be
+// read. A slide without show settings is shown.
+std::optional<bool> SlideHidden(const QByteArray& bytes, const Record& slide)
+{
+    const qint64 end = slide.body + slide.length;
+    for (qint64 at = slide.body; at < end;) {
+        const std::optional<Record> child = RecordAt(bytes, at);
+        if (!child || child->body + child->length > end)
+            return std::nullopt;
+        if (child->type == SlideShowSlideInfoAtom) {
+            if (child->length < ShowFlagsOffset + 2)
+                return std::nullopt;
+            return (qFromLittleEndian<quint16>(bytes.constData() + child->body + ShowFlagsOffset) & HiddenFlag) != 0;
+        }
+        at = child->body + child->length;
+    }
+    return false;
+}
+
+// The hidden slides among slides (persist ids), through the current edit's persist directory.
+std::optional<QList<int>> HiddenSlides(const QByteArray& bytes, const Record& edit, const QList<quint32>& slides)
+{
+    if (slides.size() > MaxSlidesLookedUp)
+        return std::nullopt;
+    QList<int> hidden;
+    for (int i = 0; i < slides.size(); ++i) {
+        const std::optional<Record> slide = PersistRecord(bytes, edit, slides.at(i), SlideContainer);
+        const std::optional<bool> isHidden = slide ? SlideHidden(bytes, *slide) : std::nullopt;
+        if (!isHidden)
+            return std::nullopt;
+        if (*isHidden)
+            hidden.append(i + 1);
+    }
+    return hidden;
+}
+
 // When the edit chain is damaged the office still reads the last document container written.
 std::optional<Record> LastDocument(const QByteArray& bytes)
 {
@@ -136,9 +180,10 @@ PptFacts ReadPptFacts(const QByteArray& documentStream, const QByteArray& curren
 {
     PptFacts facts;
     std::optional<Record> document;
+    std::optional<Record> edit;
     const std::optional<Record> user = RecordAt(currentUser, 0);
     if (user && user->type == CurrentUserAtom && user->length >= 12) {
-        const std::optional<Record> edit = RecordAt(documentStream, U32At(currentUser, user->body + 8));
+        edit = RecordAt(documentStream, U32At(currentUser, user->body + 8));
         if (edit && edit->type == UserEditAtom && edit->length >= PlainUserEditSize) {
             // An encrypted document's current edit names its encryption session; its records
             // cannot be read without the password.
@@ -148,13 +193,24 @@ PptFacts ReadPptFacts(const QByteArray& documentStream, const QByteArray& curren
                 return facts;
             }
             document = PersistRecord(documentStream, *edit, U32At(documentStream, edit->body + 16), DocumentContainer);
+        } else {
+            edit.reset();
         }
     }
-    if (!document)
+    if (!document) {
         document = LastDocument(documentStream);
+        // The slides of a document found without its edit chain cannot be looked up.
+        edit.reset();
+    }
     if (document) {
-        if (const std::optional<int> slides = CountSlides(documentStream, *document))
-            facts.slideCount = *slides;
+        if (const std::optional<QList<quint32>> slides = ListSlides(documentStream, *document)) {
+            facts.slideCount = int(slides->size());
+            if (const std::optional<QList<int>> hidden
+                = edit ? HiddenSlides(documentStream, *edit, *slides) : std::nullopt) {
+                facts.hiddenSlides = *hidden;
+                facts.hiddenKnown = true;
+            }
+        }
     }
     return facts;
 }

@@ -67,3 +67,46 @@ QList<SlideRange> SplitIntoRanges(int slideCount, int offices)
     }
     return ranges;
 }
+
+QList<SlideRange> SplitIntoRanges(int slideCount, int offices, const QList<int>& leftOut)
+{
+    QList<int> shown;
+    for (int number = 1, next = 0; number <= slideCount; ++number) {
+        while (next < leftOut.size() && leftOut.at(next) < number)
+            ++next;
+        if (next >= leftOut.size() || leftOut.at(next) != number)
+            shown.append(number);
+    }
+    const QList<SlideRange> pages = SplitIntoRanges(int(shown.size()), offices);
+    if (pages.size() <= 1)
+        return {SlideRange{1, 0}};
+    // Each range starts at its first page's slide and runs to the next one's: the slides left
+    // out between them go with the range before, where they make nothing.
+    QList<SlideRange> ranges;
+    for (int i = 0; i < pages.size(); ++i) {
+        const int first = i == 0 ? 1 : shown.at(pages.at(i).first - 1);
+        const int last = i + 1 < pages.size() ? shown.at(pages.at(i + 1).first - 1) - 1 : 0;
+        ranges.append(SlideRange{first, last});
+    }
+    return ranges;
+}
+
+namespace {
+
+int LeftOutBetween(const QList<int>& leftOut, int first, int last)
+{
+    return int(std::count_if(leftOut.cbegin(), leftOut.cend(),
+                             [first, last](int number) { return number >= first && number <= last; }));
+}
+
+} // namespace
+
+int PagesOf(const SlideRange& range, const QList<int>& leftOut)
+{
+    return range.ToTheEnd() ? 0 : range.Length() - LeftOutBetween(leftOut, range.first, range.last);
+}
+
+int FirstPageOf(const SlideRange& range, const QList<int>& leftOut)
+{
+    return range.first - LeftOutBetween(leftOut, 1, range.first - 1);
+}

@@ -5,7 +5,8 @@
 
 // A run of slides one office exports: first to last, 1-based; last 0 means "to the end of the
 // deck", so the last range takes whatever the deck holds beyond the count it was planned with.
-// Hidden slides count like any other: the office numbers its pages by slide, hidden or not.
+// The numbers are the deck's slide numbers, hidden slides counted, also when the export leaves
+// hidden slides out: the office then makes a page for each slide of the range that is shown.
 struct SlideRange {
     int first = 1;
     int last = 0;
@@ -37,3 +38,13 @@ int OfficesForThisMachine(int slideCount);
 // cores stay busy: the first range is the shortest, so its slides are drawn while the others
 // are still being exported. One office gets one range covering the whole deck.
 QList<SlideRange> SplitIntoRanges(int slideCount, int offices);
+
+// The same for an export that leaves the slides leftOut out (ascending slide numbers): the pages
+// made are shared as above, and every range holds at least one slide that becomes a page (an
+// office given only left-out slides makes no PDF at all).
+QList<SlideRange> SplitIntoRanges(int slideCount, int offices, const QList<int>& leftOut);
+
+// The pages range makes when leftOut is left out (0 for a range to the end), and the number of
+// its first page among all the pages made.
+int PagesOf(const SlideRange& range, const QList<int>& leftOut);
+int FirstPageOf(const SlideRange& range, const QList<int>& leftOut);

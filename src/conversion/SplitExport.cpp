@@ -1,12 +1,15 @@
 #include "SplitExport.h"
 
-SplitExport::SplitExport(QList<SlideRange> ranges, int expectedCount, QString requiredCreator)
+SplitExport::SplitExport(QList<SlideRange> ranges, int expectedCount, const QList<int>& leftOut,
+                         QString requiredCreator)
     : m_creator(std::move(requiredCreator))
     , m_count(expectedCount)
 {
     for (const SlideRange& range : ranges) {
         auto part = std::make_unique<Part>();
         part->range = range;
+        part->firstPage = FirstPageOf(range, leftOut);
+        part->pages = PagesOf(range, leftOut);
         m_parts.push_back(std::move(part));
     }
     m_usedParts = int(m_parts.size());
@@ -100,10 +103,10 @@ void SplitExport::Settle()
             return;
         }
         const int pages = part.slides.PageCount();
-        const int planned = part.range.Length();
+        const int planned = part.pages;
         if (part.range.ToTheEnd() || pages < planned) {
             // The deck ends in this range.
-            m_count = part.range.first - 1 + pages;
+            m_count = part.firstPage - 1 + pages;
             m_endFound = true;
             ++m_settled;
             m_usedParts = m_settled;
@@ -132,7 +135,7 @@ void SplitExport::Settle()
 int SplitExport::PartOf(int number) const
 {
     for (int i = m_usedParts - 1; i >= 0; --i) {
-        if (number >= m_parts.at(i)->range.first)
+        if (number >= m_parts.at(i)->firstPage)
             return i;
     }
     return 0;
@@ -177,11 +180,11 @@ const SplitExport::Part* SplitExport::MadePart(int number) const
 QSizeF SplitExport::SlideSize(int number) const
 {
     const Part* part = MadePart(number);
-    return part ? part->slides.PageSize(number - part->range.first + 1) : QSizeF();
+    return part ? part->slides.PageSize(number - part->firstPage + 1) : QSizeF();
 }
 
 QImage SplitExport::Render(int number, const QSize& size) const
 {
     const Part* part = MadePart(number);
-    return part ? part->slides.Render(number - part->range.first + 1, size) : QImage();
+    return part ? part->slides.Render(number - part->firstPage + 1, size) : QImage();
 }

@@ -35,8 +35,10 @@ public:
     using ExportRange = std::function<OfficeStatus(const SlideRange& range, const WorkerStatusFlag& stop, QByteArray* pdf)>;
 
     // ranges: in slide order, the last one running to the end of the deck; expectedCount: the
-    // slides counted in the deck; requiredCreator: see PdfSlides::Load.
-    SplitExport(QList<SlideRange> ranges, int expectedCount, QString requiredCreator);
+    // pages the deck's slides should make; leftOut: the slides the export leaves out (hidden
+    // ones, when asked), which make no page; requiredCreator: see PdfSlides::Load.
+    // The slide calls below number the pages made, 1 to the count.
+    SplitExport(QList<SlideRange> ranges, int expectedCount, const QList<int>& leftOut, QString requiredCreator);
     ~SplitExport();
     SplitExport(const SplitExport&) = delete;
     SplitExport& operator=(const SplitExport&) = delete;
@@ -61,6 +63,8 @@ public:
 private:
     struct Part {
         SlideRange range;
+        int firstPage = 1;   // the number of its first page among all those made
+        int pages = 0;       // the pages it is to make; 0 when it runs to the end
         bool done = false;
         bool stoppedByUs = false;   // ended because of another range, not by the user
         OfficeStatus status = OfficeStatus::Ok;

@@ -130,6 +130,7 @@ private:
         const auto engine = MakeOfficeEngine(m_settings.officeEngine);
         const bool opened = ConversionWorker(QFileInfo(m_inputs.at(index)).absoluteFilePath(), folder, *engine, slides,
                                              m_settings.conversion, m_progress.report, m_status, &converted);
+        m_result.hiddenSlides += converted.hiddenSlides;
         if (opened && converted.cancelled)
             m_result.end = End::Cancelled;
         else if (opened && Fits(slides.Count()))

@@ -33,6 +33,7 @@ struct MakeResult {
     enum class End { Made, Failed, Cancelled };
     End end = End::Failed;
     QList<int> shortInputs;   // inputs that gave less than all of themselves, in order
+    int hiddenSlides = 0;     // the decks' hidden slides converted, or left out as the settings ask
 };
 
 // Builds presentation (without images; its settings stay) from inputs in the order given, as the desktop program

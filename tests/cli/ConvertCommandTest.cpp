@@ -3,8 +3,11 @@
 #include "TestEnvironment.h"
 #include "ScriptedOfficeEngine.h"
 #include "SignalWhileOfficeReads.h"
+#include "TestDecks.h"
 #include "TestPdf.h"
+#include "app/MessageFormat.h"
 #include "app/Session.h"
+#include "app/StringTable.h"
 #include "cli/Cli.h"
 #include "imaging/JpegEncoder.h"
 #include "document/PresentationFile.h"
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void jsonReport();
     void refusedDeck();
     void deckWithoutSlidesIsRefused();
+    void hiddenSlides_data();
+    void hiddenSlides();
     void interruptEndsTheOffice_data();
     void interruptEndsTheOffice();
     void qualityFromTheSettings_data();
@@ -158,6 +163,57 @@ void ConvertCommandTest::deckWithoutSlidesIsRefused()
     QVERIFY2(!m_err.contains(QStringLiteral("0 slides")), qPrintable(m_err));
     QVERIFY(m_out.isEmpty());
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void ConvertCommandTest::hiddenSlides_data()
+{
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<int>("images");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("summary");   // the last line without --json
+    QTest::newRow("taken") << false << false << 5 << 1181 << ": 5 of 5 slides, with 2 hidden slides";
+    QTest::newRow("left out") << true << false << 3 << 1183 << ": 3 of 3 slides, 2 hidden slides left out";
+    QTest::newRow("taken, json") << false << true << 5 << 1181 << QString();
+    QTest::newRow("left out, json") << true << true << 3 << 1183 << QString();
+}
+
+void ConvertCommandTest::hiddenSlides()
+{
+    QFETCH(bool, skip);
+    QFETCH(bool, json);
+    QFETCH(int, images);
+    QFETCH(int, message);
+    QFETCH(QString, summary);
+    // The desktop program's choice is to leave them out: the command line alone decides.
+    Session session;
+    session.Settings().SKIP_HIDDEN_SLIDES = 1;
+    session.SetOfficeEngineMaker([] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->slideCount = 5;
+        return engine;
+    });
+    const QString deck = WriteFile(QStringLiteral("talk.pptx"), TestDecks::PptxWithHiddenSlides(5, {2, 4}));
+    const QString folder = m_dir.filePath(QStringLiteral("hidden-%1-%2").arg(skip).arg(json));
+    QStringList args{QStringLiteral("-o"), folder, deck};
+    if (skip)
+        args.prepend(QStringLiteral("--skip-hidden"));
+    if (json)
+        args.prepend(QStringLiteral("--json"));
+    QCOMPARE(Run(args, &session), 0);
+    QStringList names;
+    QVERIFY(ReadEntryNames(QDir(folder).filePath(QStringLiteral("talk.plf")), names));
+    QCOMPARE(names.size(), images);
+    const QString told = FormatMessageText(LoadText(message), {QStringLiteral("talk.pptx"), 2});
+    QVERIFY2(m_err.contains(told), qPrintable(m_err));
+    if (json) {
+        const QJsonObject report = QJsonDocument::fromJson(m_out.toUtf8()).object();
+        QCOMPARE(report.value(QStringLiteral("slides")).toInt(), images);
+        QCOMPARE(report.value(QStringLiteral("hidden")).toInt(), 2);
+        QCOMPARE(report.value(QStringLiteral("hiddenLeftOut")).toBool(), skip);
+    } else {
+        QVERIFY2(m_out.endsWith(summary + QLatin1Char('\n')), qPrintable(m_out));
+    }
 }
 
 void ConvertCommandTest::interruptEndsTheOffice_data()

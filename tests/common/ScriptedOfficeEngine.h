@@ -32,6 +32,11 @@ public:
     OfficeStatus laterParts = OfficeStatus::Ok;
     int trueCount = 0;
     int expectedSlides = -2;   // what the worker told before Open
+    // Whether the worker asked for hidden slides to be left out, and which it named. The slides
+    // named are left out of slideCount, as the office leaves them out of its PDF.
+    bool hiddenLeftOut = false;
+    QList<int> hiddenNamed;
+    bool hiddenKnown = false;
 
     mutable std::atomic<int> exports{0};
     std::atomic<int> opens{0};
@@ -44,6 +49,14 @@ public:
     QString VersionText() override { return version; }
 
     void ExpectSlides(int count) override { expectedSlides = count; }
+    void LeaveOutHidden(const QList<int>& hidden, bool known) override
+    {
+        hiddenLeftOut = true;
+        hiddenNamed = hidden;
+        hiddenKnown = known;
+        if (known)
+            slideCount -= int(hidden.size());
+    }
     OfficeStatus WaitForSlide(int number) const override
     {
         return firstPartEnd == 0 || number <= firstPartEnd ? OfficeStatus::Ok : laterParts;

@@ -196,6 +196,33 @@ inline QByteArray StoredZip(const QList<QPair<QByteArray, QByteArray>>& entries)
     return zip;
 }
 
+// A .pptx whose slides say themselves whether they are hidden, found as the office finds them:
+// through the presentation's slide list and its relationships.
+inline QByteArray PptxWithHiddenSlides(int slides, const QList<int>& hidden)
+{
+    QByteArray list;
+    QByteArray rels;
+    QList<QPair<QByteArray, QByteArray>> parts;
+    for (int i = 1; i <= slides; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        list += "<p:sldId id=\"" + QByteArray::number(255 + i) + "\" r:id=\"rId" + n + "\"/>";
+        // Listed in another order than the parts' names, as real decks do after slides were moved.
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/slide\" Target=\"slides/slide" + QByteArray::number(slides + 1 - i) + ".xml\"/>";
+        parts.append({"ppt/slides/slide" + QByteArray::number(slides + 1 - i) + ".xml",
+                      "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\""
+                      + QByteArray(hidden.contains(i) ? " show=\"0\"" : "") + "><p:cSld><p:spTree/></p:cSld></p:sld>"});
+    }
+    parts.prepend({"ppt/_rels/presentation.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels
+                       + "</Relationships>"});
+    parts.prepend({"ppt/presentation.xml",
+                   "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><p:sldIdLst>"
+                       + list + "</p:sldIdLst></p:presentation>"});
+    return StoredZip(parts);
+}
+
 // A presentation whose content is encrypted with a password: the manifest says so, and without
 // the password the office cannot read it (the bytes are random, as the office would see them).
 inline QByteArray PasswordProtectedPresentation()

@@ -3,6 +3,7 @@
 #include "ui/KVOPONLY.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void texts();
     void choice_data();
     void choice();
+    void hiddenSlidesChoice_data();
+    void hiddenSlidesChoice();
 };
 
 void KVOPONLYTest::texts()
@@ -40,6 +43,7 @@ void KVOPONLYTest::texts()
     QCOMPARE(group->title(), QStringLiteral(" PowerPointファイルの変換 "));
     QCOMPARE(dialog.OkButton()->text(), QStringLiteral("OK"));
     QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("キャンセル"));
+    QCOMPARE(dialog.LeaveOutHiddenBox()->text(), QStringLiteral("非表示スライドを変換しない"));
 }
 
 void KVOPONLYTest::choice_data()
@@ -82,6 +86,46 @@ void KVOPONLYTest::choice()
     QCOMPARE(settings.QUALITY_H, before.QUALITY_H);
     QCOMPARE(settings.QUALITY_M, before.QUALITY_M);
     QCOMPARE(settings.PPTF_DEFAULT_FOLDER, before.PPTF_DEFAULT_FOLDER);
+}
+
+void KVOPONLYTest::hiddenSlidesChoice_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("after");
+    QTest::newRow("taken, left as it is") << 0 << false << true << 0;
+    QTest::newRow("taken, now left out") << 0 << true << true << 1;
+    QTest::newRow("left out, now taken") << 1 << true << true << 0;
+    QTest::newRow("left out, kept") << 1 << false << true << 1;
+    QTest::newRow("taken, changed and cancelled") << 0 << true << false << 0;
+    QTest::newRow("left out, changed and cancelled") << 1 << true << false << 1;
+}
+
+void KVOPONLYTest::hiddenSlidesChoice()
+{
+    QFETCH(int, before);
+    QFETCH(bool, click);
+    QFETCH(bool, ok);
+    QFETCH(int, after);
+    AppSettings settings;
+    settings.SKIP_HIDDEN_SLIDES = std::uint8_t(before);
+    settings.CONV_DEFAULT_FORMAT = 1;
+    KVOPONLY dialog(settings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* box = dialog.LeaveOutHiddenBox();
+    QVERIFY(box->isVisible());
+    // Shown whole, inside the dialog.
+    QVERIFY(dialog.rect().contains(QRect(box->mapTo(&dialog, QPoint(0, 0)), box->size())));
+    QVERIFY(box->width() >= box->sizeHint().width());
+    QCOMPARE(box->isChecked(), before == 1);
+    if (click)
+        ClickMark(box);
+    QTest::mouseClick(ok ? dialog.OkButton() : dialog.CancelButton(), Qt::LeftButton);
+    QCOMPARE(int(settings.SKIP_HIDDEN_SLIDES), after);
+    // The quality choice is a choice of its own.
+    QCOMPARE(int(settings.CONV_DEFAULT_FORMAT), 1);
 }
 
 KV_TEST_MAIN(KVOPONLYTest, QApplication)

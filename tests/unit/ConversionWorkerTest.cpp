@@ -56,6 +56,9 @@ private Q_SLOTS:
     void deckFileToldBeforeTheOffice();
     void blankSlidesAreWarnedAbout_data();
     void blankSlidesAreWarnedAbout();
+    void hiddenSlidesAreTold_data();
+    void hiddenSlidesAreTold();
+    void deckOfHiddenSlidesOnly();
     void presentationPathForDeck_data();
     void presentationPathForDeck();
 
@@ -427,6 +430,90 @@ void ConversionWorkerTest::deckFileToldBeforeTheOffice()
     QCOMPARE(run.result.slideCount, 0);
     QCOMPARE(m_presentation.Count(), 0);
     QVERIFY(FilesInFolder().isEmpty());
+}
+
+void ConversionWorkerTest::hiddenSlidesAreTold_data()
+{
+    QTest::addColumn<QByteArray>("deck");   // empty: a path that tells nothing
+    QTest::addColumn<bool>("leaveOut");
+    QTest::addColumn<int>("slides");        // in the deck, hidden ones too
+    QTest::addColumn<int>("made");
+    QTest::addColumn<int>("message");       // its text, with the deck's name and the count; 0: none
+    QTest::addColumn<int>("hidden");
+    QTest::addColumn<QList<int>>("named");  // the hidden slides the office is told of
+    const QByteArray twoOfFive = TestDecks::PptxWithHiddenSlides(5, {2, 4});
+    const QByteArray oneOfThree = TestDecks::PptxWithHiddenSlides(3, {3});
+    const QByteArray noneHidden = TestDecks::PptxWithHiddenSlides(3, {});
+    QTest::newRow("two hidden, converted") << twoOfFive << false << 5 << 5 << 1181 << 2 << QList<int>{};
+    QTest::newRow("two hidden, left out") << twoOfFive << true << 5 << 3 << 1183 << 2 << QList<int>{2, 4};
+    QTest::newRow("one hidden, converted") << oneOfThree << false << 3 << 3 << 1180 << 1 << QList<int>{};
+    QTest::newRow("one hidden, left out") << oneOfThree << true << 3 << 2 << 1182 << 1 << QList<int>{3};
+    QTest::newRow("none hidden, left out: nothing said") << noneHidden << true << 3 << 3 << 0 << 0 << QList<int>{};
+    QTest::newRow("none hidden: nothing said") << noneHidden << false << 3 << 3 << 0 << 0 << QList<int>{};
+    QTest::newRow("a deck that does not tell: nothing said") << QByteArray() << true << 3 << 3 << 0 << 0
+                                                             << QList<int>{};
+    QTest::newRow("every slide hidden, converted") << TestDecks::PptxWithHiddenSlides(2, {1, 2}) << false << 2 << 2
+                                                   << 1181 << 2 << QList<int>{};
+}
+
+void ConversionWorkerTest::hiddenSlidesAreTold()
+{
+    QFETCH(QByteArray, deck);
+    QFETCH(bool, leaveOut);
+    QFETCH(int, slides);
+    QFETCH(int, made);
+    QFETCH(int, message);
+    QFETCH(int, hidden);
+    QFETCH(QList<int>, named);
+    QString path = QStringLiteral("/decks/talk.ppt");
+    if (!deck.isEmpty()) {
+        path = m_dir->filePath(QStringLiteral("hidden.pptx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
+    }
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    engine.slideCount = slides;
+    ConversionSettings settings;
+    settings.leaveOutHidden = leaveOut;
+    const Run run = Convert(engine, settings, 0, path);
+    QVERIFY(run.ok);
+    QCOMPARE(m_presentation.Count(), made);
+    QCOMPARE(run.result.slideCount, made);
+    QCOMPARE(run.result.hiddenSlides, hidden);
+    QCOMPARE(run.result.hiddenLeftOut, leaveOut);
+    QCOMPARE(engine.hiddenLeftOut, leaveOut);
+    QCOMPARE(engine.hiddenNamed, named);
+    QCOMPARE(engine.hiddenKnown, leaveOut && !deck.isEmpty());
+    if (message == 0) {
+        QCOMPARE(sink.shown().size(), 0);
+        return;
+    }
+    QCOMPARE(sink.shown().size(), 1);
+    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(message), {QStringLiteral("hidden.pptx"), hidden}));
+    QCOMPARE(sink.shown().first().style.icon, MessageIcon::Information);
+}
+
+void ConversionWorkerTest::deckOfHiddenSlidesOnly()
+{
+    // Left out, nothing is left: said so before the office is started, as for a deck without slides.
+    const QString path = m_dir->filePath(QStringLiteral("all-hidden.pptx"));
+    const QByteArray deck = TestDecks::PptxWithHiddenSlides(2, {1, 2});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
+    file.close();
+    TestMessageSink sink;
+    ScriptedOfficeEngine engine;
+    ConversionSettings settings;
+    settings.leaveOutHidden = true;
+    const Run run = Convert(engine, settings, 0, path);
+    QVERIFY(run.ok);
+    QVERIFY(run.result.noSlides);
+    QCOMPARE(engine.opens.load(), 0);
+    QCOMPARE(run.total, 0);
+    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(sink.shown().size(), 1);
+    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1184), {QStringLiteral("all-hidden.pptx")}));
 }
 
 void ConversionWorkerTest::blankSlidesAreWarnedAbout_data()

@@ -1,6 +1,8 @@
+#include "TestDecks.h"
 #include "TestEnvironment.h"
 #include "conversion/CompoundFile.h"
 #include "conversion/DeckInspection.h"
+#include "conversion/SlideVisibility.h"
 #include "conversion/ZipArchive.h"
 
 #include <QFile>
@@ -33,6 +35,10 @@ private Q_SLOTS:
     void oversizedZipMemberIsNotInflated();
     void slideListsAreReadAsXml_data();
     void slideListsAreReadAsXml();
+    void hiddenSlides_data();
+    void hiddenSlides();
+    void relationshipTargets_data();
+    void relationshipTargets();
 };
 
 void DeckInspectionTest::decks_data()
@@ -169,6 +175,111 @@ void DeckInspectionTest::slideListsAreReadAsXml()
     QFETCH(QByteArray, xml);
     QFETCH(int, slides);
     QCOMPARE(pptx ? CountSlideList(xml) : CountPresentationPages(xml), slides);
+}
+
+void DeckInspectionTest::hiddenSlides_data()
+{
+    QTest::addColumn<QByteArray>("deck");
+    QTest::addColumn<int>("slides");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QList<int>>("hidden");
+
+    QTest::newRow("pptx, 2 and 4 of 5 hidden") << TestDecks::PptxWithHiddenSlides(5, {2, 4}) << 5 << true
+                                               << QList<int>{2, 4};
+    QTest::newRow("pptx, none hidden") << TestDecks::PptxWithHiddenSlides(3, {}) << 3 << true << QList<int>{};
+    QTest::newRow("pptx, all hidden") << TestDecks::PptxWithHiddenSlides(2, {1, 2}) << 2 << true << QList<int>{1, 2};
+
+    const QByteArray p = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><p:sldIdLst>"
+                         "<p:sldId id=\"256\" r:id=\"a\"/><p:sldId id=\"257\" r:id=\"b\"/></p:sldIdLst></p:presentation>";
+    auto rels = [](const QByteArray& a, const QByteArray& b) {
+        return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"a\" Target=\"" + a + "\"/><Relationship Id=\"b\" Target=\"" + b + "\"/></Relationships>";
+    };
+    auto slide = [](const QByteArray& attributes) {
+        return "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" " + attributes
+               + "><p:cSld/></p:sld>";
+    };
+    auto pptx = [&](const QByteArray& relations, const QByteArray& one, const QByteArray& two) {
+        return TestDecks::StoredZip({{"ppt/presentation.xml", p}, {"ppt/_rels/presentation.xml.rels", relations},
+                                     {"ppt/slides/one.xml", one}, {"ppt/slides/two.xml", two}});
+    };
+    QTest::newRow("pptx, show=false, absolute target") << pptx(rels("slides/one.xml", "/ppt/slides/two.xml"),
+                                                               slide(""), slide("show=\"false\""))
+                                                        << 2 << true << QList<int>{2};
+    QTest::newRow("pptx, show=1 and a target through ..") << pptx(rels("../ppt/slides/one.xml", "slides/two.xml"),
+                                                                   slide("show=\"1\""), slide("show=\" 0 \""))
+                                                           << 2 << true << QList<int>{2};
+    // A slide that cannot be read leaves the count as it is and the hidden slides unknown.
+    QTest::newRow("pptx, a slide part missing") << pptx(rels("slides/one.xml", "slides/three.xml"),
+                                                        slide("show=\"0\""), slide(""))
+                                                 << 2 << false << QList<int>{};
+    QTest::newRow("pptx, a target outside the package") << pptx(rels("slides/one.xml", "../../two.xml"),
+                                                                slide(""), slide(""))
+                                                         << 2 << false << QList<int>{};
+    QTest::newRow("pptx, a part that is no slide") << pptx(rels("slides/one.xml", "slides/two.xml"), slide(""),
+                                                           "<p:notes xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>")
+                                                    << 2 << false << QList<int>{};
+    QTest::newRow("pptx, relationships missing")
+        << TestDecks::StoredZip({{"ppt/presentation.xml", p}, {"ppt/slides/one.xml", slide("")}})
+        << 2 << false << QList<int>{};
+
+    const QByteArray o = "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                         "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
+                         "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"><office:automatic-styles>"
+                         "<style:style style:name=\"dp1\" style:family=\"drawing-page\"><style:drawing-page-properties/></style:style>"
+                         "<style:style style:name=\"dp2\" style:family=\"drawing-page\"><style:drawing-page-properties "
+                         "presentation:visibility=\"hidden\"/></style:style>"
+                         "<style:style style:name=\"dp3\" style:family=\"paragraph\"><style:drawing-page-properties "
+                         "presentation:visibility=\"hidden\"/></style:style>"
+                         "</office:automatic-styles><office:body><office:presentation>";
+    auto odp = [](const QByteArray& content) {
+        return TestDecks::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                                     {"content.xml", content}});
+    };
+    QTest::newRow("odp, hidden by style and by the page") << odp(o + "<draw:page draw:style-name=\"dp1\"/>"
+                                                                     "<draw:page draw:style-name=\"dp2\"/>"
+                                                                     "<draw:page presentation:visibility=\"hidden\"/>"
+                                                                     "<draw:page/></office:presentation></office:body></office:document-content>")
+                                                          << 4 << true << QList<int>{2, 3};
+    // Only a drawing-page style hides a page; the page's own value comes first.
+    QTest::newRow("odp, another family, and shown over its style")
+        << odp(o + "<draw:page draw:style-name=\"dp3\"/><draw:page draw:style-name=\"dp2\" presentation:visibility=\"visible\"/>"
+                   "</office:presentation></office:body></office:document-content>")
+        << 2 << true << QList<int>{};
+    QTest::newRow("odp, cut short") << odp(o + "<draw:page draw:style-name=\"dp2\"/>") << -1 << false << QList<int>{};
+}
+
+void DeckInspectionTest::hiddenSlides()
+{
+    QFETCH(QByteArray, deck);
+    QFETCH(int, slides);
+    QFETCH(bool, known);
+    QFETCH(QList<int>, hidden);
+    const DeckFacts facts = InspectDeck(deck);
+    QCOMPARE(facts.slideCount, slides);
+    QCOMPARE(facts.hiddenKnown, known);
+    QCOMPARE(facts.hiddenSlides, hidden);
+}
+
+void DeckInspectionTest::relationshipTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("member");
+    QTest::newRow("relative") << "slides/slide1.xml" << "ppt/slides/slide1.xml";
+    QTest::newRow("absolute") << "/ppt/slides/slide1.xml" << "ppt/slides/slide1.xml";
+    QTest::newRow("up and down again") << "../ppt/./slides/slide1.xml" << "ppt/slides/slide1.xml";
+    QTest::newRow("out of the package") << "../../slide1.xml" << "";
+    QTest::newRow("up to the top") << ".." << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void DeckInspectionTest::relationshipTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, member);
+    QCOMPARE(ResolvePartTarget(QStringLiteral("ppt"), target), member);
 }
 
 KV_TEST_MAIN(DeckInspectionTest, QCoreApplication)

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void corrections_data();
     void corrections();
     void correctedValuesAreWrittenBack();
+    void hiddenSlidesChoiceRoundTrip();
     void folders_data();
     void folders();
     void hostileFiles_data();
@@ -92,7 +93,8 @@ void SettingsFileTest::firstRun()
                                 "CONV_DEFAULT_FORMAT=2\n"
                                 "QUALITY_H=100\n"
                                 "QUALITY_M=92\n"
-                                "QUALITY_L=92\n";
+                                "QUALITY_L=92\n"
+                                "SKIP_HIDDEN_SLIDES=0\n";
     QCOMPARE(ReadSettings(), expected);
 }
 
@@ -139,6 +141,13 @@ void SettingsFileTest::corrections_data()
     QTest::newRow("height -5 is none") << QByteArray("WINDOW_HEIGHT=-5") << "WINDOW_HEIGHT" << 0;
     QTest::newRow("maximised 1") << QByteArray("WINDOW_MAXIMISED=1") << "WINDOW_MAXIMISED" << 1;
     QTest::newRow("maximised 2 is not") << QByteArray("WINDOW_MAXIMISED=2") << "WINDOW_MAXIMISED" << 0;
+    // Anything but 1 converts hidden slides, as a file without the key does.
+    QTest::newRow("hidden slides left out") << QByteArray("SKIP_HIDDEN_SLIDES=1") << "SKIP_HIDDEN_SLIDES" << 1;
+    QTest::newRow("hidden slides taken") << QByteArray("SKIP_HIDDEN_SLIDES=0") << "SKIP_HIDDEN_SLIDES" << 0;
+    QTest::newRow("hidden 2 takes them") << QByteArray("SKIP_HIDDEN_SLIDES=2") << "SKIP_HIDDEN_SLIDES" << 0;
+    QTest::newRow("hidden 257 takes them") << QByteArray("SKIP_HIDDEN_SLIDES=257") << "SKIP_HIDDEN_SLIDES" << 0;
+    QTest::newRow("hidden yes takes them") << QByteArray("SKIP_HIDDEN_SLIDES=yes") << "SKIP_HIDDEN_SLIDES" << 0;
+    QTest::newRow("hidden -1 takes them") << QByteArray("SKIP_HIDDEN_SLIDES=-1") << "SKIP_HIDDEN_SLIDES" << 0;
 }
 
 static int Field(const AppSettings& s, const QString& name)
@@ -152,6 +161,7 @@ static int Field(const AppSettings& s, const QString& name)
     if (name == QLatin1String("WINDOW_WIDTH")) return s.WINDOW_WIDTH;
     if (name == QLatin1String("WINDOW_HEIGHT")) return s.WINDOW_HEIGHT;
     if (name == QLatin1String("WINDOW_MAXIMISED")) return s.WINDOW_MAXIMISED;
+    if (name == QLatin1String("SKIP_HIDDEN_SLIDES")) return s.SKIP_HIDDEN_SLIDES;
     return -1;
 }
 
@@ -167,7 +177,8 @@ void SettingsFileTest::corrections()
     // Every other field keeps its default.
     const AppSettings defaults;
     for (const char* other : {"IMAGE_TRANS_SIZE", "BACKUP_DATA", "CONV_DEFAULT_FORMAT", "QUALITY_H",
-                              "QUALITY_M", "QUALITY_L", "WINDOW_WIDTH", "WINDOW_HEIGHT", "WINDOW_MAXIMISED"}) {
+                              "QUALITY_M", "QUALITY_L", "WINDOW_WIDTH", "WINDOW_HEIGHT", "WINDOW_MAXIMISED",
+                              "SKIP_HIDDEN_SLIDES"}) {
         const QString name = QString::fromLatin1(other);
         if (name != field)
             QCOMPARE(Field(settings, name), Field(defaults, name));
@@ -185,6 +196,25 @@ void SettingsFileTest::correctedValuesAreWrittenBack()
     QVERIFY(saved.contains("\nQUALITY_L=92\n"));
     QVERIFY(saved.contains("\nQUALITY_H=55\n"));
     QCOMPARE(saved.count("IMAGE_TRANS_SIZE"), 1);
+}
+
+void SettingsFileTest::hiddenSlidesChoiceRoundTrip()
+{
+    // Chosen, kept over a restart, and chosen back: the file must say 0 again, not keep the 1.
+    AppSettings settings;
+    QVERIFY(LoadSettings(settings));
+    QCOMPARE(int(settings.SKIP_HIDDEN_SLIDES), 0);
+    settings.SKIP_HIDDEN_SLIDES = 1;
+    SaveSettings(settings);
+    AppSettings restarted;
+    QVERIFY(LoadSettings(restarted));
+    QCOMPARE(int(restarted.SKIP_HIDDEN_SLIDES), 1);
+    restarted.SKIP_HIDDEN_SLIDES = 0;
+    SaveSettings(restarted);
+    AppSettings again;
+    QVERIFY(LoadSettings(again));
+    QCOMPARE(int(again.SKIP_HIDDEN_SLIDES), 0);
+    QCOMPARE(ReadSettings().count("SKIP_HIDDEN_SLIDES="), 1);
 }
 
 void SettingsFileTest::folders_data()

@@ -75,9 +75,12 @@ class SplitExportTest : public QObject {
 private Q_SLOTS:
     void ranges_data();
     void ranges();
+    void rangesLeavingHiddenSlidesOut_data();
+    void rangesLeavingHiddenSlidesOut();
     void officesAtOnce_data();
     void officesAtOnce();
     void laterSlidesWaitForTheirRange();
+    void pagesAreNumberedWithoutTheHiddenSlides();
     void outcomes_data();
     void outcomes();
     void failureEndsEveryOfficeAtOnce();
@@ -115,6 +118,61 @@ void SplitExportTest::ranges()
         QCOMPARE(ranges.at(i).PageRange(), pageRanges.at(i));
 }
 
+void SplitExportTest::rangesLeavingHiddenSlidesOut_data()
+{
+    QTest::addColumn<int>("slides");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<int>("offices");
+    QTest::addColumn<QString>("pageRanges");   // in slide numbers, as the office counts them
+    QTest::addColumn<QList<int>>("firstPages");
+    QTest::addColumn<QList<int>>("pages");         // 0: to the end
+    QTest::newRow("none hidden: as before") << 50 << QList<int>{} << 2 << "1-22 23-"
+                                            << QList<int>{1, 23} << QList<int>{22, 0};
+    QTest::newRow("2 and 4 of 6 hidden") << 6 << QList<int>{2, 4} << 2 << "1-2 3-"
+                                         << QList<int>{1, 2} << QList<int>{1, 0};
+    QTest::newRow("the fourth of five hidden") << 5 << QList<int>{4} << 2 << "1-1 2-"
+                                               << QList<int>{1, 2} << QList<int>{1, 0};
+    // The hidden run goes with the range before it; the next starts at a slide that is shown.
+    QTest::newRow("3 to 5 of 10 hidden") << 10 << QList<int>{3, 4, 5} << 2 << "1-6 7-"
+                                         << QList<int>{1, 4} << QList<int>{3, 0};
+    QTest::newRow("the first two of 8 hidden") << 8 << QList<int>{1, 2} << 2 << "1-4 5-"
+                                               << QList<int>{1, 3} << QList<int>{2, 0};
+    QTest::newRow("the last three of 12 hidden") << 12 << QList<int>{10, 11, 12} << 3
+                                                 << "1-2 3-6 7-" << QList<int>{1, 3, 7}
+                                                 << QList<int>{2, 4, 0};
+    // Three slides shown are one office's work, however many are hidden.
+    QTest::newRow("three of ten shown") << 10 << QList<int>{1, 2, 4, 5, 7, 8, 9} << 2 << "1-"
+                                        << QList<int>{1} << QList<int>{0};
+    QTest::newRow("every slide hidden") << 6 << QList<int>{1, 2, 3, 4, 5, 6} << 2 << "1-"
+                                        << QList<int>{1} << QList<int>{0};
+}
+
+void SplitExportTest::rangesLeavingHiddenSlidesOut()
+{
+    QFETCH(int, slides);
+    QFETCH(QList<int>, hidden);
+    QFETCH(int, offices);
+    QFETCH(QString, pageRanges);
+    QFETCH(QList<int>, firstPages);
+    QFETCH(QList<int>, pages);
+    const QList<SlideRange> ranges = SplitIntoRanges(slides, offices, hidden);
+    QStringList made;
+    QList<int> firsts;
+    QList<int> counts;
+    for (const SlideRange& range : ranges) {
+        made.append(range.PageRange());
+        firsts.append(FirstPageOf(range, hidden));
+        counts.append(PagesOf(range, hidden));
+    }
+    QCOMPARE(made.join(QLatin1Char(' ')), pageRanges);
+    QCOMPARE(firsts, firstPages);
+    QCOMPARE(counts, pages);
+    // Every range but the last makes a page at least: an office given only hidden slides makes
+    // no PDF at all.
+    for (int count : std::as_const(counts).first(counts.size() - 1))
+        QVERIFY(count > 0);
+}
+
 void SplitExportTest::officesAtOnce_data()
 {
     QTest::addColumn<int>("slides");
@@ -145,7 +203,7 @@ void SplitExportTest::laterSlidesWaitForTheirRange()
     StandIn office;
     office.byFirstSlide[1] = {4};
     office.byFirstSlide[5] = {6, OfficeStatus::Ok, true};
-    SplitExport split({{1, 4}, {5, 0}}, 10, QStringLiteral("Impress"));
+    SplitExport split({{1, 4}, {5, 0}}, 10, {}, QStringLiteral("Impress"));
     split.Start(office.Export());
     QCOMPARE(split.WaitFor(1), OfficeStatus::Ok);
     QVERIFY(split.IsMade(4));
@@ -169,6 +227,26 @@ void SplitExportTest::laterSlidesWaitForTheirRange()
     QCOMPARE(split.SlideCount(), 10);
     QCOMPARE(split.WaitFor(10), OfficeStatus::Ok);
     QVERIFY(split.SlideSize(11).isEmpty());
+}
+
+void SplitExportTest::pagesAreNumberedWithoutTheHiddenSlides()
+{
+    // Six slides, 2 and 4 hidden and left out: the office makes slide 1 of range 1-2, and slides
+    // 3, 5 and 6 of range 3-; they are pages 1 to 4.
+    StandIn office;
+    office.byFirstSlide[1] = {1};
+    office.byFirstSlide[3] = {3};
+    const QList<int> hidden{2, 4};
+    SplitExport split(SplitIntoRanges(6, 2, hidden), 4, hidden, QStringLiteral("Impress"));
+    split.Start(office.Export());
+    QCOMPARE(split.WaitFor(4), OfficeStatus::Ok);
+    // The first range came out as planned, not cut short: the deck does not end there.
+    QCOMPARE(split.SlideCount(), 4);
+    QCOMPARE(split.SlideSize(1), QSizeF(101, 540));
+    // Page 2 is the second range's first page.
+    QCOMPARE(split.SlideSize(2), QSizeF(103, 540));
+    QCOMPARE(split.SlideSize(4), QSizeF(105, 540));
+    QVERIFY(split.SlideSize(5).isEmpty());
 }
 
 void SplitExportTest::outcomes_data()
@@ -211,7 +289,7 @@ void SplitExportTest::outcomes()
     StandIn office;
     office.byFirstSlide[1] = first;
     office.byFirstSlide[6] = second;
-    SplitExport split({{1, 5}, {6, 0}}, 10, QStringLiteral("Impress"));
+    SplitExport split({{1, 5}, {6, 0}}, 10, {}, QStringLiteral("Impress"));
     split.Start(office.Export());
     // Once a fault of any office is known, every slide tells it; which of the two offices ends
     // first is up to the machine, so the last slide is asked for first.
@@ -234,7 +312,7 @@ void SplitExportTest::failureEndsEveryOfficeAtOnce()
     StandIn office;
     office.byFirstSlide[1] = {5, OfficeStatus::Ok, false, true};
     office.byFirstSlide[6] = {0, OfficeStatus::TimedOut};
-    SplitExport split({{1, 5}, {6, 0}}, 10, QStringLiteral("Impress"));
+    SplitExport split({{1, 5}, {6, 0}}, 10, {}, QStringLiteral("Impress"));
     QElapsedTimer timer;
     timer.start();
     split.Start(office.Export());
@@ -251,7 +329,7 @@ void SplitExportTest::cancelEndsEveryOffice()
     StandIn office;
     office.byFirstSlide[1] = {5};
     office.byFirstSlide[6] = {5, OfficeStatus::Ok, false, true};
-    SplitExport split({{1, 5}, {6, 0}}, 10, QStringLiteral("Impress"));
+    SplitExport split({{1, 5}, {6, 0}}, 10, {}, QStringLiteral("Impress"));
     split.Start(office.Export());
     QCOMPARE(split.WaitFor(1), OfficeStatus::Ok);
     office.user = WorkerStatus::CancelRequested;
