@@ -25,10 +25,10 @@ QString JsonArray(const QJsonArray& array)
 ConvertCommand::ConvertCommand(const Session& session)
     : CliCommand(QStringLiteral("convert"),
                  QStringLiteral("convert a slide deck (.ppt, .pptx, .odp, .pdf) into slide images and a .plf"),
-                 QStringLiteral("Converts every slide of DECK (.ppt, .pptx, .odp or .pdf), hidden ones too unless --skip-hidden,\n"
-                                "into DIR as PPTConvD-001.jpg onward,\n"
-                                "each fitted to 1024 x 768 (768 x 1024 for portrait slides) with its Exif header and thumbnail,\n"
-                                "and writes DIR/<deck's base name>.plf listing them. At most 500 slides are converted.\n"
+                 QStringLiteral("Converts every slide of DECK (.ppt, .pptx, .odp or .pdf), the hidden ones too unless\n"
+                                "--skip-hidden, into DIR as PPTConvD-001.jpg onward, each fitted to 1024 x 768 (768 x 1024\n"
+                                "for portrait slides) with its Exif header and thumbnail, and writes DIR/<deck's base\n"
+                                "name>.plf listing them. At most 500 slides are converted.\n"
                                 "A .pdf deck is read directly; the other formats need the office suite."),
                  QStringLiteral("converted"), QStringLiteral("the deck was refused or the conversion interrupted"))
     , m_session(session)

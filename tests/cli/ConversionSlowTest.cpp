@@ -7,6 +7,7 @@
 #include "app/StringTable.h"
 #include "cli/Cli.h"
 #include "conversion/ConversionWorker.h"
+#include "conversion/DeckInspection.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeJobFolder.h"
 #include "conversion/OfficeSandbox.h"
@@ -296,6 +297,8 @@ private Q_SLOTS:
     void slideImages();
     void hiddenSlideIsConverted();
     void deckSplitOverTwoOfficesKeepsItsOrder();
+    void hiddenSlidesLeftOutOfASplitDeck();
+    void hiddenSlideLeftOutByKvpxMake();
     void plainPagesAreNotWarnedAbout();
     void pictureIsDrawn();
     void japaneseTextIsDrawn();
@@ -312,16 +315,22 @@ private:
     struct Converted {
         bool ok = false;
         QList<int> messages;
+        QStringList texts;
         QString folder;
         QStringList names;
     };
-    Converted ConvertWithWorker(const QString& deck, const QString& folderName, int offices = 0);
+    Converted ConvertWithWorker(const QString& deck, const QString& folderName, int offices = 0,
+                                bool leaveOutHidden = false);
 
     QTemporaryDir m_dir;
     QStringList m_decks;   // 4:3, 16:9, portrait, picture, plain
     QMap<QString, Converted> m_converted;
     QString m_cliOut;
     int m_cliStatus = -1;
+    QString m_makeOut;
+    QString m_makeErr;
+    int m_makeStatus = -1;
+    QString m_stick;
     QString BombDeck();
 };
 
@@ -384,6 +393,9 @@ void ConversionSlowTest::initTestCase()
     QVERIFY2(split.size() == 1, qPrintable(error));
     m_decks += split;
     m_converted.insert(QStringLiteral("split"), ConvertWithWorker(split.first(), QStringLiteral("split"), 2));
+    // The same two offices leaving the hidden slide out: the office numbers the ranges by slide.
+    m_converted.insert(QStringLiteral("split, hidden left out"),
+                       ConvertWithWorker(split.first(), QStringLiteral("split-left-out"), 2, true));
 
     m_converted.insert(QStringLiteral("4:3"), ConvertWithWorker(m_decks.at(0), QStringLiteral("four-three")));
     m_converted.insert(QStringLiteral("portrait"), ConvertWithWorker(m_decks.at(2), QStringLiteral("portrait")));
@@ -403,6 +415,20 @@ void ConversionSlowTest::initTestCase()
     wide.folder = folder;
     wide.names = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     m_converted.insert(QStringLiteral("16:9"), wide);
+
+    // kvpx make leaving the .ppt's hidden slide out, whatever the settings say.
+    m_stick = m_dir.filePath(QStringLiteral("stick"));
+    QDir().mkpath(m_stick);
+    session.Settings().SKIP_HIDDEN_SLIDES = 0;
+    QString makeOut, makeErr;
+    QTextStream makeOutStream(&makeOut), makeErrStream(&makeErr);
+    m_makeStatus = RunCli(session, {QStringLiteral("make"), QStringLiteral("--skip-hidden"), QStringLiteral("--name"),
+                                    QStringLiteral("Talk"), QStringLiteral("-o"), m_stick, m_decks.at(0)},
+                          makeOutStream, makeErrStream);
+    makeOutStream.flush();
+    makeErrStream.flush();
+    m_makeOut = makeOut;
+    m_makeErr = makeErr;
 }
 
 void ConversionSlowTest::cleanupTestCase()
@@ -412,7 +438,7 @@ void ConversionSlowTest::cleanupTestCase()
 }
 
 ConversionSlowTest::Converted ConversionSlowTest::ConvertWithWorker(const QString& deck, const QString& folderName,
-                                                                    int offices)
+                                                                    int offices, bool leaveOutHidden)
 {
     Converted converted;
     converted.folder = m_dir.filePath(folderName);
@@ -423,9 +449,12 @@ ConversionSlowTest::Converted ConversionSlowTest::ConvertWithWorker(const QStrin
     Presentation presentation;
     presentation.Reset();
     WorkerStatusFlag status(WorkerStatus::Running);
-    converted.ok = ConversionWorker(deck, converted.folder, engine, presentation, ConversionSettings(), JobReport(),
-                                    status);
+    ConversionSettings settings;
+    settings.leaveOutHidden = leaveOutHidden;
+    converted.ok = ConversionWorker(deck, converted.folder, engine, presentation, settings, JobReport(), status);
     converted.messages = sink.numbers();
+    for (const TestMessageSink::Shown& shown : sink.shown())
+        converted.texts.append(shown.text);
     for (const ImageEntry& entry : presentation.Entries())
         converted.names.append(entry.FileName);
     return converted;
@@ -437,9 +466,10 @@ void ConversionSlowTest::slideImages_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("thumbnail");
-    QTest::newRow("4:3, 720 x 540 pt") << QStringLiteral("4:3") << 3 << QSize(1024, 768) << QSize(160, 120);
-    QTest::newRow("16:9") << QStringLiteral("16:9") << 1 << QSize(1024, 576) << QSize(160, 90);
-    QTest::newRow("portrait") << QStringLiteral("portrait") << 1 << QSize(768, 1024) << QSize(120, 160);
+    QTest::addColumn<int>("hidden");
+    QTest::newRow("4:3, 720 x 540 pt") << QStringLiteral("4:3") << 3 << QSize(1024, 768) << QSize(160, 120) << 1;
+    QTest::newRow("16:9") << QStringLiteral("16:9") << 1 << QSize(1024, 576) << QSize(160, 90) << 0;
+    QTest::newRow("portrait") << QStringLiteral("portrait") << 1 << QSize(768, 1024) << QSize(120, 160) << 0;
 }
 
 void ConversionSlowTest::slideImages()
@@ -448,9 +478,14 @@ void ConversionSlowTest::slideImages()
     QFETCH(int, count);
     QFETCH(QSize, size);
     QFETCH(QSize, thumbnail);
+    QFETCH(int, hidden);
     const Converted converted = m_converted.value(deck);
     QVERIFY(converted.ok);
-    QVERIFY(converted.messages.isEmpty());
+    // Only the hidden slide converted with the others is told of.
+    if (hidden == 0)
+        QVERIFY(converted.messages.isEmpty());
+    else
+        QCOMPARE(converted.texts, QStringList{FormatMessageText(LoadText(1180), {QFileInfo(m_decks.at(0)).fileName()})});
     QCOMPARE(converted.names.size(), count);
     for (int i = 0; i < count; ++i) {
         QCOMPARE(converted.names.at(i), QStringLiteral("PPTConvD-%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')));
@@ -477,7 +512,7 @@ void ConversionSlowTest::deckSplitOverTwoOfficesKeepsItsOrder()
 {
     const Converted converted = m_converted.value(QStringLiteral("split"));
     QVERIFY(converted.ok);
-    QVERIFY(converted.messages.isEmpty());
+    QCOMPARE(converted.texts, QStringList{FormatMessageText(LoadText(1180), {QFileInfo(m_decks.value(5)).fileName()})});
     QCOMPARE(converted.names.size(), 5);
     for (int i = 0; i < 5; ++i) {
         const QImage slide(QDir(converted.folder).filePath(converted.names.at(i)));
@@ -487,6 +522,46 @@ void ConversionSlowTest::deckSplitOverTwoOfficesKeepsItsOrder()
         // Text slides (the hidden one among them) draw their glyph where picture slides have none.
         QVERIFY2((Count(Ink(slide, QRect(80, 80, 200, 200))) > 200) == !picture, qPrintable(converted.names.at(i)));
     }
+}
+
+void ConversionSlowTest::hiddenSlidesLeftOutOfASplitDeck()
+{
+    // Four slides shown of five: slide 1 for one office, slides 2- for the other, which leaves
+    // the hidden slide 4 out and makes pages 2 to 4 of slides 2, 3 and 5.
+    const QString deck = m_decks.value(5);
+    const DeckFacts facts = InspectDeckFile(deck);
+    QCOMPARE(facts.hiddenSlides, QList<int>{4});
+    const Converted converted = m_converted.value(QStringLiteral("split, hidden left out"));
+    QVERIFY(converted.ok);
+    QCOMPARE(converted.texts, QStringList{FormatMessageText(LoadText(1182), {QFileInfo(deck).fileName()})});
+    QCOMPARE(converted.names.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QImage slide(QDir(converted.folder).filePath(converted.names.at(i)));
+        const bool picture = i == 1 || i == 3;
+        QVERIFY2((RedPixels(slide) > 10000) == picture, qPrintable(converted.names.at(i)));
+        QVERIFY2((Count(Ink(slide, QRect(80, 80, 200, 200))) > 200) == !picture, qPrintable(converted.names.at(i)));
+    }
+    // The hidden slide's letter is in none of them: the third image is slide 3, not the hidden 4.
+    const QImage third(QDir(converted.folder).filePath(converted.names.at(2)));
+    const QImage shown(QDir(m_converted.value(QStringLiteral("split")).folder).filePath(QStringLiteral("PPTConvD-003.jpg")));
+    const QImage hidden(QDir(m_converted.value(QStringLiteral("split")).folder).filePath(QStringLiteral("PPTConvD-004.jpg")));
+    const QRect glyph(80, 80, 200, 200);
+    QVERIFY(Differing(Ink(third, glyph), Ink(shown, glyph)) < Differing(Ink(third, glyph), Ink(hidden, glyph)));
+}
+
+void ConversionSlowTest::hiddenSlideLeftOutByKvpxMake()
+{
+    // The .ppt's own records say which slide is hidden; the office leaves it out.
+    const DeckFacts facts = InspectDeckFile(m_decks.at(0));
+    QVERIFY(facts.hiddenKnown);
+    QCOMPARE(facts.hiddenSlides, QList<int>{3});
+    QVERIFY2(m_makeStatus == 0, qPrintable(m_makeErr));
+    QStringList names;
+    QVERIFY(ReadEntryNames(QDir(m_stick).filePath(QStringLiteral("Talk/Talk.plf")), names));
+    QCOMPARE(names, (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg")}));
+    QVERIFY2(m_makeErr.contains(FormatMessageText(LoadText(1182), {QFileInfo(m_decks.at(0)).fileName()})),
+             qPrintable(m_makeErr));
+    QVERIFY2(m_makeOut.endsWith(QStringLiteral(": 2 images, 1 hidden slide left out\n")), qPrintable(m_makeOut));
 }
 
 void ConversionSlowTest::plainPagesAreNotWarnedAbout()
