@@ -16,7 +16,7 @@ namespace {
 constexpr qint64 MaxPartSize = 64 * 1024 * 1024;
 // All the slide parts of a package are read at most up to this much in total, for their
 // visibility; a package that inflates beyond it does not tell which slides are hidden.
-constexpr qint64 MaxSlidePartsSize = 64 * 1024 * 1024;
+constexpr qint64 MaxHiddenScanSize = 64 * 1024 * 1024;
 
 // Which slides of the list are hidden: each slide part, found through the presentation's
 // relationships, says so itself.
@@ -26,7 +26,7 @@ void ReadHiddenSlides(const ZipArchive& package, const QStringList& slideList, D
     const std::optional<QHash<QString, QString>> targets = rels ? ReadRelationships(*rels) : std::nullopt;
     if (!targets)
         return;
-    qint64 budget = MaxSlidePartsSize;
+    qint64 budget = MaxHiddenScanSize;
     QList<int> hidden;
     for (int i = 0; i < slideList.size(); ++i) {
         const QString part = ResolvePartTarget(QStringLiteral("ppt"), targets->value(slideList.at(i)));

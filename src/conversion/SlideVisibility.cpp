@@ -6,19 +6,19 @@
 
 namespace {
 
-constexpr QLatin1String PresentationMl("http://schemas.openxmlformats.org/presentationml/2006/main");
-constexpr QLatin1String Relationships("http://schemas.openxmlformats.org/package/2006/relationships");
-constexpr QLatin1String OdfOffice("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-constexpr QLatin1String OdfStyle("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
-constexpr QLatin1String OdfDrawing("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
-constexpr QLatin1String OdfPresentation("urn:oasis:names:tc:opendocument:xmlns:presentation:1.0");
+constexpr QLatin1String VisibilityPml("http://schemas.openxmlformats.org/presentationml/2006/main");
+constexpr QLatin1String PackageRels("http://schemas.openxmlformats.org/package/2006/relationships");
+constexpr QLatin1String VisibilityOdfOffice("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+constexpr QLatin1String VisibilityOdfStyle("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+constexpr QLatin1String VisibilityOdfDrawing("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+constexpr QLatin1String VisibilityOdfPresentation("urn:oasis:names:tc:opendocument:xmlns:presentation:1.0");
 
-bool Is(const QXmlStreamReader& xml, QLatin1String namespaceUri, QLatin1String name)
+bool IsVisibilityElement(const QXmlStreamReader& xml, QLatin1String namespaceUri, QLatin1String name)
 {
     return xml.name() == name && xml.namespaceUri() == namespaceUri;
 }
 
-QXmlStreamReader ReaderOf(QByteArrayView bytes)
+QXmlStreamReader VisibilityXml(QByteArrayView bytes)
 {
     return QXmlStreamReader(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
@@ -27,11 +27,11 @@ QXmlStreamReader ReaderOf(QByteArrayView bytes)
 
 std::optional<bool> PptxSlideHidden(QByteArrayView slideXml)
 {
-    QXmlStreamReader xml = ReaderOf(slideXml);
+    QXmlStreamReader xml = VisibilityXml(slideXml);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (!Is(xml, PresentationMl, QLatin1String("sld")))
+        if (!IsVisibilityElement(xml, VisibilityPml, QLatin1String("sld")))
             return std::nullopt;
         // An xsd:boolean, unqualified; absent means shown.
         const QStringView show = xml.attributes().value(QString(), QStringLiteral("show")).trimmed();
@@ -42,16 +42,16 @@ std::optional<bool> PptxSlideHidden(QByteArrayView slideXml)
 
 std::optional<QHash<QString, QString>> ReadRelationships(QByteArrayView relsXml)
 {
-    QXmlStreamReader xml = ReaderOf(relsXml);
+    QXmlStreamReader xml = VisibilityXml(relsXml);
     QHash<QString, QString> targets;
     int depth = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (depth == 1 && !Is(xml, Relationships, QLatin1String("Relationships")))
+            if (depth == 1 && !IsVisibilityElement(xml, PackageRels, QLatin1String("Relationships")))
                 return std::nullopt;
-            if (depth == 2 && Is(xml, Relationships, QLatin1String("Relationship"))) {
+            if (depth == 2 && IsVisibilityElement(xml, PackageRels, QLatin1String("Relationship"))) {
                 const QXmlStreamAttributes attributes = xml.attributes();
                 // A link out of the package names no part of it.
                 if (attributes.value(QString(), QStringLiteral("TargetMode")) != QLatin1String("External"))
@@ -82,7 +82,7 @@ QString ResolvePartTarget(const QString& folder, const QString& target)
 std::optional<QList<int>> HiddenPresentationPages(QByteArrayView contentXml)
 {
     static const QString hiddenValue = QStringLiteral("hidden");
-    QXmlStreamReader xml = ReaderOf(contentXml);
+    QXmlStreamReader xml = VisibilityXml(contentXml);
     QSet<QString> hiddenStyles;
     QList<int> hidden;
     int depth = 0;
@@ -97,22 +97,22 @@ std::optional<QList<int>> HiddenPresentationPages(QByteArrayView contentXml)
             const QXmlStreamAttributes attributes = xml.attributes();
             if (bodyDepth < 0) {
                 // The automatic styles come before the body.
-                if (Is(xml, OdfStyle, QLatin1String("style"))
-                    && attributes.value(OdfStyle, QStringLiteral("family")) == QLatin1String("drawing-page")) {
-                    style = attributes.value(OdfStyle, QStringLiteral("name")).toString();
+                if (IsVisibilityElement(xml, VisibilityOdfStyle, QLatin1String("style"))
+                    && attributes.value(VisibilityOdfStyle, QStringLiteral("family")) == QLatin1String("drawing-page")) {
+                    style = attributes.value(VisibilityOdfStyle, QStringLiteral("name")).toString();
                     styleDepth = depth;
-                } else if (styleDepth > 0 && Is(xml, OdfStyle, QLatin1String("drawing-page-properties"))
-                           && attributes.value(OdfPresentation, QStringLiteral("visibility")) == hiddenValue) {
+                } else if (styleDepth > 0 && IsVisibilityElement(xml, VisibilityOdfStyle, QLatin1String("drawing-page-properties"))
+                           && attributes.value(VisibilityOdfPresentation, QStringLiteral("visibility")) == hiddenValue) {
                     hiddenStyles.insert(style);
-                } else if (Is(xml, OdfOffice, QLatin1String("presentation"))) {
+                } else if (IsVisibilityElement(xml, VisibilityOdfOffice, QLatin1String("presentation"))) {
                     bodyDepth = depth;
                 }
                 continue;
             }
-            if (depth == bodyDepth + 1 && Is(xml, OdfDrawing, QLatin1String("page"))) {
+            if (depth == bodyDepth + 1 && IsVisibilityElement(xml, VisibilityOdfDrawing, QLatin1String("page"))) {
                 ++pages;
-                const QStringView own = attributes.value(OdfPresentation, QStringLiteral("visibility"));
-                const bool byStyle = hiddenStyles.contains(attributes.value(OdfDrawing, QStringLiteral("style-name")).toString());
+                const QStringView own = attributes.value(VisibilityOdfPresentation, QStringLiteral("visibility"));
+                const bool byStyle = hiddenStyles.contains(attributes.value(VisibilityOdfDrawing, QStringLiteral("style-name")).toString());
                 if (own == hiddenValue || (own.isEmpty() && byStyle))
                     hidden.append(pages);
             }
