@@ -1,5 +1,7 @@
 #include "HeifDecoder.h"
 
+#include "HeifImagePtr.h"
+#include "HevcDecoderPlugin.h"
 #include "IccTransform.h"
 #include "ShrunkYCbCr.h"
 
@@ -22,9 +24,6 @@ struct ContextFree {
 struct HandleFree {
     void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
 };
-struct ImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
 struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
@@ -43,7 +42,8 @@ bool IsHeif(const QByteArray& data)
 }
 
 // The primary image's handle; the context must outlive it and data must outlive both.
-Handle OpenPrimary(const QByteArray& data, Context* context)
+// hevcDecoder, when given, decodes the context's HEVC pictures in place of libheif's own.
+Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_plugin* hevcDecoder = nullptr)
 {
     if (!IsHeif(data))
         return {};
@@ -55,6 +55,8 @@ Handle OpenPrimary(const QByteArray& data, Context* context)
     if (!*context)
         return {};
     heif_context_set_maximum_image_size_limit(context->get(), MaxHeifSide);
+    if (hevcDecoder && !UseHevcDecoder(context->get(), *hevcDecoder))
+        return {};
     heif_error error = heif_context_read_from_memory_without_copy(context->get(), data.constData(),
                                                                   size_t(data.size()), nullptr);
     if (error.code != heif_error_Ok)
@@ -130,6 +132,13 @@ QByteArray ColourProfile(const heif_image_handle* handle)
     return ProfileOf(*nclx);
 }
 
+bool IsAvif(const QByteArray& data)
+{
+    const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    const heif_brand2 brand = heif_read_main_brand(bytes, int(data.size()));
+    return brand == heif_fourcc_to_brand("avif") || brand == heif_fourcc_to_brand("avis");
+}
+
 } // namespace
 
 HeifHeader ReadHeifHeader(const QByteArray& data)
@@ -139,13 +148,10 @@ HeifHeader ReadHeifHeader(const QByteArray& data)
     const Handle handle = OpenPrimary(data, &context);
     if (!handle)
         return h;
-    const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
-    const heif_brand2 brand = heif_read_main_brand(bytes, int(data.size()));
-    const bool avif = brand == heif_fourcc_to_brand("avif") || brand == heif_fourcc_to_brand("avis");
     h.valid = true;
     h.width = heif_image_handle_get_width(handle.get());
     h.height = heif_image_handle_get_height(handle.get());
-    h.format = avif ? QByteArrayLiteral("avif") : QByteArrayLiteral("heif");
+    h.format = IsAvif(data) ? QByteArrayLiteral("avif") : QByteArrayLiteral("heif");
     return h;
 }
 
@@ -198,7 +204,7 @@ QImage DecodeShrunk(const heif_image_handle* handle, int factor)
     heif_image* decoded = nullptr;
     const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_YCbCr, heif_chroma_420,
                                                options.get());
-    const std::unique_ptr<heif_image, ImageFree> owned(decoded);
+    const HeifImagePtr owned(decoded);
     if (error.code != heif_error_Ok || !decoded
         || heif_image_get_colorspace(decoded) != heif_colorspace_YCbCr
         || heif_image_get_chroma_format(decoded) != heif_chroma_420)
@@ -240,7 +246,7 @@ QImage DecodeRgb(const heif_image_handle* handle)
     const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
                                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                                                options.get());
-    const std::unique_ptr<heif_image, ImageFree> pixels(decoded);
+    const HeifImagePtr pixels(decoded);
     if (error.code != heif_error_Ok || !decoded)
         return {};
     if (heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8)
@@ -274,12 +280,10 @@ QImage DecodeRgb(const heif_image_handle* handle)
     return image;
 }
 
-} // namespace
-
-QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
+QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder)
 {
     Context context;
-    const Handle handle = OpenPrimary(data, &context);
+    const Handle handle = OpenPrimary(data, &context, hevcDecoder);
     if (!handle)
         return {};
     const int factor = ShrinkFactor(heif_image_handle_get_width(handle.get()),
@@ -294,5 +298,22 @@ QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
     const QByteArray profile = ColourProfile(handle.get());
     if (!profile.isEmpty())
         ApplyRgbProfile(image, profile);
+    return image;
+}
+
+} // namespace
+
+QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
+{
+    return DecodeHeifWith(data, minimumSize, &HevcDecoderPlugin());
+}
+
+QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder)
+{
+    QImage image = DecodePrimary(data, minimumSize, hevcDecoder);
+    // A photo the faster decoder cannot take (a picture layout or stream it refuses) still
+    // comes through libheif's own; AVIF never went through it.
+    if (image.isNull() && hevcDecoder && IsHeif(data) && !IsAvif(data))
+        image = DecodePrimary(data, minimumSize, nullptr);
     return image;
 }

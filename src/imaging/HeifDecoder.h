@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 
+struct heif_decoder_plugin;
+
 // HEIF photos (HEVC-coded, as phones take them) and AVIF, through libheif.
 
 // Pixel limit of a HEIF image, as for the other formats: a photo has far fewer.
@@ -26,3 +28,7 @@ HeifHeader ReadHeifHeader(const QByteArray& data);
 // when it cannot be decoded or memory runs out. A photo larger than twice minimumSize
 // comes shrunk by a power of two, never below minimumSize (as a JPEG's decoder does).
 QImage DecodeHeif(const QByteArray& data, QSize minimumSize = QSize());
+
+// The same with hevcDecoder in place of libavcodec's for HEVC pictures (nullptr: libheif's own
+// decoder alone). A picture hevcDecoder cannot decode is decoded again by libheif's own.
+QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder);

@@ -1,3 +1,4 @@
+#include "HeifTestFiles.h"
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
@@ -7,7 +8,6 @@
 #include "imaging/ImageRegistry.h"
 #include "imaging/JpegEncoder.h"
 
-#include <libheif/heif.h>
 
 #include <QColorSpace>
 #include <QDir>
@@ -20,6 +20,7 @@
 #include <cmath>
 
 using namespace ImageTestTools;
+using namespace HeifTestFiles;
 
 // HEIF (HEIC) and AVIF photos, made at test time by heif-enc and avifenc, or by libheif's
 // encoder where the file must carry a rotation or mirroring of its own.
@@ -53,52 +54,6 @@ double Psnr(const QImage& a, const QImage& b)
     }
     const double mse = sum / (double(x.width()) * x.height() * 3);
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-// The big-endian TIFF body of an Exif block with only an orientation in IFD0, behind the
-// 4-byte offset HEIF puts before it.
-QByteArray HeifExif(int orientation)
-{
-    QByteArray exif = FromHex("00000000 4D4D002A 00000008 0001 0112 0003 00000001");
-    exif.append(char(0)).append(char(orientation)).append(QByteArray(2, '\0'));
-    exif.append(QByteArray(4, '\0'));
-    return exif;
-}
-
-// A HEIC of picture whose own transformation is the Exif orientation given, with an Exif block
-// that says the same (as phones write them); false when libheif cannot encode.
-bool WriteTransformedHeic(const QString& path, const QImage& picture, int orientation)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_image* image = nullptr;
-    heif_encoding_options* options = heif_encoding_options_alloc();
-    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
-        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
-               .code == heif_error_Ok
-        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok;
-    if (ok) {
-        int stride = 0;
-        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < rgb.height(); ++y)
-            std::copy(rgb.constScanLine(y), rgb.constScanLine(y) + rgb.width() * 3, plane + y * stride);
-        heif_encoder_set_lossy_quality(encoder, 90);
-        options->image_orientation = heif_orientation(orientation);
-        heif_image_handle* handle = nullptr;
-        ok = heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok;
-        const QByteArray exif = HeifExif(orientation);
-        ok = ok && heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code
-                == heif_error_Ok;
-        heif_image_handle_release(handle);
-        ok = ok && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
-    }
-    heif_encoding_options_free(options);
-    heif_image_release(image);
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return ok;
 }
 
 // The mean of each 2 x 2 block (partial at odd edges), as a shrinking decode should give.

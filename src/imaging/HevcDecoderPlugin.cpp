@@ -1,0 +1,280 @@
+#include "HevcDecoderPlugin.h"
+
+#include "HeifDecoder.h"
+#include "HeifImagePtr.h"
+
+#include <libheif/heif.h>
+#include <libheif/heif_plugin.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// libheif keeps the message pointer: only texts with static storage.
+heif_error Failure(const char* message)
+{
+    return {heif_error_Decoder_plugin_error, heif_suberror_Unspecified, message};
+}
+
+heif_error Success()
+{
+    return {heif_error_Ok, heif_suberror_Unspecified, "Success"};
+}
+
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+// What libheif pushes for one picture: the parameter sets of its hvcC box, then the picture's
+// NAL units, each behind a 4-byte big-endian length.
+struct Decoder {
+    std::vector<uint8_t> units;
+};
+
+// The same NAL units behind start codes, as libavcodec reads a stream without a container,
+// in a packet with the zeroed padding it reads past the end; nothing when a length overruns.
+std::unique_ptr<AVPacket, PacketFree> AnnexB(const std::vector<uint8_t>& units)
+{
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    // A start code takes the place of each length: the size stays.
+    if (!packet || units.empty() || units.size() > size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
+        || av_new_packet(packet.get(), int(units.size())) < 0)
+        return {};
+    static constexpr uint8_t startCode[4] = {0, 0, 0, 1};
+    size_t at = 0;
+    while (at < units.size()) {
+        if (units.size() - at < 4)
+            return {};
+        const size_t length = size_t(units[at]) << 24 | size_t(units[at + 1]) << 16 | size_t(units[at + 2]) << 8
+            | size_t(units[at + 3]);
+        if (length == 0 || length > units.size() - at - 4)
+            return {};
+        std::memcpy(packet->data + at, startCode, 4);
+        std::memcpy(packet->data + at + 4, units.data() + at + 4, length);
+        at += 4 + length;
+    }
+    return packet;
+}
+
+// How libheif names a decoded picture's layout: planar YCbCr of one depth (8 to 12 bits, in
+// the machine's order), each component in a plane of its own, or luma alone.
+struct Layout {
+    heif_colorspace colorspace = heif_colorspace_undefined;
+    heif_chroma chroma = heif_chroma_undefined;
+    int planes = 0;
+    int bitDepth = 0;
+    int chromaShiftX = 0;
+    int chromaShiftY = 0;
+};
+
+bool LayoutOf(AVPixelFormat format, Layout* layout)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (!d)
+        return false;
+    const uint64_t refused = AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL
+        | AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_BAYER | AV_PIX_FMT_FLAG_FLOAT;
+    if ((d->flags & refused) != 0)
+        return false;
+    if (d->nb_components != 1 && d->nb_components != 3)
+        return false;
+    if (d->nb_components == 3 && !(d->flags & AV_PIX_FMT_FLAG_PLANAR))
+        return false;
+    const int depth = d->comp[0].depth;
+    const bool bigEndian = (d->flags & AV_PIX_FMT_FLAG_BE) != 0;
+    if (depth < 8 || depth > 12 || (depth > 8 && bigEndian != (std::endian::native == std::endian::big)))
+        return false;
+    for (int i = 0; i < d->nb_components; ++i) {
+        const AVComponentDescriptor& c = d->comp[i];
+        if (c.plane != i || c.depth != depth || c.shift != 0 || c.offset != 0 || c.step != (depth > 8 ? 2 : 1))
+            return false;
+    }
+    layout->planes = d->nb_components;
+    layout->bitDepth = depth;
+    if (d->nb_components == 1) {
+        layout->colorspace = heif_colorspace_monochrome;
+        layout->chroma = heif_chroma_monochrome;
+        return true;
+    }
+    layout->colorspace = heif_colorspace_YCbCr;
+    layout->chromaShiftX = d->log2_chroma_w;
+    layout->chromaShiftY = d->log2_chroma_h;
+    if (d->log2_chroma_w == 1 && d->log2_chroma_h == 1)
+        layout->chroma = heif_chroma_420;
+    else if (d->log2_chroma_w == 1 && d->log2_chroma_h == 0)
+        layout->chroma = heif_chroma_422;
+    else if (d->log2_chroma_w == 0 && d->log2_chroma_h == 0)
+        layout->chroma = heif_chroma_444;
+    else
+        return false;
+    return true;
+}
+
+// The one picture of the stream.
+std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_HEVC);
+    if (!codec)
+        return {};
+    std::unique_ptr<AVCodecContext, CodecFree> context(avcodec_alloc_context3(codec));
+    if (!context)
+        return {};
+    context->thread_count = 1;
+    // The picture is copied out row by row anyway: a crop at the left need not keep alignment.
+    context->flags |= AV_CODEC_FLAG_UNALIGNED;
+    context->max_pixels = MaxHeifPixels;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return {};
+    if (avcodec_send_packet(context.get(), &packet) < 0 || avcodec_send_packet(context.get(), nullptr) < 0)
+        return {};
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!frame || avcodec_receive_frame(context.get(), frame.get()) < 0)
+        return {};
+    return frame;
+}
+
+heif_error MakeImage(const AVFrame& frame, heif_image** out)
+{
+    Layout layout;
+    if (!LayoutOf(AVPixelFormat(frame.format), &layout))
+        return Failure("Picture layout not taken");
+    const int width = frame.width;
+    const int height = frame.height;
+    if (width <= 0 || height <= 0 || qint64(width) * height > MaxHeifPixels)
+        return Failure("Picture size out of range");
+    heif_image* created = nullptr;
+    if (heif_image_create(width, height, layout.colorspace, layout.chroma, &created).code != heif_error_Ok || !created)
+        return Failure("Out of memory");
+    HeifImagePtr image(created);
+    static constexpr heif_channel channels[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+    const int bytesPerSample = layout.bitDepth > 8 ? 2 : 1;
+    for (int i = 0; i < layout.planes; ++i) {
+        const int planeWidth = i == 0 ? width : AV_CEIL_RSHIFT(width, layout.chromaShiftX);
+        const int planeHeight = i == 0 ? height : AV_CEIL_RSHIFT(height, layout.chromaShiftY);
+        const size_t rowBytes = size_t(planeWidth) * size_t(bytesPerSample);
+        if (!frame.data[i] || frame.linesize[i] < 0 || size_t(frame.linesize[i]) < rowBytes)
+            return Failure("Picture plane missing");
+        if (heif_image_add_plane(image.get(), channels[i], planeWidth, planeHeight, layout.bitDepth).code
+            != heif_error_Ok)
+            return Failure("Out of memory");
+        int stride = 0;
+        uint8_t* to = heif_image_get_plane(image.get(), channels[i], &stride);
+        if (!to || stride < 0 || size_t(stride) < rowBytes)
+            return Failure("Out of memory");
+        for (int row = 0; row < planeHeight; ++row)
+            std::memcpy(to + size_t(row) * size_t(stride), frame.data[i] + size_t(row) * size_t(frame.linesize[i]),
+                        rowBytes);
+    }
+    // The colours the stream itself declares, as libheif's own decoder hands them on; a colr
+    // box of the file takes their place.
+    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+    if (!nclx)
+        return Failure("Out of memory");
+    // Values outside H.273 stay unspecified, as with libheif's decoder.
+    heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(frame.color_primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, uint16_t(frame.color_trc));
+    heif_nclx_color_profile_set_matrix_coefficients(nclx, uint16_t(frame.colorspace));
+    nclx->full_range_flag = frame.color_range == AVCOL_RANGE_JPEG;
+    const heif_error set = heif_image_set_nclx_color_profile(image.get(), nclx);
+    heif_nclx_color_profile_free(nclx);
+    if (set.code != heif_error_Ok)
+        return Failure("Out of memory");
+    *out = image.release();
+    return Success();
+}
+
+const char* PluginName()
+{
+    return "libavcodec HEVC";
+}
+
+int Supports(heif_compression_format format)
+{
+    // Above libheif's own decoders (100), for HEVC only.
+    return format == heif_compression_HEVC ? 200 : 0;
+}
+
+heif_error NewDecoder(void** decoder)
+{
+    // Once per process: libavcodec's messages about damaged streams are not for the user.
+    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
+    (void)quiet;
+    *decoder = new (std::nothrow) Decoder;
+    return *decoder ? Success() : Failure("Out of memory");
+}
+
+void FreeDecoder(void* decoder)
+{
+    delete static_cast<Decoder*>(decoder);
+}
+
+heif_error PushData(void* decoder, const void* data, size_t size)
+{
+    auto& units = static_cast<Decoder*>(decoder)->units;
+    const auto bytes = static_cast<const uint8_t*>(data);
+    try {
+        units.insert(units.end(), bytes, bytes + size);
+    } catch (const std::exception&) {
+        return Failure("Out of memory");
+    }
+    return Success();
+}
+
+heif_error DecodeImage(void* decoder, heif_image** out)
+{
+    *out = nullptr;
+    const auto packet = AnnexB(static_cast<Decoder*>(decoder)->units);
+    if (!packet)
+        return Failure("Damaged NAL units");
+    const auto frame = DecodePicture(*packet);
+    if (!frame)
+        return Failure("Picture not decoded");
+    return MakeImage(*frame, out);
+}
+
+void SetStrictDecoding(void*, int)
+{
+}
+
+constexpr heif_decoder_plugin Plugin = {
+    3,   // plugin API version
+    PluginName,
+    nullptr,
+    nullptr,
+    Supports,
+    NewDecoder,
+    FreeDecoder,
+    PushData,
+    DecodeImage,
+    SetStrictDecoding,
+    "avcodec-hevc",
+};
+
+} // namespace
+
+const heif_decoder_plugin& HevcDecoderPlugin()
+{
+    return Plugin;
+}
+
+bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin)
+{
+    return heif_register_decoder(context, &plugin).code == heif_error_Ok;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+struct heif_context;
+struct heif_decoder_plugin;
+
+// The HEVC pictures of HEIF photos decoded by libavcodec, which takes about half the time of
+// libheif's own decoder on a phone's photo. It hands libheif the planes as coded (YCbCr 4:2:0,
+// 4:2:2, 4:4:4 or monochrome, 8 to 12 bits), as libheif's decoder does, so everything after the
+// decode stays libheif's. One thread a picture: photos are decoded side by side already.
+// A picture it cannot decode is an error of libheif's decode call; the caller then decodes
+// again without it.
+const heif_decoder_plugin& HevcDecoderPlugin();
+
+// Makes plugin the HEVC decoder of this context only (never AVIF's). False when libheif refuses.
+bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin);
