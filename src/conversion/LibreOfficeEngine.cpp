@@ -99,8 +99,6 @@ LibreOfficeEngine::LibreOfficeEngine(QString program, QString profileFolder)
     , m_profileFolder(profileFolder.isEmpty() ? OfficeProfile::DefaultFolder() : std::move(profileFolder))
 {
     m_limits.memoryBytes = OfficeSandbox::MemoryLimit();
-    if (IsInstalled())
-        m_sandbox.StartProbe();
 }
 
 LibreOfficeEngine::~LibreOfficeEngine()

@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <future>
 #include <mutex>
 #include <unistd.h>
 
@@ -112,58 +111,39 @@ QStringList OfficeSandbox::Options(const QStringList& readable, const QStringLis
     return options;
 }
 
-// Runs a trivial program in the sandbox; whether namespaces may be made does not change while
-// the program runs.
-bool OfficeSandbox::Probe() const
-{
-    const QString trueProgram = QStandardPaths::findExecutable(QStringLiteral("true"));
-    if (!Wanted() || trueProgram.isEmpty())
-        return false;
-    QProcess probe;
-    probe.setProgram(m_program);
-    probe.setArguments(Options({}, {}, QString()) << QStringLiteral("--") << trueProgram);
-    probe.setStandardInputFile(QProcess::nullDevice());
-    probe.setStandardOutputFile(QProcess::nullDevice());
-    probe.setStandardErrorFile(QProcess::nullDevice());
-    probe.start();
-    const bool works = probe.waitForStarted(10000) && probe.waitForFinished(10000)
-        && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-    if (probe.state() != QProcess::NotRunning) {
-        probe.kill();
-        probe.waitForFinished(1000);
-    }
-    return works;
-}
-
-std::shared_future<bool> OfficeSandbox::ProbeResult() const
-{
-    // Asked once per sandbox program (a try costs some 30 to 60 ms), on a thread of its own so
-    // that it overlaps whatever comes before the first office.
-    static std::mutex mutex;
-    static QHash<QString, std::shared_future<bool>> probes;
-    std::lock_guard lock(mutex);
-    const auto found = probes.constFind(m_program);
-    if (found != probes.constEnd())
-        return found.value();
-    std::shared_future<bool> result = std::async(std::launch::async, [sandbox = *this] { return sandbox.Probe(); }).share();
-    probes.insert(m_program, result);
-    return result;
-}
-
-void OfficeSandbox::StartProbe() const
-{
-    if (Wanted())
-        (void)ProbeResult();
-}
-
 bool OfficeSandbox::Works() const
 {
-    if (!Wanted())
-        return false;
-    const bool works = ProbeResult().get();
-    static std::once_flag told;
-    if (!works)
-        std::call_once(told, [] { qCWarning(lcSandbox).noquote() << LoadText(Msg::NoSandbox); });
+    // Whether namespaces may be made does not change while the program runs: asked once per
+    // sandbox program (a try costs some 30 ms), and said once.
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    static bool told = false;
+    std::lock_guard lock(mutex);
+    const auto found = known.constFind(m_program);
+    if (found != known.constEnd())
+        return found.value();
+    bool works = false;
+    const QString trueProgram = QStandardPaths::findExecutable(QStringLiteral("true"));
+    if (Wanted() && !trueProgram.isEmpty()) {
+        QProcess probe;
+        probe.setProgram(m_program);
+        probe.setArguments(Options({}, {}, QString()) << QStringLiteral("--") << trueProgram);
+        probe.setStandardInputFile(QProcess::nullDevice());
+        probe.setStandardOutputFile(QProcess::nullDevice());
+        probe.setStandardErrorFile(QProcess::nullDevice());
+        probe.start();
+        works = probe.waitForStarted(10000) && probe.waitForFinished(10000)
+            && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+        if (probe.state() != QProcess::NotRunning) {
+            probe.kill();
+            probe.waitForFinished(1000);
+        }
+    }
+    known.insert(m_program, works);
+    if (!works && !told) {
+        told = true;
+        qCWarning(lcSandbox).noquote() << LoadText(Msg::NoSandbox);
+    }
     return works;
 }
 

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <future>
-
 // A deck is untrusted input: the office reads it inside a bubblewrap sandbox with no network,
 // its own process and IPC namespaces, a fresh /tmp, no capabilities, read-only views of the
 // system it needs (its installation, libraries, fonts, a few files of /etc) and write access
@@ -23,8 +21,6 @@ public:
     // trivial program is run in it, once per process. Said once in the message log when it
     // cannot, as runs without it are weaker.
     bool Works() const;
-    // Starts that try in the background now, so that the first Works() need not wait for it.
-    void StartProbe() const;
 
     // The command line that runs program with arguments inside the sandbox; the folders in
     // writable (which must exist) are the only ones it can change, workingFolder its current one.
@@ -36,8 +32,6 @@ public:
     static qint64 MemoryLimit();
 
 private:
-    bool Probe() const;
-    std::shared_future<bool> ProbeResult() const;
     QStringList Options(const QStringList& readable, const QStringList& writable, const QString& workingFolder) const;
 
     QString m_program;
