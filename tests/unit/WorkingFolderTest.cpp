@@ -210,6 +210,11 @@ void WorkingFolderTest::runningCopyKeepsItsFolder()
     // Once the other copy is gone, its folder is free to be emptied and taken.
     other.kill();
     QVERIFY(other.waitForFinished());
+    // The kernel lets go of the lock once every descriptor of it is closed; on a busy machine
+    // that can come a moment after the holder is reaped.
+    QDeadlineTimer released(25000);
+    while (!FolderLock(Expected()).Held() && !released.hasExpired())
+        QThread::msleep(10);
     QString next;
     QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &next));
     QCOMPARE(next, Expected());
