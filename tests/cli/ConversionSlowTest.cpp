@@ -51,10 +51,13 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Processes still running with our test profile: every office the tests started.
+// Processes still running with the tests' profile and this test's home: every office this test
+// started. The other office tests share the profile and may run at the same time; their offices
+// carry homes of their own.
 QStringList OfficesRunning()
 {
     const QByteArray profile = QUrl::fromLocalFile(TestDecks::ProfileFolder()).toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray home = "HOME=" + QFile::encodeName(QDir::homePath());
     QStringList running;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : entries) {
@@ -62,6 +65,9 @@ QStringList OfficesRunning()
             continue;
         QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
         if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(profile))
+            continue;
+        QFile environment(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains(home))
             continue;
         QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
         if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
