@@ -3,7 +3,7 @@
 // quality 92, on every core. Prints the files added, the wall time and the peak memory.
 //   cmake --build build --target add-images-bench
 //   build/add-images-bench FILE...          (bench/add_images.sh makes the photos)
-#include "app/AddImagesInput.h"
+#include "document/AddImagesInput.h"
 #include "document/AddImagesWorker.h"
 #include "document/Presentation.h"
 

@@ -4,7 +4,7 @@
 //   cmake --build build --target convert-window-bench
 //   QT_QPA_PLATFORM=offscreen build/convert-window-bench [--cold] DECK
 // Prints one line per conversion: "first 1234 ms", "second 1100 ms", and the warm-up's time.
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/WorkingFolder.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "ui/CIkThumb.h"

@@ -7,7 +7,7 @@
 // encoding are real); without photos it makes 50 of 12 megapixels first.
 #include "ImageFixtures.h"
 #include "ScriptedOfficeEngine.h"
-#include "app/AddImagesInput.h"
+#include "document/AddImagesInput.h"
 #include "app/EventLoopStallProbe.h"
 #include "app/MemoryReuse.h"
 #include "conversion/ConversionWorker.h"
@@ -109,10 +109,10 @@ int main(int argc, char* argv[])
         } else {
             engine = std::make_unique<LibreOfficeEngine>();
         }
-        Presentation presentation;
         const QString folder = root.filePath(QStringLiteral("converted"));
         const Figures figures = RunInDialog(AppState::Converting, [&](const JobReport& report, const WorkerStatusFlag& status) {
-            return ConversionWorker(source, folder, *engine, presentation, ConversionSettings(), report, status);
+            ConversionResult result;
+            return ConversionWorker(source, folder, *engine, ConversionSettings(), report, status, result);
         });
         Print(deck.isEmpty() ? "convert (scripted, 60)" : "convert (office)", figures);
     }

@@ -4,9 +4,9 @@
 //   kv_guide_shots OUTPUT-FOLDER [PACK-FOLDER]
 //
 // Without a pack the program's own (Japanese) texts are shown.
-#include "app/DropOutcome.h"
+#include "session/DropOutcome.h"
 #include "app/LanguageResources.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "ui/CIkThumb.h"
 #include "ui/FileChooser.h"

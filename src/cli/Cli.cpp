@@ -8,7 +8,7 @@
 #include "NormaliseCommand.h"
 #include "StreamMessageSink.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/SettingsFile.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "InterruptAsCancel.h"
 #include "ProgressLine.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
 #include "document/Presentation.h"
@@ -71,8 +71,6 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     }
 
     const auto engine = m_session.MakeOfficeEngine();
-    Presentation presentation;
-    presentation.Reset();
 
     int total = 0;
     int done = 0;
@@ -93,11 +91,15 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     {
         InterruptAsCancel interrupt(status);
         const ProgressBreakingSink breaking(line);
-        converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine, presentation,
-                                     ConversionSettingsFor(settings), report, status, &result);
+        converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine,
+                                     ConversionSettingsFor(settings), report, status, result);
         interrupted = interrupt.Interrupted();
     }
     line.Break();
+    Presentation presentation;
+    presentation.Reset();
+    for (const QString& slide : std::as_const(result.slides))
+        presentation.AppendPlain(slide, 0, 0);
     // A deck without slides is refused like one that cannot be read; its message named it.
     if (!converted || result.noSlides)
         return ExitRefused;

@@ -6,7 +6,7 @@
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
-#include "document/SlideShowChoice.h"
+#include "session/SlideShowChoice.h"
 #include "document/PresentationFile.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "InterruptAsCancel.h"
 #include "app/JobMessage.h"
 #include "app/SafeFileWriter.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "imaging/NormaliseBatch.h"
 #include "imaging/NormaliseMessages.h"
 

@@ -10,7 +10,6 @@
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/OrderedWorkers.h"
-#include "document/Presentation.h"
 #include "imaging/ExifHeaderWriter.h"
 #include "imaging/FitToBox.h"
 #include "imaging/ImageLimits.h"
@@ -196,12 +195,9 @@ ConversionSettings ConversionSettingsFor(const AppSettings& settings)
 }
 
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
-                      Presentation& presentation, const ConversionSettings& settings,
-                      const JobReport& report, const WorkerStatusFlag& status,
-                      ConversionResult* result)
+                      const ConversionSettings& settings, const JobReport& report,
+                      const WorkerStatusFlag& status, ConversionResult& outcome)
 {
-    ConversionResult local;
-    ConversionResult& outcome = result ? *result : local;
     outcome = ConversionResult();
 
     // The office cannot ask for a password, and it invents a blank slide for a deck without any.
@@ -260,7 +256,6 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     const QDir output(folder);
     int drawn = 0;
     int blank = 0;
-    QStringList made;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
             ShowMessage(Msg::TooManySlides);
@@ -319,19 +314,14 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
                 ShowMessage(Msg::ConversionFailed);
                 break;
             }
-            if (!presentation.AppendPlain(name, 0, 0)) {
-                QFile::remove(output.filePath(name));
-                skip = true;
-            } else {
-                made.append(name);
-            }
+            outcome.slides.append(name);
         }
         if (skip)
             outcome.skipped.append(number);
         report.Step();
         // The next slides are still being made: what is done can be looked at meanwhile.
         if (number < count && !engine.IsSlideMade(number + 1))
-            report.Ready(made);
+            report.Ready(outcome.slides);
         if (CancelRequested(status)) {
             outcome.cancelled = true;
             break;

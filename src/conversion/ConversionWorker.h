@@ -4,9 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class OfficeEngine;
-class Presentation;
 struct AppSettings;
 
 #include "imaging/ImageLimits.h"
@@ -32,10 +32,11 @@ struct ConversionResult {
     QList<int> skipped;        // slide numbers that were reached but not added
     bool cancelled = false;    // the user stopped it
     bool noSlides = false;     // the deck holds no slide: nothing was converted, and the user was told
+    QStringList slides;        // the image files made in the folder, in slide order
 };
 
 // Converts the deck into folder: "PPTConvD-001.jpg" onward, one per slide, each with our Exif
-// header and thumbnail, appended to presentation in slide order. Reports the slide count once
+// header and thumbnail, listed in result.slides in slide order. Reports the slide count once
 // and a step after each slide; stops after the current slide once cancelling is requested.
 // A deck without slides is said so (1200, naming the file) and converts nothing: noSlides; so is
 // a deck whose slides are all hidden when hidden slides are left out (1184). After a conversion
@@ -44,6 +45,5 @@ struct ConversionResult {
 // Returns false, after its message, only when the deck could not be opened at all (103, 117,
 // 188, 1000, 1121 to 1124); every other ending keeps the slides done so far and returns true.
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
-                      Presentation& presentation, const ConversionSettings& settings,
-                      const JobReport& report, const WorkerStatusFlag& status,
-                      ConversionResult* result = nullptr);
+                      const ConversionSettings& settings, const JobReport& report,
+                      const WorkerStatusFlag& status, ConversionResult& result);

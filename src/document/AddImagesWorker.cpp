@@ -1,7 +1,7 @@
 #include "AddImagesWorker.h"
 
 #include "Presentation.h"
-#include "app/AddImagesInput.h"
+#include "document/AddImagesInput.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageLimits.h"
+
 #include <QList>
 #include <QString>
 
@@ -33,8 +35,6 @@ struct ImageEntry {
     std::uint8_t Attribute2 = 0;
     bool operator==(const ImageEntry&) const = default;
 };
-
-inline constexpr int MaxImages = 500;
 
 // What the undo bookkeeping is doing; values 2 to 6 exist only while one operation runs.
 enum class UndoMarker : std::uint8_t {

@@ -4,3 +4,6 @@
 
 // An image file of this size or more is never put into a presentation: the projector refuses it.
 inline constexpr qint64 MaxImageFileSize = 6 * 1024 * 1024;
+
+// A presentation holds at most this many images: the projector plays no more.
+inline constexpr int MaxImages = 500;

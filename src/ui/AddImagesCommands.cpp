@@ -6,10 +6,10 @@
 #include "WaitCursor.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
-#include "document/AddImagesJob.h"
+#include "session/AddImagesJob.h"
 #include "document/PresentationFile.h"
 
 void AddImagesCommands::AddImages()

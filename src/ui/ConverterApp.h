@@ -2,7 +2,7 @@
 
 #include "MainDialog.h"
 #include "StartupSteps.h"
-#include "app/Session.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QPointer>

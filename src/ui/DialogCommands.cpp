@@ -10,7 +10,7 @@
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "app/LanguageResources.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/TextPaths.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "AddImagesCommands.h"
 #include "ConvertCommands.h"
 #include "MainDialog.h"
-#include "app/DropOutcome.h"
+#include "session/DropOutcome.h"
 #include "app/JobMessage.h"
-#include "app/Session.h"
+#include "session/Session.h"
 
 void DropCommands::FilesDropped(const QStringList& paths, bool ctrlHeld)
 {

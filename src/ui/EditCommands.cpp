@@ -3,8 +3,8 @@
 #include "MainDialog.h"
 #include "ThumbnailOperations.h"
 #include "WaitCursor.h"
-#include "app/Session.h"
-#include "document/SessionEdits.h"
+#include "session/Session.h"
+#include "session/SessionEdits.h"
 
 bool EditCommands::HoldsPresentation() const
 {

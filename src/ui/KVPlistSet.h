@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "document/SlideShowChoice.h"
+#include "session/AppState.h"
+#include "session/SlideShowChoice.h"
 
 #include <QDialog>
 

@@ -5,10 +5,10 @@
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "app/WorkingFolder.h"
-#include "document/LeftPresentation.h"
+#include "session/LeftPresentation.h"
 
 #include <QFileInfo>
 

@@ -16,15 +16,15 @@
 #include "QtFileChooser.h"
 #include "SaveCommands.h"
 #include "ThumbnailOperations.h"
-#include "app/DropOutcome.h"
+#include "session/DropOutcome.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/NearestExistingFolder.h"
 #include "app/SettingsFile.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
-#include "document/SessionEdits.h"
+#include "session/SessionEdits.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -9,7 +9,7 @@
 #include "WaitCursor.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "document/SaveAs.h"

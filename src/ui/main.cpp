@@ -4,11 +4,11 @@
 
 #include "app/LanguageResources.h"
 #include "app/MemoryReuse.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/SettingsFile.h"
 #include "app/FolderLock.h"
 #include "app/WorkingFolder.h"
-#include "conversion/OfficeVersionCheck.h"
+#include "session/OfficeVersionCheck.h"
 
 #include <QDir>
 

@@ -12,7 +12,7 @@
 #include "conversion/OfficeJobFolder.h"
 #include "conversion/OfficeSandbox.h"
 #include "conversion/ZipArchive.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
@@ -452,17 +452,15 @@ ConversionSlowTest::Converted ConversionSlowTest::ConvertWithWorker(const QStrin
     TestMessageSink sink;
     LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
     engine.SetOfficeCount(offices);
-    Presentation presentation;
-    presentation.Reset();
     WorkerStatusFlag status(WorkerStatus::Running);
     ConversionSettings settings;
     settings.leaveOutHidden = leaveOutHidden;
-    converted.ok = ConversionWorker(deck, converted.folder, engine, presentation, settings, JobReport(), status);
+    ConversionResult result;
+    converted.ok = ConversionWorker(deck, converted.folder, engine, settings, JobReport(), status, result);
     converted.messages = sink.numbers();
     for (const TestMessageSink::Shown& shown : sink.shown())
         converted.texts.append(shown.text);
-    for (const ImageEntry& entry : presentation.Entries())
-        converted.names.append(entry.FileName);
+    converted.names = result.slides;
     return converted;
 }
 
@@ -750,17 +748,16 @@ void ConversionSlowTest::slideListBombHitsTheMemoryBound()
     QDir().mkpath(folder);
     TestMessageSink sink;
     LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
-    Presentation presentation;
-    presentation.Reset();
     WorkerStatusFlag status(WorkerStatus::Running);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(!ConversionWorker(deck, folder, engine, presentation, ConversionSettings(), JobReport(), status));
+    ConversionResult result;
+    QVERIFY(!ConversionWorker(deck, folder, engine, ConversionSettings(), JobReport(), status, result));
     const QList<TestMessageSink::Shown> shown = sink.shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, FormatMessageText(LoadText(1121), {int(OfficeSandbox::MemoryLimit() >> 20)}));
     QVERIFY2(timer.elapsed() < 240000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(presentation.Entries().isEmpty());
+    QVERIFY(result.slides.isEmpty());
     QCOMPARE(OfficesRunning(), QStringList());
     QCOMPARE(JobFoldersLeft(), QStringList());
 }

@@ -6,7 +6,7 @@
 #include "TestDecks.h"
 #include "TestPdf.h"
 #include "app/MessageFormat.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "cli/Cli.h"
 #include "imaging/JpegEncoder.h"

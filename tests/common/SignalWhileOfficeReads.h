@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedOfficeEngine.h"
-#include "app/Session.h"
+#include "session/Session.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -6,7 +6,7 @@
 #include "TestMessageSink.h"
 #include "ui/ThumbnailOperations.h"
 #include "ImageFixtures.h"
-#include "app/Session.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "TestDecks.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/WorkingFolder.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeSandbox.h"

@@ -4,7 +4,7 @@
 #include "TestMessageSink.h"
 #include "WhenModal.h"
 #include "app/LanguageResources.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "document/PresentationFile.h"
 #include "imaging/JpegEncoder.h"

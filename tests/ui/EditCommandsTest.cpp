@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"

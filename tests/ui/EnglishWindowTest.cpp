@@ -1,7 +1,7 @@
 #include "JapaneseText.h"
 #include "TestEnvironment.h"
 #include "app/LanguageResources.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
 

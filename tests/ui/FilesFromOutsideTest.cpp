@@ -3,7 +3,7 @@
 #include "TestMessageSink.h"
 #include "TestPdf.h"
 #include "app/MessageFormat.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "app/WorkingFolder.h"
 #include "document/Presentation.h"

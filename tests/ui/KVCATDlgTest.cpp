@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/AppState.h"
+#include "session/AppState.h"
 #include "app/EventLoopStallProbe.h"
 #include "app/OrderedWorkers.h"
 #include "app/ThreadPriority.h"

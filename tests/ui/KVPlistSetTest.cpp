@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "app/AppState.h"
+#include "session/AppState.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
 #include "ui/DigitKeyFilter.h"

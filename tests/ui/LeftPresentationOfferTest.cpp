@@ -1,7 +1,7 @@
 #include "ImageFixtures.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 #include "ui/LeftPresentationOffer.h"

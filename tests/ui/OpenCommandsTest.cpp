@@ -5,7 +5,7 @@
 #include "TestMessageSink.h"
 #include "Utf16Bytes.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "document/PresentationFile.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"

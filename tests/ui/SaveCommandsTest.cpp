@@ -3,7 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "document/PresentationFile.h"
 #include "ui/CommandIds.h"
 #include "ui/DestinationDialog.h"

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "ImageFixtures.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "document/Presentation.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"

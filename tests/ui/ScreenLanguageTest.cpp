@@ -3,7 +3,7 @@
 #include "app/LanguageResources.h"
 #include "app/MessageSink.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "ui/FileChooser.h"
 #include "ui/MainDialog.h"

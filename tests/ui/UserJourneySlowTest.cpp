@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "WhenModal.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "app/WorkingFolder.h"
 #include "conversion/LibreOfficeEngine.h"

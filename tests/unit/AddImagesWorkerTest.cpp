@@ -2,7 +2,7 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/AddImagesInput.h"
+#include "document/AddImagesInput.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
 #include "document/AddImagesWorker.h"

@@ -75,14 +75,14 @@ private:
     QStringList FilesInFolder() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    Presentation m_presentation;
+    QStringList m_slides;   // the slides the last conversion listed as made
 };
 
 void ConversionWorkerTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_presentation.Reset();
+    m_slides.clear();
 }
 
 ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& engine,
@@ -100,8 +100,8 @@ ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& en
         if (++run.steps == cancelDuringSlide)
             status = WorkerStatus::CancelRequested;
     };
-    run.ok = ConversionWorker(deck, m_dir->path(), engine, m_presentation,
-                              settings, report, status, &run.result);
+    run.ok = ConversionWorker(deck, m_dir->path(), engine, settings, report, status, run.result);
+    m_slides = run.result.slides;
     return run;
 }
 
@@ -145,7 +145,7 @@ void ConversionWorkerTest::deckThatCannotBeOpened()
         QCOMPARE(shown.first().text, FormatMessageText(LoadText(message), arguments));
     QCOMPARE(run.total, -1);
     QCOMPARE(engine.exports.load(), 0);
-    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(int(m_slides.size()), 0);
     QVERIFY(FilesInFolder().isEmpty());
     QCOMPARE(engine.openedPath, QStringLiteral("/decks/talk.ppt"));
 }
@@ -179,9 +179,9 @@ void ConversionWorkerTest::slideImagesAndTheirHeader()
     const QStringList names{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg"),
                             QStringLiteral("PPTConvD-003.jpg")};
     QCOMPARE(FilesInFolder(), names);
-    QCOMPARE(m_presentation.Count(), 3);
+    QCOMPARE(int(m_slides.size()), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(m_presentation.Entry(i), (ImageEntry{names.at(i), 0, 0}));
+        QCOMPARE(m_slides.at(i), names.at(i));
         const QByteArray file = ReadFile(QDir(m_dir->path()).filePath(names.at(i)));
         QCOMPARE(file.left(4), QByteArray("\xFF\xD8\xFF\xE1", 4));
         QCOMPARE(file.mid(6, 6), QByteArray("Exif\0\0", 6));
@@ -245,7 +245,7 @@ void ConversionWorkerTest::failingExportEndsTheSlides()
     QCOMPARE(sink.shown().at(0).style, MessageStyles::ErrorOk);
     QCOMPARE(run.total, 5);
     QCOMPARE(run.steps, 2);
-    QCOMPARE(m_presentation.Count(), 2);
+    QCOMPARE(int(m_slides.size()), 2);
     QCOMPARE(FilesInFolder(), (QStringList{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg")}));
     QCOMPARE(engine.closes.load(), 1);
 }
@@ -256,10 +256,12 @@ void ConversionWorkerTest::failingWriteEndsTheSlides()
     ScriptedOfficeEngine engine;
     WorkerStatusFlag status(WorkerStatus::Running);
     // The folder vanished (a medium pulled out): the first write fails and the slides end there.
+    ConversionResult result;
     QVERIFY(ConversionWorker(QStringLiteral("talk.ppt"), m_dir->filePath(QStringLiteral("gone")), engine,
-                             m_presentation, ConversionSettings(), JobReport(), status));
+                             ConversionSettings(), JobReport(), status, result));
+    m_slides = result.slides;
     QCOMPARE(sink.numbers(), QList<int>{169});
-    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(int(m_slides.size()), 0);
     QCOMPARE(engine.closes.load(), 1);
 }
 
@@ -298,7 +300,7 @@ void ConversionWorkerTest::deckMadeInParts()
     QCOMPARE(run.ok, ok);
     QCOMPARE(sink.numbers(), messages);
     QCOMPARE(run.total, 5);
-    QCOMPARE(m_presentation.Count(), converted);
+    QCOMPARE(int(m_slides.size()), converted);
     QCOMPARE(run.result.cancelled, laterParts == int(OfficeStatus::Cancelled));
     if (ok && !run.result.cancelled)
         QCOMPARE(run.result.slideCount, converted);
@@ -319,8 +321,8 @@ void ConversionWorkerTest::stopsAtTheImageLimit()
     QCOMPARE(sink.numbers(), QList<int>{170});
     QCOMPARE(run.total, 600);
     QCOMPARE(run.steps, 500);
-    QCOMPARE(m_presentation.Count(), 500);
-    QCOMPARE(m_presentation.Entry(499).FileName, QStringLiteral("PPTConvD-500.jpg"));
+    QCOMPARE(int(m_slides.size()), 500);
+    QCOMPARE(m_slides.at(499), QStringLiteral("PPTConvD-500.jpg"));
     QVERIFY(engine.exports.load() <= 500);
     QCOMPARE(FilesInFolder().size(), 500);
 }
@@ -335,7 +337,7 @@ void ConversionWorkerTest::cancelKeepsTheCurrentSlide()
     QVERIFY(run.result.cancelled);
     QVERIFY(sink.numbers().isEmpty());
     QCOMPARE(run.steps, 3);
-    QCOMPARE(m_presentation.Count(), 3);
+    QCOMPARE(int(m_slides.size()), 3);
     // Slides drawn ahead of the stop leave no file behind.
     QCOMPARE(FilesInFolder().size(), 3);
     QCOMPARE(engine.closes.load(), 1);
@@ -352,7 +354,7 @@ void ConversionWorkerTest::cancelWhileTheOfficeReads()
     QVERIFY(sink.numbers().isEmpty());
     QCOMPARE(run.total, 0);
     QCOMPARE(run.steps, 0);
-    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(int(m_slides.size()), 0);
 }
 
 void ConversionWorkerTest::tooLargeSlideIsLeftOut()
@@ -377,8 +379,8 @@ void ConversionWorkerTest::tooLargeSlideIsLeftOut()
     const QStringList names{QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-003.jpg"),
                             QStringLiteral("PPTConvD-004.jpg")};
     QCOMPARE(FilesInFolder(), names);
-    QCOMPARE(m_presentation.Count(), 3);
-    QCOMPARE(m_presentation.Entry(1).FileName, names.at(1));
+    QCOMPARE(int(m_slides.size()), 3);
+    QCOMPARE(m_slides.at(1), names.at(1));
 }
 
 void ConversionWorkerTest::deckWithoutSlides()
@@ -395,7 +397,7 @@ void ConversionWorkerTest::deckWithoutSlides()
     QVERIFY(run.result.noSlides);
     QCOMPARE(run.total, 0);
     QCOMPARE(run.steps, 0);
-    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(int(m_slides.size()), 0);
     QCOMPARE(engine.closes.load(), 1);
 }
 
@@ -428,7 +430,7 @@ void ConversionWorkerTest::deckFileToldBeforeTheOffice()
     QCOMPARE(engine.opens.load(), 0);
     QCOMPARE(run.total, ok ? 0 : -1);
     QCOMPARE(run.result.slideCount, 0);
-    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(int(m_slides.size()), 0);
     QVERIFY(FilesInFolder().isEmpty());
 }
 
@@ -478,7 +480,7 @@ void ConversionWorkerTest::hiddenSlidesAreTold()
     settings.leaveOutHidden = leaveOut;
     const Run run = Convert(engine, settings, 0, path);
     QVERIFY(run.ok);
-    QCOMPARE(m_presentation.Count(), made);
+    QCOMPARE(int(m_slides.size()), made);
     QCOMPARE(run.result.slideCount, made);
     QCOMPARE(run.result.hiddenSlides, hidden);
     QCOMPARE(run.result.hiddenLeftOut, leaveOut);
@@ -511,7 +513,7 @@ void ConversionWorkerTest::deckOfHiddenSlidesOnly()
     QVERIFY(run.result.noSlides);
     QCOMPARE(engine.opens.load(), 0);
     QCOMPARE(run.total, 0);
-    QCOMPARE(m_presentation.Count(), 0);
+    QCOMPARE(int(m_slides.size()), 0);
     QCOMPARE(sink.shown().size(), 1);
     QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1184), {QStringLiteral("all-hidden.pptx")}));
 }
@@ -563,7 +565,7 @@ void ConversionWorkerTest::blankSlidesAreWarnedAbout()
         engine.noisySlides = {2};
     const Run run = Convert(engine, ConversionSettings(), 0, path);
     QVERIFY(run.ok);
-    QCOMPARE(m_presentation.Count(), 3);   // kept either way: the user decides
+    QCOMPARE(int(m_slides.size()), 3);   // kept either way: the user decides
     QCOMPARE(sink.numbers(), messages);
 }
 

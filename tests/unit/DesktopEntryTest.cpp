@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "Utf16Bytes.h"
-#include "app/DropOutcome.h"
+#include "session/DropOutcome.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "app/DropOutcome.h"
+#include "session/DropOutcome.h"
 
 #include <QTest>
 

@@ -3,14 +3,14 @@
 #include "ScopedTmpfs.h"
 #include "TestPdf.h"
 #include "app/FolderLock.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeJobFolder.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeProfile.h"
 #include "conversion/OfficeSandbox.h"
-#include "conversion/OfficeVersionCheck.h"
+#include "session/OfficeVersionCheck.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

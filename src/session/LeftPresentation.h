@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/OpenPresentation.h"
+#include "session/OpenPresentation.h"
 
 #include <QString>
 

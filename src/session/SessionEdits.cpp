@@ -1,7 +1,7 @@
-#include "document/SessionEdits.h"
+#include "session/SessionEdits.h"
 
 #include "app/FolderFiles.h"
-#include "app/Session.h"
+#include "session/Session.h"
 
 AppState StateAfterEdit(AppState state)
 {

@@ -1,7 +1,7 @@
 #include "AddImagesJob.h"
 
-#include "AddImagesWorker.h"
-#include "app/Session.h"
+#include "document/AddImagesWorker.h"
+#include "session/Session.h"
 
 bool AddImagesJob(Session& session, const JobReport& report, const WorkerStatusFlag& status,
                   AddImagesResult* result)

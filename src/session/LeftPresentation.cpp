@@ -1,6 +1,6 @@
-#include "document/LeftPresentation.h"
+#include "session/LeftPresentation.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 

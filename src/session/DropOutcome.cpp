@@ -1,6 +1,6 @@
 #include "DropOutcome.h"
 
-#include "MessageNumbers.h"
+#include "app/MessageNumbers.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "session/AppState.h"
 #include "document/Presentation.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "document/SlideShowChoice.h"
+#include "session/SlideShowChoice.h"
 
 #include "app/MessageNumbers.h"
 

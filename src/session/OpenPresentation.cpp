@@ -1,8 +1,8 @@
-#include "document/OpenPresentation.h"
+#include "session/OpenPresentation.h"
 
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 

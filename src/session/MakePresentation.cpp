@@ -1,9 +1,9 @@
 #include "MakePresentation.h"
 
-#include "AddImagesWorker.h"
-#include "Presentation.h"
-#include "app/AddImagesInput.h"
-#include "app/DropOutcome.h"
+#include "document/AddImagesWorker.h"
+#include "document/Presentation.h"
+#include "document/AddImagesInput.h"
+#include "session/DropOutcome.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
@@ -124,28 +124,27 @@ private:
             m_result.end = End::Failed;
             return;
         }
-        Presentation slides;
-        slides.Reset();
         ConversionResult converted;
         const auto engine = MakeOfficeEngine(m_settings.officeEngine);
-        const bool opened = ConversionWorker(QFileInfo(m_inputs.at(index)).absoluteFilePath(), folder, *engine, slides,
-                                             m_settings.conversion, m_progress.report, m_status, &converted);
+        const bool opened = ConversionWorker(QFileInfo(m_inputs.at(index)).absoluteFilePath(), folder, *engine,
+                                             m_settings.conversion, m_progress.report, m_status, converted);
+        const QStringList& slides = converted.slides;
         m_result.hiddenSlides += converted.hiddenSlides;
         if (opened && converted.cancelled)
             m_result.end = End::Cancelled;
-        else if (opened && Fits(slides.Count()))
+        else if (opened && Fits(int(slides.size())))
             TakeSlides(slides, folder, index);
-        if (!opened || converted.noSlides || !converted.skipped.isEmpty() || converted.slideCount > slides.Count())
+        if (!opened || converted.noSlides || !converted.skipped.isEmpty() || converted.slideCount > slides.size())
             m_result.shortInputs.append(index);
         QDir(folder).removeRecursively();
     }
 
-    void TakeSlides(const Presentation& slides, const QString& folder, int index)
+    void TakeSlides(const QStringList& slides, const QString& folder, int index)
     {
         const QString prefix = QStringLiteral("%1-").arg(index + 1);
-        for (const ImageEntry& entry : slides.Entries()) {
-            const QString name = prefix + entry.FileName;
-            if (!QFile::rename(JoinPath(folder, entry.FileName), JoinPath(m_settings.workingFolder, name))
+        for (const QString& slide : slides) {
+            const QString name = prefix + slide;
+            if (!QFile::rename(JoinPath(folder, slide), JoinPath(m_settings.workingFolder, name))
                 || !m_presentation.AppendPlain(name, 0, 0)) {
                 ShowMessage(Msg::ConversionFailed);
                 m_result.end = End::Failed;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AddImagesInput.h"
-#include "AppSettings.h"
+#include "document/AddImagesInput.h"
+#include "app/AppSettings.h"
 #include "AppState.h"
 #include "conversion/OfficeEngineFactory.h"
 #include "conversion/OfficeWarmUp.h"

@@ -1,9 +1,9 @@
 #include "OfficeVersionCheck.h"
 
-#include "OfficeEngine.h"
+#include "conversion/OfficeEngine.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/Session.h"
+#include "session/Session.h"
 
 #include <QString>
 

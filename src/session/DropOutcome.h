@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppState.h"
-#include "JobMessage.h"
+#include "app/JobMessage.h"
 
 #include <QString>
 #include <QStringList>
