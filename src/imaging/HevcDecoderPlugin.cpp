@@ -9,17 +9,80 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/version.h>
 }
+
+#include <dlfcn.h>
 
 #include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// libavcodec brings some sixty libraries of its own (encoders, drawing, sound): linked, every
+// start of kvpx, the window and each office conversion paid about 60 ms of processor time for
+// them. It is opened the first time a HEIC picture is decoded instead, the version our headers
+// describe; where it is missing, libheif's own decoder does the work.
+struct Avcodec {
+    decltype(&avcodec_find_decoder) findDecoder = nullptr;
+    decltype(&avcodec_alloc_context3) allocContext = nullptr;
+    decltype(&avcodec_free_context) freeContext = nullptr;
+    decltype(&avcodec_open2) open = nullptr;
+    decltype(&avcodec_send_packet) sendPacket = nullptr;
+    decltype(&avcodec_receive_frame) receiveFrame = nullptr;
+    decltype(&av_packet_alloc) packetAlloc = nullptr;
+    decltype(&av_new_packet) newPacket = nullptr;
+    decltype(&av_packet_free) packetFree = nullptr;
+    decltype(&av_frame_alloc) frameAlloc = nullptr;
+    decltype(&av_frame_free) frameFree = nullptr;
+    decltype(&av_log_set_level) logSetLevel = nullptr;
+    decltype(&av_pix_fmt_desc_get) pixFmtDescGet = nullptr;
+    bool loaded = false;
+};
+
+const Avcodec& Av()
+{
+    // Opened once per process, by whichever worker comes first; never closed.
+    static const Avcodec library = [] {
+        Avcodec av;
+        void* codec = ::dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        void* util = ::dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (!codec || !util)
+            return av;
+        bool all = true;
+        const auto bind = [&all](void* from, const char* name, auto& function) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(from, name));
+            all = all && function;
+        };
+        bind(codec, "avcodec_find_decoder", av.findDecoder);
+        bind(codec, "avcodec_alloc_context3", av.allocContext);
+        bind(codec, "avcodec_free_context", av.freeContext);
+        bind(codec, "avcodec_open2", av.open);
+        bind(codec, "avcodec_send_packet", av.sendPacket);
+        bind(codec, "avcodec_receive_frame", av.receiveFrame);
+        bind(codec, "av_packet_alloc", av.packetAlloc);
+        bind(codec, "av_new_packet", av.newPacket);
+        bind(codec, "av_packet_free", av.packetFree);
+        bind(util, "av_frame_alloc", av.frameAlloc);
+        bind(util, "av_frame_free", av.frameFree);
+        bind(util, "av_log_set_level", av.logSetLevel);
+        bind(util, "av_pix_fmt_desc_get", av.pixFmtDescGet);
+        if (all) {
+            // libavcodec's messages about damaged streams are not for the user.
+            av.logSetLevel(AV_LOG_QUIET);
+            av.loaded = true;
+        }
+        return av;
+    }();
+    return library;
+}
 
 // libheif keeps the message pointer: only texts with static storage.
 heif_error Failure(const char* message)
@@ -33,13 +96,13 @@ heif_error Success()
 }
 
 struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { Av().freeContext(&c); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Av().packetFree(&p); }
 };
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { Av().frameFree(&f); }
 };
 
 // What libheif pushes for one picture: the parameter sets of its hvcC box, then the picture's
@@ -52,10 +115,10 @@ struct Decoder {
 // in a packet with the zeroed padding it reads past the end; nothing when a length overruns.
 std::unique_ptr<AVPacket, PacketFree> AnnexB(const std::vector<uint8_t>& units)
 {
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(Av().packetAlloc());
     // A start code takes the place of each length: the size stays.
     if (!packet || units.empty() || units.size() > size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
-        || av_new_packet(packet.get(), int(units.size())) < 0)
+        || Av().newPacket(packet.get(), int(units.size())) < 0)
         return {};
     static constexpr uint8_t startCode[4] = {0, 0, 0, 1};
     size_t at = 0;
@@ -86,7 +149,7 @@ struct Layout {
 
 bool LayoutOf(AVPixelFormat format, Layout* layout)
 {
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* d = Av().pixFmtDescGet(format);
     if (!d)
         return false;
     const uint64_t refused = AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL
@@ -130,22 +193,22 @@ bool LayoutOf(AVPixelFormat format, Layout* layout)
 // The one picture of the stream.
 std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet)
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_HEVC);
+    const AVCodec* codec = Av().findDecoder(AV_CODEC_ID_HEVC);
     if (!codec)
         return {};
-    std::unique_ptr<AVCodecContext, CodecFree> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, CodecFree> context(Av().allocContext(codec));
     if (!context)
         return {};
     context->thread_count = 1;
     // The picture is copied out row by row anyway: a crop at the left need not keep alignment.
     context->flags |= AV_CODEC_FLAG_UNALIGNED;
     context->max_pixels = MaxHeifPixels;
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    if (Av().open(context.get(), codec, nullptr) < 0)
         return {};
-    if (avcodec_send_packet(context.get(), &packet) < 0 || avcodec_send_packet(context.get(), nullptr) < 0)
+    if (Av().sendPacket(context.get(), &packet) < 0 || Av().sendPacket(context.get(), nullptr) < 0)
         return {};
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    if (!frame || avcodec_receive_frame(context.get(), frame.get()) < 0)
+    std::unique_ptr<AVFrame, FrameFree> frame(Av().frameAlloc());
+    if (!frame || Av().receiveFrame(context.get(), frame.get()) < 0)
         return {};
     return frame;
 }
@@ -213,9 +276,9 @@ int Supports(heif_compression_format format)
 
 heif_error NewDecoder(void** decoder)
 {
-    // Once per process: libavcodec's messages about damaged streams are not for the user.
-    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)quiet;
+    *decoder = nullptr;
+    if (!Av().loaded)
+        return Failure("libavcodec not found");
     *decoder = new (std::nothrow) Decoder;
     return *decoder ? Success() : Failure("Out of memory");
 }
@@ -276,5 +339,8 @@ const heif_decoder_plugin& HevcDecoderPlugin()
 
 bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin)
 {
+    // Without libavcodec the context keeps libheif's own decoder.
+    if (&plugin == &Plugin && !Av().loaded)
+        return true;
     return heif_register_decoder(context, &plugin).code == heif_error_Ok;
 }

@@ -12,4 +12,5 @@ struct heif_decoder_plugin;
 const heif_decoder_plugin& HevcDecoderPlugin();
 
 // Makes plugin the HEVC decoder of this context only (never AVIF's). False when libheif refuses.
+// libavcodec is opened on first use; where it is missing, the context keeps libheif's decoder.
 bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin);
