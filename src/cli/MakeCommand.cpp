@@ -49,6 +49,25 @@ QStringList IntervalList()
     return seconds;
 }
 
+// "a, b or c".
+QString Alternatives(const QStringList& items)
+{
+    return items.size() < 2 ? items.join(QString())
+                            : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + items.last();
+}
+
+// Help text broken into lines of at most 66 characters, at spaces.
+QString HelpLines(const QString& text)
+{
+    QStringList lines{QString()};
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        if (!lines.last().isEmpty() && lines.last().size() + 1 + word.size() > 66)
+            lines.append(QString());
+        lines.last() += (lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Passes every message on to the command's own voice, after the progress line, and keeps what
 // each input was told, for the report.
 class RecordingSink final : public MessageSink {
@@ -112,8 +131,7 @@ bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation,
         const QStringList intervals = IntervalList();
         const QString seconds = parser.value(QStringLiteral("interval"));
         if (!intervals.contains(seconds) || !presentation.SetInterval(seconds.toInt())) {
-            *problem = QStringLiteral("the interval is ") + intervals.mid(0, intervals.size() - 1).join(QStringLiteral(", "))
-                + QStringLiteral(" or ") + intervals.last();
+            *problem = QStringLiteral("the interval is ") + Alternatives(intervals);
             return false;
         }
     }
@@ -210,16 +228,14 @@ MakeCommand::MakeCommand(const Session& session)
 {
     AddArgument(QStringLiteral("INPUT"), QStringLiteral("a slide deck or an image"), true);
     AddOption(QCommandLineOption(QStringLiteral("interval"),
-                                 QStringLiteral("seconds each image shows: 0 (on the presenter's command,\n"
-                                                "the default), 5, 10, 30, 60 or 300"),
+                                 HelpLines(QStringLiteral("seconds each image shows: 0 (on the presenter's command, the default), ")
+                                           + Alternatives(IntervalList().mid(1))),
                                  QStringLiteral("S")));
     AddOption(QCommandLineOption(QStringLiteral("repeat"), QStringLiteral("play the show over and over (default off)"),
                                  QStringLiteral("on|off")));
     AddOption(QCommandLineOption(QStringLiteral("effect"),
-                                 QStringLiteral("the transition between images (default off): off,\n"
-                                                "slide-left-to-right, slide-right-to-left, slide-top-to-bottom,\n"
-                                                "slide-bottom-to-top, wipe-left-to-right, wipe-right-to-left,\n"
-                                                "wipe-top-to-bottom, wipe-bottom-to-top, dissolve"),
+                                 HelpLines(QStringLiteral("the transition between images (default off): ")
+                                           + EffectNameList().join(QStringLiteral(", "))),
                                  QStringLiteral("NAME")));
     AddQualityOption(QStringLiteral("high|standard"),
                      QStringLiteral("the slides' quality, as for convert (default: CONV_DEFAULT_FORMAT\n"
