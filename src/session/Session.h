@@ -1,6 +1,5 @@
 #pragma once
 
-#include "document/AddImagesInput.h"
 #include "app/AppSettings.h"
 #include "AppState.h"
 #include "conversion/OfficeEngineFactory.h"
@@ -41,13 +40,11 @@ public:
 
     QString PresentationPath;         // the .plf the presentation belongs to; empty when none
     QString PresentationFolder;       // the folder it is stored in, without a trailing "/"
-    QString ConversionSourcePath;     // the deck the next conversion reads
     // The folders the three file selections remember within one run.
     QString LastPresentationFolder;
     QString LastImageFolder;
     QString LastPowerPointFolder;
     bool PowerPointAvailable = false;   // set by the start-up check of the office
-    AddImagesInput AddImages;
 
     // The office engine for a conversion or the start-up check: the installed maker's, else the
     // office suite of this machine. Set the maker before any worker runs.

@@ -38,5 +38,4 @@ void DiscardPresentation(Session& session)
         EmptyFolderFiles(session.WorkingFolder());
     session.SetState(AppState::Empty);
     session.PresentationPath.clear();
-    session.ConversionSourcePath.clear();
 }

@@ -119,7 +119,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     // Queued: the drop may run a job, which must not start inside the socket's own handler.
     QObject::connect(
         m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
-        [this](const QStringList& handed) { DropWhenFree(m_window, handed); }, Qt::QueuedConnection);
+        [this](const QStringList& handed) { DropWhenFree(m_window ? m_window->DropTarget() : nullptr, handed); }, Qt::QueuedConnection);
     m_session.SetState(AppState::Initialising);
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
@@ -140,7 +140,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     if (steps.offerLeftWork)
         QTimer::singleShot(0, &window, [&window, &steps] { steps.offerLeftWork(window); });
     if (!files.isEmpty())
-        QTimer::singleShot(0, &window, [&window, files] { DropWhenFree(&window, files); });
+        QTimer::singleShot(0, &window, [&window, files] { DropWhenFree(window.DropTarget(), files); });
     if (steps.warmOffice)
         QTimer::singleShot(WarmOfficeDelayMs, &window, [&steps] { steps.warmOffice(); });
     if (m_closeRequested)

@@ -2,7 +2,6 @@
 
 #include "KVOPONLY.h"
 #include "KVPlistSet.h"
-#include "MainDialog.h"
 #include "SlideShowPreview.h"
 #include "UserGuide.h"
 #include "app/MessageFormat.h"
@@ -10,6 +9,7 @@
 #include "app/Messages.h"
 #include "app/StringTable.h"
 #include "app/LanguageResources.h"
+#include "session/PresentationController.h"
 #include "session/Session.h"
 #include "app/TextPaths.h"
 
@@ -18,12 +18,19 @@
 #include <QScreen>
 #include <QUrl>
 
+DialogCommands::DialogCommands(PresentationController& controller, QWidget& window, UrlOpener openUrl)
+    : m_controller(controller)
+    , m_session(controller.CurrentSession())
+    , m_window(window)
+    , m_openUrl(std::move(openUrl))
+{
+}
+
 void DialogCommands::PresentationSettings()
 {
     KVPlistSet dialog(m_session.Document(), m_session.State(), &m_window);
     dialog.exec();
-    // Saved may have become Modified; the commands it allows stay the same.
-    m_session.SetState(dialog.State());
+    m_controller.SlideShowEdited(dialog.State());
 }
 
 void DialogCommands::Options()

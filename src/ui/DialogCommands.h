@@ -2,7 +2,8 @@
 
 #include "KVVERONLY.h"
 
-class MainDialog;
+class PresentationController;
+class QWidget;
 class Session;
 
 // The dialogs the window opens: the slide-show settings, the options, help and the version;
@@ -11,8 +12,8 @@ class DialogCommands {
 public:
     // openUrl opens the maker's web page from the version dialog and the user guide; the
     // desktop's browser when empty.
-    DialogCommands(Session& session, MainDialog& window, UrlOpener openUrl = {})
-        : m_session(session), m_window(window), m_openUrl(std::move(openUrl)) {}
+    // window owns the dialogs; the preview shows on its screen, under its title.
+    DialogCommands(PresentationController& controller, QWidget& window, UrlOpener openUrl = {});
 
     void PresentationSettings();
     void Options();
@@ -22,7 +23,8 @@ public:
     void Preview();
 
 private:
+    PresentationController& m_controller;
     Session& m_session;
-    MainDialog& m_window;
+    QWidget& m_window;
     UrlOpener m_openUrl;
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-class MainDialog;
-class Session;
+class CommandWindow;
+class PresentationController;
 
 // Editing the presentation: clear, undo, delete the selected image, move it one place or, by a
-// drag in the strip, anywhere. Each leaves the strip's selection and scrolling where the user
-// expects them and reloads the strip from the presentation.
+// drag in the strip, anywhere. The controller edits and tells the window what to show.
 class EditCommands {
 public:
-    EditCommands(Session& session, MainDialog& window) : m_session(session), m_window(window) {}
+    EditCommands(PresentationController& controller, CommandWindow& window)
+        : m_controller(controller), m_window(window) {}
 
     void Clear();
     void Undo();
@@ -19,13 +19,6 @@ public:
     void MoveTo(int from, int to);
 
 private:
-    // Whether a presentation is shown: the edits do nothing in the empty window or during a job.
-    bool HoldsPresentation() const;
-    // Moves the selected image one place earlier (-1) or later (1).
-    void MoveSelected(int step);
-    // After an edit: the counter and the commands for the new list and state.
-    void Finish();
-
-    Session& m_session;
-    MainDialog& m_window;
+    PresentationController& m_controller;
+    CommandWindow& m_window;
 };

@@ -1,7 +1,6 @@
 #include "FilesFromOutside.h"
 
 #include "DropErea.h"
-#include "MainDialog.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 
@@ -17,14 +16,14 @@ constexpr int RetryMs = 100;
 
 } // namespace
 
-void DropWhenFree(MainDialog* window, const QStringList& paths)
+void DropWhenFree(DropErea* target, const QStringList& paths)
 {
-    if (!window)
+    if (!target)
         return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != window) {
-        QPointer<MainDialog> guarded(window);
-        QTimer::singleShot(RetryMs, window, [guarded, paths] { DropWhenFree(guarded, paths); });
+    if (modal && modal != target->window()) {
+        QPointer<DropErea> guarded(target);
+        QTimer::singleShot(RetryMs, target, [guarded, paths] { DropWhenFree(guarded, paths); });
         return;
     }
     QStringList files;
@@ -35,5 +34,5 @@ void DropWhenFree(MainDialog* window, const QStringList& paths)
             ShowJobMessage({Msg::NoSuchFile, {path}});
     }
     // Exactly what a drop from the file manager does, whatever the files are.
-    Q_EMIT window->DropTarget()->FilesDropped(files, false);
+    Q_EMIT target->FilesDropped(files, false);
 }

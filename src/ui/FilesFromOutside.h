@@ -2,10 +2,11 @@
 
 #include <QStringList>
 
-class MainDialog;
+class DropErea;
 
 // Files from outside the window (the program's command line, or a later copy that hands its
 // files over) are taken as a drop on the strip without Ctrl, once the window is free: nothing
 // modal in front of it, so no job and no question is running. A path that is not a file is named
 // with message 1118 and left out. Returns at once when the window is busy; the drop follows.
-void DropWhenFree(MainDialog* window, const QStringList& paths);
+// target is the window's drop target.
+void DropWhenFree(DropErea* target, const QStringList& paths);

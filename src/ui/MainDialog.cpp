@@ -16,6 +16,7 @@
 #include "QtFileChooser.h"
 #include "SaveCommands.h"
 #include "ThumbnailOperations.h"
+#include "WindowUser.h"
 #include "session/DropOutcome.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
@@ -24,7 +25,7 @@
 #include "session/Session.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
-#include "session/SessionEdits.h"
+#include "session/PresentationController.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -112,13 +113,16 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_saveButton = new QPushButton(this);
     m_thumbnails = std::make_unique<ThumbnailOperations>(*m_list, m_session.Document(),
                                                          [this] { return m_session.WorkingFolder(); });
-    m_convert = std::make_unique<ConvertCommands>(m_session, *this);
-    m_addImages = std::make_unique<AddImagesCommands>(m_session, *this);
-    m_open = std::make_unique<OpenCommands>(m_session, *this);
-    m_save = std::make_unique<SaveCommands>(m_session, *this, m_services.nameAsker, m_services.destinations);
-    m_edit = std::make_unique<EditCommands>(m_session, *this);
-    m_dialogs = std::make_unique<DialogCommands>(m_session, *this, m_services.openUrl);
-    m_dropCommands = std::make_unique<DropCommands>(m_session, *this, *m_convert, *m_addImages);
+    m_user = std::make_unique<WindowUser>(*this, [this] { return m_session.WorkingFolder(); }, m_services.nameAsker,
+                                          m_services.destinations);
+    m_controller = std::make_unique<PresentationController>(m_session, *this, *m_user);
+    m_convert = std::make_unique<ConvertCommands>(*m_controller, *this);
+    m_addImages = std::make_unique<AddImagesCommands>(*m_controller, *this);
+    m_open = std::make_unique<OpenCommands>(*m_controller, *this);
+    m_save = std::make_unique<SaveCommands>(*m_controller);
+    m_edit = std::make_unique<EditCommands>(*m_controller, *this);
+    m_dialogs = std::make_unique<DialogCommands>(*m_controller, *this, m_services.openUrl);
+    m_dropCommands = std::make_unique<DropCommands>(*m_controller, *this);
     connect(m_list, &CIkThumb::ListEvent, this,
             [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
     connect(m_list, &CIkThumb::ItemDragged, this, [this](int from, int to) { m_edit->MoveTo(from, to); });
@@ -133,10 +137,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     CreateToolBar();
     LayOut();
     RestoreSize();
-    m_session.Document().Reset();
-    UpdateCounter();
-    m_session.SetState(AppState::Empty);
-    CommandState(AppState::Empty);
+    m_controller->Begin();
     m_session.LastPresentationFolder.clear();
     m_session.LastImageFolder.clear();
     m_session.LastPowerPointFolder.clear();
@@ -364,7 +365,7 @@ void MainDialog::SortByName(QStringList& list)
     ::SortByName(list);
 }
 
-bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
+bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result, bool* ctrlHeld)
 {
     AppSettings& settings = m_session.Settings();
     FileChooserRequest request;
@@ -401,7 +402,8 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result)
         QStringList chosen;
         if (!m_services.chooser->Choose(this, request, &chosen) || chosen.isEmpty())
             return false;
-        m_session.AddImages.CtrlNotHeld = !m_services.ctrlHeld();
+        if (ctrlHeld)
+            *ctrlHeld = m_services.ctrlHeld();
         result.append(chosen);
         if (mode == FileSelectionMode::Images && m_session.Document().Count() + chosen.size() > MaxImages) {
             ShowMessage(Msg::TooManyImages);
@@ -456,22 +458,62 @@ void MainDialog::RequestClose()
 
 bool MainDialog::OfferToSave()
 {
-    return m_save->OfferToSave();
+    return m_controller->OfferToSave();
 }
 
 void MainDialog::DiscardPresentation()
 {
-    if (m_session.State() != AppState::Empty)
-        m_thumbnails->ClearThumbnails();
-    ::DiscardPresentation(m_session);
-    CommandState(AppState::Empty);
-    UpdateCounter();
-    UpdateTitle(QString());
+    m_controller->Discard();
 }
 
 void MainDialog::OpenPresentationFile(const QString& path)
 {
-    m_open->OpenFile(path);
+    m_controller->OpenFile(path);
+}
+
+StripPosition MainDialog::Strip() const
+{
+    return {m_thumbnails->FirstSelectedThumbnail(), m_thumbnails->FirstVisibleThumbnail()};
+}
+
+void MainDialog::ImagesReplaced(int firstVisible)
+{
+    m_thumbnails->ReloadThumbnails(firstVisible);
+}
+
+void MainDialog::ImagesChanged(int firstVisible)
+{
+    m_thumbnails->RefreshThumbnails(firstVisible);
+}
+
+void MainDialog::ImagesCleared()
+{
+    m_thumbnails->ClearThumbnails();
+}
+
+void MainDialog::SlidesMade(const QStringList& names)
+{
+    m_thumbnails->ShowFiles(names);
+}
+
+void MainDialog::Selected(int position)
+{
+    m_thumbnails->SelectThumbnail(position);
+}
+
+void MainDialog::BroughtIntoView(int position)
+{
+    m_thumbnails->BringIntoView(position);
+}
+
+void MainDialog::BusyChanged(bool busy)
+{
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        repaint();
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 void MainDialog::accept()
@@ -498,7 +540,7 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
 void MainDialog::closeEvent(QCloseEvent* event)
 {
     if (m_mainWindowActive != 0) {
-        if (!m_save->OfferToSaveOnClose()) {
+        if (!m_controller->OfferToSaveOnClose()) {
             event->ignore();
             return;
         }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CommandWindow.h"
 #include "session/AppState.h"
+#include "session/PresentationObserver.h"
 
 #include <QDialog>
 #include <QHash>
@@ -28,9 +30,7 @@ class QUrl;
 class ThumbnailOperations;
 class SaveNameAsker;
 class DestinationChooser;
-
-// Which files the file-open dialog asks for.
-enum class FileSelectionMode { Presentation, Images, PowerPoint };
+class WindowUser;
 
 // What the window needs from outside; tests put their own in.
 struct MainDialogServices {
@@ -45,9 +45,9 @@ struct MainDialogServices {
 // the position counter, the picture of the empty window and the save button. Every command
 // arrives here on the GUI thread and goes to its family's handler (ConvertCommands,
 // AddImagesCommands, OpenCommands, SaveCommands, EditCommands, DialogCommands; a drop of files
-// goes to DropCommands), which works on the session the window was given and uses the
-// operations below.
-class MainDialog final : public QDialog {
+// goes to DropCommands), which calls the window's PresentationController on the session the
+// window was given; the window shows what the controller tells it.
+class MainDialog final : public QDialog, public CommandWindow, public PresentationObserver {
     Q_OBJECT
 
 public:
@@ -61,9 +61,27 @@ public:
     void UpdateTitle(const QString& path);
     void UpdateCounter();
     void ThumbnailFocus();
-    bool FileSelection(FileSelectionMode mode, QStringList& result);
+    // ctrlHeld, when given, tells whether Ctrl was held when the choice was made.
+    bool FileSelection(FileSelectionMode mode, QStringList& result, bool* ctrlHeld = nullptr) override;
     static void SortByName(QStringList& list);
     ThumbnailOperations& Thumbnails() { return *m_thumbnails; }
+    StripPosition Strip() const override;
+    QWidget& Widget() override { return *this; }
+    PresentationController& Controller() { return *m_controller; }
+
+    // What the controller tells the window.
+    void StateChanged(AppState state) override { CommandState(state); }
+    void TitleChanged(const QString& path) override { UpdateTitle(path); }
+    void CounterChanged() override { UpdateCounter(); }
+    void ImagesReplaced(int firstVisible) override;
+    void ImagesChanged(int firstVisible) override;
+    void ImagesCleared() override;
+    void SlidesMade(const QStringList& names) override;
+    void Selected(int position) override;
+    void BroughtIntoView(int position) override;
+    void FocusOnImages() override { ThumbnailFocus(); }
+    void BusyChanged(bool busy) override;
+    void CloseRequested() override { RequestClose(); }
 
     // Runs a command as its menu item, button or key would.
     void RunCommand(int command);
@@ -126,6 +144,8 @@ private:
     QPushButton* m_saveButton = nullptr;
     QWidget* m_listWindow = nullptr;   // the strip's focus window, asked once
     std::unique_ptr<ThumbnailOperations> m_thumbnails;
+    std::unique_ptr<WindowUser> m_user;
+    std::unique_ptr<PresentationController> m_controller;
     std::unique_ptr<ConvertCommands> m_convert;
     std::unique_ptr<AddImagesCommands> m_addImages;
     std::unique_ptr<OpenCommands> m_open;

@@ -1,6 +1,6 @@
 #include "CommandLineFiles.h"
 #include "ConverterApp.h"
-#include "LeftPresentationOffer.h"
+#include "session/PresentationController.h"
 
 #include "app/LanguageResources.h"
 #include "app/MemoryReuse.h"
@@ -29,8 +29,8 @@ int main(int argc, char* argv[])
         session.SetWorkingFolder(folder);
         return created;
     };
-    steps.offerLeftWork = [&session, &leftFolders](MainDialog& window) {
-        OfferLeftPresentations(session, window, leftFolders);
+    steps.offerLeftWork = [&leftFolders](MainDialog& window) {
+        window.Controller().OfferLeftPresentations(leftFolders);
     };
     steps.checkOfficeAvailable = [&session] { CheckOfficeAvailable(session); };
     steps.warmOffice = [&session] {

@@ -136,10 +136,9 @@ void MakeCommandTest::storesAsSaveAsDoes()
     QTemporaryDir working;
     session.SetWorkingFolder(working.path());
     session.Document().Reset();
-    session.ConversionSourcePath = m_deck;
-    QVERIFY(ConversionJob(session, JobReport(), WorkerStatusFlag(WorkerStatus::Running)));
-    session.AddImages = AddImagesInput{{m_landscape, m_portrait}, -1, true, false};
-    QVERIFY(AddImagesJob(session, JobReport(), WorkerStatusFlag(WorkerStatus::Running)));
+    QVERIFY(ConversionJob(session, m_deck, JobReport(), WorkerStatusFlag(WorkerStatus::Running)));
+    AddImagesInput added{{m_landscape, m_portrait}, -1, true, false};
+    QVERIFY(AddImagesJob(session, added, JobReport(), WorkerStatusFlag(WorkerStatus::Running)));
     QVERIFY(session.Document().SetInterval(30) && session.Document().SetRepeat(1) && session.Document().SetEffect(2820));
     QTemporaryDir other;
     const SaveAsFolder target = PrepareSaveAsFolder(other.path(), QStringLiteral("Talk"));

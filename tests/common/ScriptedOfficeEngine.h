@@ -44,6 +44,7 @@ public:
     QString openedPath;
     // Counted as well when set: a count that outlives the engine, for a thread that waits on it.
     std::atomic<int>* opensElsewhere = nullptr;
+    QString* openedPathElsewhere = nullptr;   // the same for openedPath, read once the job has ended
 
     bool IsInstalled() override { return installed; }
     QString VersionText() override { return version; }
@@ -72,6 +73,8 @@ public:
         if (opensElsewhere)
             ++*opensElsewhere;
         openedPath = deckPath;
+        if (openedPathElsewhere)
+            *openedPathElsewhere = deckPath;
         if (openWaitsForCancel) {
             QDeadlineTimer limit(20000);
             while (!CancelRequested(status) && !limit.hasExpired())

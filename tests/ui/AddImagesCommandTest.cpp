@@ -101,6 +101,7 @@ private:
     ScriptedChooser m_chooser;
     bool m_ctrl = false;
     int m_enginesMade = 0;   // by the conversion job, which also ends their life
+    QString m_converted;     // the deck the last engine opened
 };
 
 void AddImagesCommandTest::initTestCase()
@@ -117,7 +118,9 @@ void AddImagesCommandTest::init()
     m_enginesMade = 0;
     m_session->SetOfficeEngineMaker([this] {
         ++m_enginesMade;
-        return std::make_unique<ScriptedOfficeEngine>();
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->openedPathElsewhere = &m_converted;
+        return engine;
     });
     m_chooser = ScriptedChooser();
     m_ctrl = false;
@@ -370,7 +373,7 @@ void AddImagesCommandTest::dropOnTheStrip()
     QVERIFY(window->isVisible());
     QCOMPARE(window->focusWidget(), static_cast<QWidget*>(window->ThumbnailList()));
     if (!converted.isEmpty()) {
-        QCOMPARE(m_session->ConversionSourcePath, m_dir.filePath(QStringLiteral("photos/") + converted));
+        QCOMPARE(m_converted, m_dir.filePath(QStringLiteral("photos/") + converted));
         QCOMPARE(m_enginesMade, 1);
         QCOMPARE(m_session->Document().Entry(0).FileName, QStringLiteral("PPTConvD-001.jpg"));
         QCOMPARE(m_session->Document().Count(), 3);

@@ -64,6 +64,7 @@ private:
     std::unique_ptr<Session> m_session;
     OneFileChooser m_chooser;
     ScriptedOfficeEngine* m_engine = nullptr;
+    QString m_converted;   // the deck the last engine opened
     OfficeStatus m_openStatus = OfficeStatus::Ok;
     bool m_openWaitsForCancel = false;
     int m_slideCount = 3;
@@ -88,6 +89,7 @@ void ConvertDeckTest::init()
         engine->openStatus = m_openStatus;
         engine->slideCount = m_slideCount;
         engine->openWaitsForCancel = m_openWaitsForCancel;
+        engine->openedPathElsewhere = &m_converted;
         m_engine = engine.get();
         return engine;
     });
@@ -129,7 +131,7 @@ void ConvertDeckTest::convertsIntoANewPresentation()
 
     QCOMPARE(m_chooser.asked.filter, QStringLiteral("PowerPointファイル（*.ppt）|*.ppt||"));
     QCOMPARE(m_chooser.asked.title, QStringLiteral("PowerPointファイルを選択"));
-    QCOMPARE(m_session->ConversionSourcePath, m_chooser.answer);
+    QCOMPARE(m_converted, m_chooser.answer);
     QVERIFY(sink.numbers().isEmpty());
     QCOMPARE(m_session->State(), AppState::Unsaved);
     QCOMPARE(m_session->PresentationPath, m_dir.filePath(QStringLiteral("talks/quarterly.review.plf")));

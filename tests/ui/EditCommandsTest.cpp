@@ -366,7 +366,6 @@ void EditCommandsTest::clear()
     QVERIFY(m_session->Document().RemoveRange(0, 0));   // something to undo
     m_window->Thumbnails().RefreshThumbnails(0);
     m_window->CommandState(state);
-    m_session->ConversionSourcePath = QStringLiteral("/decks/Show.ppt");
     const QString kept = m_working + QStringLiteral("/WORK/kept.jpg");
     QVERIFY(QDir().mkpath(m_working + QStringLiteral("/WORK")));
     QVERIFY(ImageFixtures::WriteFile(kept, "kept"));
@@ -393,7 +392,6 @@ void EditCommandsTest::clear()
     QCOMPARE(m_window->ThumbnailList()->Count(), 0);
     QCOMPARE(Files(m_working), QStringList());
     QVERIFY(m_session->PresentationPath.isEmpty());
-    QVERIFY(m_session->ConversionSourcePath.isEmpty());
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Korvantaplex trial"));
     QCOMPARE(m_window->Counter()->text(), QString());
     QVERIFY(m_window->EmptyPicture()->isVisible());

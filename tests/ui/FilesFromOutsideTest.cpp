@@ -135,7 +135,7 @@ void FilesFromOutsideTest::eachKindAsADrop()
               << Write(m_dir.filePath(QStringLiteral("photos/a.jpg")), ImageFixtures::JpegBytes(QSize(240, 320), Qt::red));
     }
     TestMessageSink sink;
-    DropWhenFree(m_window.get(), files);
+    DropWhenFree(m_window->DropTarget(), files);
     QTRY_COMPARE(m_session->Document().Count(), images);
     QCOMPARE(int(m_session->State()), state);
     QVERIFY2(m_window->windowTitle().contains(title), qPrintable(m_window->windowTitle()));
@@ -147,7 +147,7 @@ void FilesFromOutsideTest::missingFileIsNamed()
     TestMessageSink sink;
     const QString gone = m_dir.filePath(QStringLiteral("gone.jpg"));
     const QString photo = Write(m_dir.filePath(QStringLiteral("here.jpg")), ImageFixtures::JpegBytes(QSize(320, 240), Qt::blue));
-    DropWhenFree(m_window.get(), {gone, photo});
+    DropWhenFree(m_window->DropTarget(), {gone, photo});
     QCOMPARE(sink.shown().size(), 1);
     QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1118), {gone}));
     // The file that is there is taken all the same.
@@ -162,7 +162,7 @@ void FilesFromOutsideTest::waitsForTheWindowToBeFree()
     question.setModal(true);
     question.show();
     QTRY_COMPARE(QApplication::activeModalWidget(), &question);
-    DropWhenFree(m_window.get(), {photo});
+    DropWhenFree(m_window->DropTarget(), {photo});
     QCOMPARE(m_session->Document().Count(), 0);
     question.accept();
     QTRY_COMPARE(m_session->Document().Count(), 1);

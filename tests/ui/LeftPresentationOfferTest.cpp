@@ -4,7 +4,7 @@
 #include "session/Session.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
-#include "ui/LeftPresentationOffer.h"
+#include "session/PresentationController.h"
 #include "ui/MainDialog.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ void LeftPresentationOfferTest::offered()
     QCOMPARE(session.State(), AppState::Empty);
     TestMessageSink sink;
     sink.ScriptAnswers({answer});
-    OfferLeftPresentations(session, window, {left});
+    window.Controller().OfferLeftPresentations({left});
 
     QCOMPARE(sink.shown().size(), 1);
     QVERIFY(sink.shown().first().text.contains(QStringLiteral("Talk.plf")));

@@ -459,11 +459,12 @@ void MainDialogTest::ctrlNotHeld()
     chooser.answers = {{QStringLiteral("/a/1.jpg")}, {QStringLiteral("/a/2.jpg")}};
     MainDialog window(*m_session, {&chooser, [&] { return ctrl; }});
     QStringList result;
-    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
-    QVERIFY(!m_session->AddImages.CtrlNotHeld);
+    bool held = false;
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result, &held));
+    QVERIFY(held);
     ctrl = false;
-    QVERIFY(window.FileSelection(FileSelectionMode::Images, result));
-    QVERIFY(m_session->AddImages.CtrlNotHeld);
+    QVERIFY(window.FileSelection(FileSelectionMode::Images, result, &held));
+    QVERIFY(!held);
 }
 
 void MainDialogTest::sortByName_data()

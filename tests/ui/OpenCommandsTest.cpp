@@ -123,7 +123,6 @@ void OpenCommandsTest::ShowBefore(AppState state, int count)
     m_session->SetState(state);
     m_session->PresentationPath = state == AppState::Unsaved ? QStringLiteral("/decks/deck.plf")
                                                              : QStringLiteral("/media/old/Old/Old.plf");
-    m_session->ConversionSourcePath = QStringLiteral("/decks/deck.ppt");
     m_window->Thumbnails().ReloadThumbnails(0);
     m_window->Thumbnails().SelectThumbnail(0);
     m_window->CommandState(state);
@@ -220,7 +219,6 @@ void OpenCommandsTest::open()
     QCOMPARE(m_session->Document().Count(), countAfter);
     QCOMPARE(m_window->ThumbnailList()->Count(), countAfter);
     QVERIFY(!m_window->MenuAction(Undo)->isEnabled());
-    QVERIFY(m_session->ConversionSourcePath.isEmpty() || before == AppState::Empty);
     if (after == AppState::Empty) {
         // Nothing of the old presentation nor of the unreadable file stays.
         QCOMPARE(Files(m_working), before == AppState::Empty ? filesBefore : QStringList());
@@ -358,7 +356,6 @@ void OpenCommandsTest::dropOpensPresentation()
     QCOMPARE(m_session->PresentationPath, m_stored + QLatin1Char('/') + opened);
     QCOMPARE(m_session->Document().Count(), countAfter);
     QCOMPARE(m_window->ThumbnailList()->Count(), countAfter);
-    QVERIFY(m_session->AddImages.DroppedFiles.isEmpty());
 }
 
 // The whole round: open from the stick, move an image, save it back over itself, clear.

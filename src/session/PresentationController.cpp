@@ -1,0 +1,572 @@
+#include "session/PresentationController.h"
+
+#include "app/FolderFiles.h"
+#include "app/JobMessage.h"
+#include "app/MessageFormat.h"
+#include "app/MessageNumbers.h"
+#include "app/Messages.h"
+#include "app/SortByName.h"
+#include "app/StringTable.h"
+#include "app/TextPaths.h"
+#include "app/WorkingFolder.h"
+#include "conversion/ConversionSource.h"
+#include "conversion/ConversionWorker.h"
+#include "document/AddImagesInput.h"
+#include "document/AddImagesWorker.h"
+#include "document/PresentationFile.h"
+#include "document/SaveAs.h"
+#include "document/SaveToFolder.h"
+#include "session/AddImagesJob.h"
+#include "session/ConversionJob.h"
+#include "session/DropOutcome.h"
+#include "session/LeftPresentation.h"
+#include "session/OpenPresentation.h"
+#include "session/PresentationObserver.h"
+#include "session/PresentationUser.h"
+#include "session/Session.h"
+#include "session/SessionEdits.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool HasUnsavedChanges(AppState state)
+{
+    return state == AppState::Unsaved || state == AppState::Modified;
+}
+
+// Work without a progress display, for as long as it lives.
+class Busy {
+public:
+    explicit Busy(PresentationObserver& observer) : m_observer(observer) { m_observer.BusyChanged(true); }
+    ~Busy() { m_observer.BusyChanged(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    PresentationObserver& m_observer;
+};
+
+} // namespace
+
+PresentationController::PresentationController(Session& session, PresentationObserver& observer,
+                                               PresentationUser& user)
+    : m_session(session)
+    , m_observer(observer)
+    , m_user(user)
+{
+}
+
+void PresentationController::SetState(AppState state)
+{
+    m_session.SetState(state);
+    m_observer.StateChanged(state);
+}
+
+void PresentationController::Fail()
+{
+    m_session.SetState(AppState::Empty);
+    m_observer.CloseRequested();
+}
+
+bool PresentationController::HoldsPresentation() const
+{
+    const AppState state = m_session.State();
+    return state == AppState::Saved || state == AppState::Unsaved || state == AppState::Modified;
+}
+
+void PresentationController::Begin()
+{
+    m_session.Document().Reset();
+    m_observer.CounterChanged();
+    SetState(AppState::Empty);
+}
+
+bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, ConversionResult* converted)
+{
+    SetState(AppState::Converting);
+    Session& session = m_session;
+    ConversionResult local;
+    ConversionResult& result = converted ? *converted : local;
+    const bool ok = m_user.RunJob(
+        AppState::Converting,
+        [&session, &deckPath, &result](const JobReport& report, const WorkerStatusFlag& status) {
+            return ConversionJob(session, deckPath, report, status, &result);
+        },
+        // Slides made while the office still exports later ones are shown at once.
+        [this](const QStringList& names) { m_observer.SlidesMade(names); });
+    if (!ok) {
+        // The deck could not be opened at all; its message has been shown.
+        Fail();
+        return false;
+    }
+    if ((result.cancelled || result.noSlides) && result.slideCount == 0) {
+        // Cancelled while the office still read the deck, or a deck without slides (the user
+        // has been told): nothing was converted, so there is no presentation to keep. Back to
+        // the empty window, ready for another deck.
+        m_session.Document().Reset();
+        SetState(AppState::Empty);
+        return true;
+    }
+
+    const Busy busy(m_observer);
+    if (dropped
+        && !WritePresentationFile(m_session.Document(), m_session.WorkingFolder(),
+                                  QFileInfo(deckPath).completeBaseName())) {
+        Fail();
+        return false;
+    }
+    m_session.SetState(AppState::Unsaved);
+    m_session.PresentationPath = PresentationPathForDeck(deckPath);
+    m_observer.TitleChanged(m_session.PresentationPath);
+    m_observer.ImagesReplaced(0);
+    m_observer.Selected(0);
+    // The commands follow the selection just made.
+    m_observer.StateChanged(AppState::Unsaved);
+    m_observer.CounterChanged();
+    if (dropped)
+        m_observer.FocusOnImages();
+    return true;
+}
+
+bool PresentationController::HasRoomForImages() const
+{
+    if (m_session.Document().Count() < MaxImages)
+        return true;
+    ShowMessage(Msg::TooManyImages);
+    return false;
+}
+
+void PresentationController::AddDroppedImages(const QStringList& files, bool ctrlHeld, StripPosition strip)
+{
+    const qsizetype dropped = files.size();
+    if (m_session.Document().Count() + dropped > MaxImages) {
+        ShowMessage(Msg::TooManyImages);
+        return;
+    }
+    if (dropped == 0 || AddImages(files, ctrlHeld, strip))
+        m_observer.FocusOnImages();
+}
+
+bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, StripPosition strip,
+                                       AddedImages* outcome)
+{
+    AddImagesInput input;
+    input.DroppedFiles = files;
+    input.CtrlNotHeld = !ctrlHeld;
+    const Presentation& document = m_session.Document();
+    const int countBefore = document.Count();
+    const int selected = strip.selected;
+    int position = selected;
+    if (!input.CtrlNotHeld && position > 0) {
+        // Before the selected image is after the one before it.
+        --position;
+        input.CtrlNotHeld = true;
+    }
+    const AppState previous = m_session.State();
+    input.NewPresentation = previous == AppState::Empty;
+    input.InsertPosition = position;
+    SetState(AppState::AddingImages);
+
+    Session& session = m_session;
+    AddImagesResult result;
+    const bool ok = m_user.RunJob(AppState::AddingImages,
+                                  [&session, &input, &result](const JobReport& report, const WorkerStatusFlag& status) {
+                                      return AddImagesJob(session, input, report, status, &result);
+                                  });
+    if (outcome) {
+        // The job leaves in its input only the files it added.
+        outcome->failed = !ok;
+        outcome->cancelled = ok && result.cancelled;
+        outcome->files = ok ? input.DroppedFiles : QStringList();
+    }
+    if (!ok) {
+        if (previous == AppState::Empty) {
+            Fail();
+            return false;
+        }
+        // The working folder failed. The job has shown why and put the presentation back as
+        // it was: the user keeps working on it.
+        SetState(previous);
+        m_observer.ImagesChanged(strip.firstVisible);
+        m_observer.Selected(selected);
+        m_observer.CounterChanged();
+        return true;
+    }
+
+    const Busy busy(m_observer);
+    m_session.SetState(previous);
+    const int count = document.Count();
+    if (previous == AppState::Empty) {
+        const QString name = LoadText(Msg::NewPresentationName);
+        if (!WritePresentationFile(document, m_session.WorkingFolder(), name)) {
+            Fail();
+            return false;
+        }
+        m_session.PresentationPath = JoinPath(m_session.WorkingFolder(), name + QStringLiteral(".plf"));
+        m_session.SetState(AppState::Unsaved);
+        m_observer.TitleChanged(name + QStringLiteral(".plf"));
+        m_observer.ImagesReplaced(0);
+        m_observer.BroughtIntoView(count - 1);
+        m_observer.Selected(count - 1);
+        // The commands follow the selection just made.
+        m_observer.StateChanged(AppState::Unsaved);
+        m_observer.CounterChanged();
+        return true;
+    }
+
+    m_observer.ImagesChanged(strip.firstVisible);
+    // The last image of the run is selected and shown. Without a selection the run went to
+    // the end; when every file was passed over, the selection stays where it was.
+    const int added = count - countBefore;
+    int last = selected;
+    if (added > 0)
+        last = position == -1 ? count - 1 : position + added - (input.CtrlNotHeld ? 0 : 1);
+    m_observer.BroughtIntoView(last);
+    m_observer.Selected(last);
+    SetState(StateAfterEdit(previous));
+    m_observer.CounterChanged();
+    return true;
+}
+
+void PresentationController::OpenFile(const QString& path)
+{
+    if (!OfferToSave())
+        return;
+    OpenChosen(path);
+}
+
+void PresentationController::OpenChosen(const QString& path)
+{
+    if (m_session.State() != AppState::Empty)
+        Discard();
+
+    const Busy busy(m_observer);
+    switch (LoadPresentation(m_session, path)) {
+    case OpenResult::Unreadable:
+        return;
+    case OpenResult::Fatal:
+        m_observer.CloseRequested();
+        return;
+    case OpenResult::Opened:
+        break;
+    }
+    ShowRead(AppState::Saved);
+}
+
+void PresentationController::ShowRead(AppState state)
+{
+    m_observer.TitleChanged(m_session.PresentationPath);
+    m_observer.ImagesReplaced(0);
+    m_observer.Selected(0);
+    m_observer.CounterChanged();
+    // After the selection: the move commands depend on which image is selected.
+    m_observer.StateChanged(state);
+}
+
+void PresentationController::OfferLeftPresentations(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (m_session.State() != AppState::Empty)
+            return;
+        const QString plf = LeftPresentationFile(folder);
+        if (!plf.isEmpty()
+            && ShowText(FormatMessageText(LoadText(Msg::OfferLeftPresentation), {QFileInfo(plf).fileName()}),
+                        MessageStyles::QuestionYesNo)
+                   == IDYES) {
+            switch (ReopenLeftPresentation(m_session, folder)) {
+            case OpenResult::Fatal:
+                m_observer.CloseRequested();
+                return;
+            case OpenResult::Unreadable:
+                break;
+            case OpenResult::Opened:
+                ShowRead(AppState::Unsaved);
+                break;
+            }
+        }
+        RemoveLeftWorkingFolder(folder);
+    }
+}
+
+void PresentationController::DropFiles(const QStringList& paths, bool ctrlHeld, StripPosition strip)
+{
+    QStringList images = paths;
+    QStringList presentations = PresentationFiles(paths);
+    QStringList decks;
+    ExtensionFilter(images, decks);
+    SortByName(images);
+    SortByName(decks);
+    SortByName(presentations);
+
+    const DropOutcome outcome =
+        ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks, presentations, images);
+    ShowJobMessages(outcome.notices);
+    switch (outcome.action) {
+    case DropOutcome::Action::OpenPresentation:
+        OpenFile(outcome.presentation);
+        m_observer.FocusOnImages();
+        break;
+    case DropOutcome::Action::ConvertDeck:
+        ConvertDeck(outcome.deck, true);
+        break;
+    case DropOutcome::Action::AddImages:
+        AddDroppedImages(images, ctrlHeld, strip);
+        break;
+    case DropOutcome::Action::FocusOnly:
+        m_observer.FocusOnImages();
+        break;
+    }
+}
+
+SaveResult PresentationController::Store(const QString& base, AppState mode, Replacing replacing)
+{
+    SetState(mode);
+    PresentationUser& user = m_user;
+    return SaveToFolder(
+        m_session.Document(), m_session.WorkingFolder(), base,
+        [&user, mode](const JobFunction& job) { user.RunJob(mode, job); }, replacing);
+}
+
+SaveResult PresentationController::StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure,
+                                                  Replacing replacing)
+{
+    const SaveResult result = Store(base, mode, replacing);
+    switch (result) {
+    case SaveResult::Fatal:
+        Fail();
+        break;
+    case SaveResult::Success:
+        m_session.SetState(AppState::Saved);
+        m_session.LastPresentationFolder = FolderOfPath(base);
+        break;
+    case SaveResult::FailureIntact:
+        SetState(stateOnFailure);
+        m_saveOutcome = 0;
+        break;
+    }
+    return result;
+}
+
+void PresentationController::Save()
+{
+    const AppState state = m_session.State();
+    if (state == AppState::Unsaved) {
+        SaveAs();
+        return;
+    }
+    if (state != AppState::Modified)
+        return;
+
+    const QString base = WithoutExtension(m_session.PresentationPath);
+    const Busy busy(m_observer);
+    if (StoreAndSettle(base, AppState::Saving, AppState::Modified) != SaveResult::Success)
+        return;
+    m_observer.StateChanged(m_session.State());
+    m_observer.CounterChanged();
+    m_session.PresentationPath = base + QStringLiteral(".plf");
+    m_observer.TitleChanged(m_session.PresentationPath);
+}
+
+void PresentationController::EndWithoutSaving()
+{
+    m_saveOutcome = 0;
+    m_observer.FocusOnImages();
+}
+
+bool PresentationController::SaveAs()
+{
+    const AppState before = m_session.State();
+    QString proposed = QFileInfo(m_session.PresentationPath).fileName();
+    PresentationUser& user = m_user;
+    const auto mayReplace = [&user] { return user.MayReplace(); };
+    // A save as that fails leaves the presentation where it was: the same name, path and state.
+    const auto store = [this, before](const QString& base, Replacing replacing) {
+        const QString formerFolder = m_session.PresentationFolder;
+        m_session.PresentationFolder = FolderOfPath(base);
+        const Busy busy(m_observer);
+        const SaveResult result = StoreAndSettle(base, AppState::SavingAs, before, replacing);
+        if (result == SaveResult::FailureIntact)
+            m_session.PresentationFolder = formerFolder;
+        return result;
+    };
+    SaveAsOutcome outcome;
+    do {
+        QString name;
+        if (!m_user.AskSaveName(proposed, &name)) {
+            EndWithoutSaving();
+            return false;
+        }
+        QString chosen;
+        if (!m_user.ChooseDestination(&chosen)) {
+            EndWithoutSaving();
+            return false;
+        }
+        proposed = name + QStringLiteral(".plf");
+        outcome = ::SaveAs(chosen, name, mayReplace, store);
+    } while (outcome.end == SaveAsOutcome::End::ChooseAgain);
+    if (outcome.end == SaveAsOutcome::End::Unusable) {
+        EndWithoutSaving();
+        return false;
+    }
+    if (outcome.end != SaveAsOutcome::End::Stored)
+        return false;
+    m_session.PresentationPath = outcome.base + QStringLiteral(".plf");
+    m_observer.StateChanged(m_session.State());
+    m_observer.CounterChanged();
+    m_observer.TitleChanged(m_session.PresentationPath);
+    m_observer.FocusOnImages();
+    return true;
+}
+
+int PresentationController::AskAboutChanges() const
+{
+    const QString name = QFileInfo(m_session.PresentationPath).fileName();
+    if (m_session.Document().Count() > 0)
+        return ShowText(FormatMessageText(LoadText(Msg::SaveChanges), {name}), MessageStyles::WarningYesNoCancel);
+    return ShowText(FormatMessageText(LoadText(Msg::EmptyNotSaved), {name}), MessageStyles::WarningOkCancel);
+}
+
+bool PresentationController::OfferToSave()
+{
+    if (!HasUnsavedChanges(m_session.State()))
+        return true;
+    switch (AskAboutChanges()) {
+    case IDYES:
+        m_saveOutcome = 1;
+        Save();
+        // A save that failed fatally has emptied the presentation and asked the program to end:
+        // the command that offered it must not go on.
+        return m_saveOutcome != 0 && m_session.State() != AppState::Empty;
+    case IDNO:
+    case IDOK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PresentationController::OfferToSaveOnClose()
+{
+    if (HasUnsavedChanges(m_session.State())) {
+        const int answer = AskAboutChanges();
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            const Busy busy(m_observer);
+            if (m_session.State() == AppState::Unsaved) {
+                m_saveOutcome = 1;
+                SaveAs();
+                if (m_saveOutcome == 0)
+                    return false;
+            } else {
+                const SaveResult result = Store(WithoutExtension(m_session.PresentationPath), AppState::Saving);
+                if (result == SaveResult::FailureIntact) {
+                    SetState(AppState::Modified);
+                    return false;
+                }
+                if (result == SaveResult::Fatal)
+                    m_session.SetState(AppState::Empty);
+            }
+        }
+    }
+    if (m_session.State() != AppState::Empty)
+        m_observer.ImagesCleared();
+    return true;
+}
+
+void PresentationController::FinishEdit()
+{
+    m_observer.CounterChanged();
+    m_observer.StateChanged(m_session.State());
+}
+
+void PresentationController::Clear()
+{
+    if (!HoldsPresentation() || !OfferToSave())
+        return;
+    const Busy busy(m_observer);
+    Discard();
+}
+
+void PresentationController::Discard()
+{
+    if (m_session.State() != AppState::Empty)
+        m_observer.ImagesCleared();
+    DiscardPresentation(m_session);
+    m_observer.StateChanged(AppState::Empty);
+    m_observer.CounterChanged();
+    m_observer.TitleChanged(QString());
+}
+
+void PresentationController::Undo()
+{
+    if (!HoldsPresentation() || !m_session.Document().CanUndo())
+        return;
+    const Busy busy(m_observer);
+    m_observer.BroughtIntoView(0);
+    UndoLastEdit(m_session);
+    m_observer.ImagesChanged(0);
+    m_observer.BroughtIntoView(0);
+    m_observer.Selected(0);
+    FinishEdit();
+}
+
+void PresentationController::Delete(StripPosition strip)
+{
+    if (!HoldsPresentation())
+        return;
+    const Busy busy(m_observer);
+    const int p = strip.selected;
+    DeleteImage(m_session, p);
+    m_observer.ImagesChanged(strip.firstVisible);
+    m_observer.BroughtIntoView(p);
+    // The deleted image was the last one: its predecessor takes the selection.
+    const int count = m_session.Document().Count();
+    if (p >= 0 && p < count)
+        m_observer.Selected(p);
+    else if (p > 0)
+        m_observer.Selected(p - 1);
+    FinishEdit();
+}
+
+void PresentationController::MoveSelected(int step, StripPosition strip)
+{
+    if (!HoldsPresentation())
+        return;
+    const Busy busy(m_observer);
+    int first = strip.firstVisible;
+    const int p = strip.selected;
+    if (!MoveImage(m_session, p, p + step))
+        return;
+    if (step < 0 && first == p) {
+        // The image was the first one shown: the view follows it one place back.
+        if (first == 1)
+            m_observer.BroughtIntoView(p - 1);
+        --first;
+    } else if (step > 0 && p - first + 1 > 2) {
+        // The image was third or further in the row: the view follows it one place on.
+        ++first;
+    }
+    m_observer.ImagesChanged(first);
+    m_observer.Selected(p + step);
+    FinishEdit();
+}
+
+void PresentationController::MoveTo(int from, int to, int firstVisible)
+{
+    if (!HoldsPresentation())
+        return;
+    const Busy busy(m_observer);
+    // The user dropped it where they were looking: the view stays.
+    if (!MoveImage(m_session, from, to))
+        return;
+    m_observer.ImagesChanged(firstVisible);
+    m_observer.Selected(to);
+    FinishEdit();
+}
+
+void PresentationController::SlideShowEdited(AppState state)
+{
+    m_session.SetState(state);
+}

@@ -1,0 +1,397 @@
+#include "ImageFixtures.h"
+#include "ScriptedOfficeEngine.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/MessageFormat.h"
+#include "app/MessageNumbers.h"
+#include "app/StringTable.h"
+#include "app/TextPaths.h"
+#include "document/PresentationFile.h"
+#include "session/PresentationController.h"
+#include "session/PresentationObserver.h"
+#include "session/PresentationUser.h"
+#include "session/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Events as the rows spell them.
+QStringList Heard(std::initializer_list<const char*> events)
+{
+    QStringList list;
+    for (const char* event : events)
+        list << QString::fromUtf8(event);
+    return list;
+}
+
+// The messages shown, by number; a question asked by its text (172, 227) about name too.
+QList<int> Told(const TestMessageSink& sink, const QString& name)
+{
+    QList<int> told;
+    for (const TestMessageSink::Shown& shown : sink.shown()) {
+        int number = shown.helpContext;
+        for (int question : {Msg::SaveChanges, Msg::EmptyNotSaved}) {
+            if (shown.text == FormatMessageText(LoadText(question), {name}))
+                number = question;
+        }
+        told << number;
+    }
+    return told;
+}
+
+QString StateName(AppState state)
+{
+    switch (state) {
+    case AppState::Starting: return QStringLiteral("Starting");
+    case AppState::Initialising: return QStringLiteral("Initialising");
+    case AppState::Empty: return QStringLiteral("Empty");
+    case AppState::Saved: return QStringLiteral("Saved");
+    case AppState::Unsaved: return QStringLiteral("Unsaved");
+    case AppState::Converting: return QStringLiteral("Converting");
+    case AppState::Modified: return QStringLiteral("Modified");
+    case AppState::AddingImages: return QStringLiteral("AddingImages");
+    case AppState::Saving: return QStringLiteral("Saving");
+    case AppState::SavingAs: return QStringLiteral("SavingAs");
+    }
+    return QString();
+}
+
+// Writes down what a view hears, and what the user is asked, in one list in order.
+class Recorder final : public PresentationObserver, public PresentationUser {
+public:
+    QStringList heard;
+    int busy = 0;
+    QString saveName = QStringLiteral("Talk");   // empty: the user declines the name dialog
+    QString destination;
+
+    void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
+    void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
+    void CounterChanged() override { heard << QStringLiteral("counter"); }
+    void ImagesReplaced(int first) override { heard << QStringLiteral("replaced %1").arg(first); }
+    void ImagesChanged(int first) override { heard << QStringLiteral("changed %1").arg(first); }
+    void ImagesCleared() override { heard << QStringLiteral("cleared"); }
+    void SlidesMade(const QStringList& names) override { heard << QStringLiteral("slides %1").arg(names.size()); }
+    void Selected(int position) override { heard << QStringLiteral("select %1").arg(position); }
+    void BroughtIntoView(int position) override { heard << QStringLiteral("view %1").arg(position); }
+    void FocusOnImages() override { heard << QStringLiteral("focus"); }
+    void BusyChanged(bool on) override { busy += on ? 1 : -1; }
+    void CloseRequested() override { heard << QStringLiteral("close"); }
+
+    bool RunJob(AppState mode, const JobFunction& job, const ItemsReady& ready) override
+    {
+        heard << QStringLiteral("job ") + StateName(mode);
+        JobReport report;
+        report.ready = ready;
+        const WorkerStatusFlag status(WorkerStatus::Running);
+        return job(report, status);
+    }
+    bool AskSaveName(const QString& proposed, QString* name) override
+    {
+        heard << QStringLiteral("name? ") + proposed;
+        *name = saveName;
+        return !saveName.isEmpty();
+    }
+    bool ChooseDestination(QString* folder) override
+    {
+        *folder = destination;
+        return true;
+    }
+    bool MayReplace() override { return false; }
+};
+
+} // namespace
+
+// The use cases without a window: each command from each state, the state it leaves, and what a
+// view is told to show, in order.
+class PresentationControllerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void commands_data();
+    void commands();
+    void slidesShowWhileTheDeckConverts();
+
+private:
+    // Three images in stored/Talk, as the save of an opened presentation finds them.
+    QString StoredPresentation();
+    QString Photo(const QString& name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_working;
+    std::unique_ptr<Session> m_session;
+    Recorder m_recorder;
+    OfficeStatus m_office = OfficeStatus::Ok;
+};
+
+void PresentationControllerTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_working = m_dir->filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(m_working));
+    m_session = std::make_unique<Session>();
+    m_session->SetWorkingFolder(m_working);
+    m_session->PowerPointAvailable = true;
+    m_office = OfficeStatus::Ok;
+    m_session->SetOfficeEngineMaker([this] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->openStatus = m_office;
+        return engine;
+    });
+    m_recorder = Recorder();
+    m_recorder.destination = m_dir->filePath(QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(m_recorder.destination));
+}
+
+void PresentationControllerTest::cleanup()
+{
+    m_session.reset();
+    m_dir.reset();
+}
+
+QString PresentationControllerTest::StoredPresentation()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("stored/Talk"));
+    QDir().mkpath(folder);
+    Presentation stored;
+    ImageFixtures::FillPresentation(stored, folder, 3, QSize(64, 48));
+    WritePresentationFile(stored, folder, QStringLiteral("Talk"));
+    return folder + QStringLiteral("/Talk.plf");
+}
+
+QString PresentationControllerTest::Photo(const QString& name)
+{
+    const QString path = m_dir->filePath(name);
+    ImageFixtures::WriteFile(path, ImageFixtures::JpegBytes(QSize(96, 64), Qt::darkCyan, name));
+    return path;
+}
+
+void PresentationControllerTest::commands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<AppState>("state");
+    QTest::addColumn<int>("count");       // images shown before, named img-001.jpg onward
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("firstVisible");
+    QTest::addColumn<QList<int>>("answers");   // to the messages, in order
+    QTest::addColumn<AppState>("after");
+    QTest::addColumn<int>("countAfter");
+    QTest::addColumn<QStringList>("heard");
+    QTest::addColumn<QList<int>>("messages");
+
+    using S = AppState;
+    const QList<int> none;
+    const auto edited = [](const char* state) {
+        return QStringList{QStringLiteral("counter"), QStringLiteral("state ") + QLatin1String(state)};
+    };
+    // The title of a presentation made of images in the empty window.
+    const QString newTitle = QStringLiteral("title ") + LoadText(Msg::NewPresentationName) + QStringLiteral(".plf");
+    const QStringList emptied{QStringLiteral("cleared"), QStringLiteral("state Empty"), QStringLiteral("counter"),
+                              QStringLiteral("title ")};
+
+    QTest::newRow("delete in the middle: Saved becomes Modified")
+        << "delete" << S::Saved << 3 << 1 << 0 << none << S::Modified << 2
+        << (Heard({"changed 0", "view 1", "select 1"}) + edited("Modified")) << none;
+    QTest::newRow("delete the last: its predecessor is selected")
+        << "delete" << S::Saved << 3 << 2 << 0 << none << S::Modified << 2
+        << (Heard({"changed 0", "view 2", "select 1"}) + edited("Modified")) << none;
+    QTest::newRow("delete without a selection still moves the state")
+        << "delete" << S::Saved << 3 << -1 << 0 << none << S::Modified << 3
+        << (Heard({"changed 0", "view -1"}) + edited("Modified")) << none;
+    QTest::newRow("delete the only image of an unsaved presentation")
+        << "delete" << S::Unsaved << 1 << 0 << 0 << none << S::Unsaved << 0
+        << (Heard({"changed 0", "view 0"}) + edited("Unsaved")) << none;
+    QTest::newRow("delete in the empty window does nothing")
+        << "delete" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0 << QStringList() << none;
+    QTest::newRow("move later")
+        << "later" << S::Saved << 3 << 0 << 0 << none << S::Modified << 3
+        << (Heard({"changed 0", "select 1"}) + edited("Modified")) << none;
+    QTest::newRow("move later from the third shown: the view follows")
+        << "later" << S::Modified << 5 << 3 << 1 << none << S::Modified << 5
+        << (Heard({"changed 2", "select 4"}) + edited("Modified")) << none;
+    QTest::newRow("move the first earlier is refused, the state stays")
+        << "earlier" << S::Saved << 3 << 0 << 0 << none << S::Saved << 3 << QStringList() << none;
+    QTest::newRow("move earlier the first shown at 1: the view goes back")
+        << "earlier" << S::Unsaved << 5 << 1 << 1 << none << S::Unsaved << 5
+        << (Heard({"view 0", "changed 0", "select 0"}) + edited("Unsaved")) << none;
+    QTest::newRow("drag the first to the end: the view stays")
+        << "drag 0 3" << S::Saved << 4 << 0 << 1 << none << S::Modified << 4
+        << (Heard({"changed 1", "select 3"}) + edited("Modified")) << none;
+    QTest::newRow("undo after an edit")
+        << "edit, undo" << S::Saved << 3 << 0 << 0 << none << S::Modified << 3
+        << (Heard({"view 0", "changed 0", "view 0", "select 0"}) + edited("Modified")) << none;
+    QTest::newRow("undo with nothing to undo does nothing")
+        << "undo" << S::Saved << 3 << 0 << 0 << none << S::Saved << 3 << QStringList() << none;
+    QTest::newRow("clear Saved: no question")
+        << "clear" << S::Saved << 3 << 0 << 0 << none << S::Empty << 0 << emptied << none;
+    QTest::newRow("clear Modified, Cancel: nothing changes")
+        << "clear" << S::Modified << 3 << 0 << 0 << QList<int>{IDCANCEL} << S::Modified << 3 << QStringList()
+        << QList<int>{172};
+    QTest::newRow("clear Modified, No")
+        << "clear" << S::Modified << 3 << 0 << 0 << QList<int>{IDNO} << S::Empty << 0 << emptied << QList<int>{172};
+    QTest::newRow("clear an unsaved presentation without images, OK")
+        << "clear" << S::Unsaved << 0 << -1 << 0 << QList<int>{IDOK} << S::Empty << 0 << emptied << QList<int>{227};
+    QTest::newRow("clear in the empty window does nothing")
+        << "clear" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0 << QStringList() << none;
+    QTest::newRow("clear Modified, Yes: saved over itself first")
+        << "clear" << S::Modified << 3 << 0 << 0 << QList<int>{IDYES} << S::Empty << 0
+        << (Heard({"state Saving", "job Saving", "state Saved", "counter", "title Talk.plf"}) + emptied) << QList<int>{172};
+    QTest::newRow("save Saved does nothing")
+        << "save" << S::Saved << 3 << 0 << 0 << none << S::Saved << 3 << QStringList() << none;
+    QTest::newRow("save Modified over itself")
+        << "save" << S::Modified << 3 << 0 << 0 << none << S::Saved << 3
+        << Heard({"state Saving", "job Saving", "state Saved", "counter", "title Talk.plf"}) << none;
+    QTest::newRow("save Unsaved is save as")
+        << "save" << S::Unsaved << 3 << 0 << 0 << none << S::Saved << 3
+        << Heard({"name? deck.plf", "state SavingAs", "job SavingAs", "state Saved", "counter",
+                       "title Talk.plf", "focus"})
+        << none;
+    QTest::newRow("save as declined: nothing changes")
+        << "save as, declined" << S::Unsaved << 3 << 0 << 0 << none << S::Unsaved << 3
+        << Heard({"name? deck.plf", "focus"}) << none;
+    QTest::newRow("open from Saved: the old one goes first")
+        << "open" << S::Saved << 2 << 0 << 0 << none << S::Saved << 3
+        << (emptied + Heard({"title Talk.plf", "replaced 0", "select 0", "counter", "state Saved"})) << none;
+    QTest::newRow("open an unreadable file: the empty window")
+        << "open unreadable" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0 << QStringList() << QList<int>{187};
+    QTest::newRow("open from Modified, Cancel: nothing changes")
+        << "open" << S::Modified << 2 << 0 << 0 << QList<int>{IDCANCEL} << S::Modified << 2 << QStringList()
+        << QList<int>{172};
+    QTest::newRow("convert")
+        << "convert" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 3
+        << Heard({"state Converting", "job Converting", "title deck.plf", "replaced 0", "select 0",
+                       "state Unsaved", "counter"})
+        << none;
+    QTest::newRow("convert, the deck cannot be opened: the program ends")
+        << "convert refused" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0
+        << Heard({"state Converting", "job Converting", "close"}) << QList<int>{188};
+    QTest::newRow("add images to the empty window: a new presentation")
+        << "add" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 2
+        << (Heard({"state AddingImages", "job AddingImages"}) + QStringList{newTitle}
+            + Heard({"replaced 0", "view 1", "select 1", "state Unsaved", "counter"}))
+        << none;
+    QTest::newRow("add images after the selected one")
+        << "add" << S::Saved << 3 << 0 << 0 << none << S::Modified << 5
+        << Heard({"state AddingImages", "job AddingImages", "changed 0", "view 2", "select 2",
+                       "state Modified", "counter"})
+        << none;
+    QTest::newRow("add images before the selected one (Ctrl)")
+        << "add, Ctrl" << S::Unsaved << 3 << 2 << 0 << none << S::Unsaved << 5
+        << Heard({"state AddingImages", "job AddingImages", "changed 0", "view 3", "select 3",
+                       "state Unsaved", "counter"})
+        << none;
+    QTest::newRow("drop a stored presentation on a saved one")
+        << "drop stored" << S::Saved << 2 << 0 << 0 << none << S::Saved << 3
+        << (emptied + Heard({"title Talk.plf", "replaced 0", "select 0", "counter", "state Saved", "focus"}))
+        << none;
+    QTest::newRow("drop photos on the empty window")
+        << "drop photos" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 2
+        << (Heard({"state AddingImages", "job AddingImages"}) + QStringList{newTitle}
+            + Heard({"replaced 0", "view 1", "select 1", "state Unsaved", "counter", "focus"}))
+        << none;
+}
+
+void PresentationControllerTest::commands()
+{
+    QFETCH(QString, command);
+    QFETCH(AppState, state);
+    QFETCH(int, count);
+    QFETCH(int, selected);
+    QFETCH(int, firstVisible);
+    QFETCH(QList<int>, answers);
+
+    Presentation& document = m_session->Document();
+    if (count > 0)
+        ImageFixtures::FillPresentation(document, m_working, count, QSize(64, 48));
+    m_session->SetState(state);
+    if (state == AppState::Unsaved) {
+        m_session->PresentationPath = m_dir->filePath(QStringLiteral("decks/deck.plf"));
+    } else if (state != AppState::Empty) {
+        m_session->PresentationPath = StoredPresentation();
+        m_session->PresentationFolder = FolderOfPath(m_session->PresentationPath);
+    }
+    const QString name = QFileInfo(m_session->PresentationPath).fileName();
+    PresentationController controller(*m_session, m_recorder, m_recorder);
+    TestMessageSink sink;
+    sink.ScriptAnswers(answers);
+    const StripPosition strip{selected, firstVisible};
+
+    if (command == QLatin1String("delete")) {
+        controller.Delete(strip);
+    } else if (command == QLatin1String("later")) {
+        controller.MoveSelected(1, strip);
+    } else if (command == QLatin1String("earlier")) {
+        controller.MoveSelected(-1, strip);
+    } else if (command == QLatin1String("drag 0 3")) {
+        controller.MoveTo(0, 3, firstVisible);
+    } else if (command == QLatin1String("edit, undo")) {
+        QVERIFY(document.Move(0, 1));
+        controller.Undo();
+        QCOMPARE(document.Entry(0).FileName, QStringLiteral("img-001.jpg"));
+        QVERIFY(!document.CanUndo());
+    } else if (command == QLatin1String("undo")) {
+        controller.Undo();
+    } else if (command == QLatin1String("clear")) {
+        controller.Clear();
+    } else if (command == QLatin1String("save")) {
+        controller.Save();
+    } else if (command == QLatin1String("save as, declined")) {
+        m_recorder.saveName.clear();
+        QVERIFY(!controller.SaveAs());
+        QCOMPARE(controller.SaveOutcome(), 0);
+    } else if (command == QLatin1String("open")) {
+        controller.OpenFile(StoredPresentation());
+    } else if (command == QLatin1String("open unreadable")) {
+        const QString bad = m_dir->filePath(QStringLiteral("bad.plf"));
+        QVERIFY(ImageFixtures::WriteFile(bad, "not a presentation"));
+        controller.OpenFile(bad);
+    } else if (command.startsWith(QLatin1String("convert"))) {
+        if (command.endsWith(QLatin1String("refused")))
+            m_office = OfficeStatus::Refused;
+        QVERIFY(controller.ConvertDeck(m_dir->filePath(QStringLiteral("decks/deck.ppt")), false) == (m_office == OfficeStatus::Ok));
+    } else if (command.startsWith(QLatin1String("add"))) {
+        QVERIFY(controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg"))},
+                                     command.endsWith(QLatin1String("Ctrl")), strip));
+    } else if (command == QLatin1String("drop stored")) {
+        controller.DropFiles({Photo(QStringLiteral("a.jpg")), StoredPresentation()}, false, strip);
+    } else if (command == QLatin1String("drop photos")) {
+        controller.DropFiles({Photo(QStringLiteral("b.jpg")), Photo(QStringLiteral("a.jpg"))}, false, strip);
+    } else {
+        QFAIL("no such command");
+    }
+
+    QTEST(m_session->State(), "after");
+    QTEST(int(document.Count()), "countAfter");
+    QTEST(m_recorder.heard, "heard");
+    QTEST(Told(sink, name), "messages");
+    QCOMPARE(m_recorder.busy, 0);
+}
+
+// A conversion shows its slides while the office still makes later ones, through the observer.
+void PresentationControllerTest::slidesShowWhileTheDeckConverts()
+{
+    m_session->SetOfficeEngineMaker([] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->slideCount = 4;
+        engine->firstPartEnd = 2;
+        return engine;
+    });
+    m_session->SetState(AppState::Empty);
+    PresentationController controller(*m_session, m_recorder, m_recorder);
+    QVERIFY(controller.ConvertDeck(m_dir->filePath(QStringLiteral("decks/deck.ppt")), true));
+    QVERIFY(m_recorder.heard.contains(QStringLiteral("slides 2")));
+    QCOMPARE(m_recorder.heard.last(), QStringLiteral("focus"));
+    QCOMPARE(m_session->State(), AppState::Unsaved);
+    // A dropped deck waits as a working .plf under its own name.
+    QVERIFY(QFileInfo::exists(m_working + QStringLiteral("/deck.plf")));
+}
+
+KV_TEST_MAIN(PresentationControllerTest, QGuiApplication)
+#include "PresentationControllerTest.moc"
