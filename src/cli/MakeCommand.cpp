@@ -13,11 +13,12 @@
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "session/MakePresentation.h"
+#include "session/PresentationController.h"
+#include "session/UnattendedUser.h"
 #include "document/Presentation.h"
 #include "session/SlideShowChoice.h"
 #include "document/SaveAs.h"
 #include "document/SaveName.h"
-#include "document/SaveToFolder.h"
 #include "imaging/NormaliseMessages.h"
 
 #include <QDir>
@@ -278,8 +279,9 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
 
 int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skippedOut)
 {
-    Presentation presentation;
-    presentation.Reset();
+    // The run's own session: the presentation it makes, its settings and its working folder.
+    Session run;
+    Presentation& presentation = run.Document();
     QString problem;
     if (!ApplySettings(parser, presentation, &problem))
         return UsageError(err, problem);
@@ -311,6 +313,10 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     }
     const QString workingFolder = working.path();
     const FolderLock runLock(workingFolder);
+    run.SetWorkingFolder(workingFolder);
+    run.Settings() = userSettings;
+    run.SetOfficeEngineMaker([this] { return m_session.MakeOfficeEngine(); });
+    run.SetState(AppState::Empty);
 
     // Everything that can refuse the destination is asked before the long work.
     const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder);
@@ -357,12 +363,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     progress.report.step = [&] {
         line.Show(QStringLiteral("kvpx make: %1/%2").arg(++done).arg(total));
     };
-    MakeSettings settings;
-    settings.workingFolder = workingFolder;
-    settings.conversion = ConversionSettingsFor(userSettings);
-    settings.imageQuality = userSettings.QUALITY_L;
-    settings.officeEngine = [this] { return m_session.MakeOfficeEngine(); };
-    const MakeResult result = MakePresentation(inputs, settings, presentation, progress, status);
+    const MakeResult result = MakePresentation(inputs, run, progress, status);
     line.Break();
     sink.SetInput(-1);
     if (result.end == MakeResult::End::Cancelled || (result.end == MakeResult::End::Made && interrupt.Interrupted())) {
@@ -376,25 +377,27 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     if (skippedOut)
         *skippedOut = skipped;
 
-    // The steps of save as, with --replace in place of its question.
-    JobReport storing;
+    // The desktop program's save as, with the name and folder given and --replace in place of
+    // its question.
+    UnattendedUser user(status);
     int stored = 0;
     int storeTotal = 0;
-    storing.total = [&](int n) { storeTotal = n; };
-    storing.step = [&] { line.Show(QStringLiteral("kvpx make: storing %1/%2").arg(++stored).arg(storeTotal)); };
+    user.report.total = [&](int n) { storeTotal = n; };
+    user.report.step = [&] { line.Show(QStringLiteral("kvpx make: storing %1/%2").arg(++stored).arg(storeTotal)); };
+    user.name = name;
+    user.folder = chosen;
+    user.mayReplace = mayReplace;
+    UnseenPresentation unseen;
+    PresentationController controller(run, unseen, user);
     const bool interruptedBefore = interrupt.Interrupted();
-    const SaveAsOutcome saved = SaveAs(chosen, name, mayReplace, [&](const QString& base, Replacing replacing) {
-        return SaveToFolder(presentation, workingFolder, base, [&](const JobFunction& job) { job(storing, status); },
-                            replacing);
-    });
+    const bool saved = controller.SaveAs();
     line.Break();
-    if (saved.end != SaveAsOutcome::End::Stored)
+    if (!saved)
         return ExitRefused;
-    const QString base = saved.base;
     if (!interruptedBefore && interrupt.Interrupted())
         err << "kvpx make: storing cannot be interrupted once begun; it was finished\n";
 
-    const QString plf = base + QStringLiteral(".plf");
+    const QString plf = run.PresentationPath;
     if (Json(parser))
         out << JsonReport(plf, presentation, skipped, result.hiddenSlides);
     else

@@ -1,13 +1,15 @@
 #include "MakePresentation.h"
 
-#include "document/AddImagesWorker.h"
-#include "document/Presentation.h"
-#include "document/AddImagesInput.h"
-#include "session/DropOutcome.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/TextPaths.h"
+#include "conversion/ConversionWorker.h"
+#include "document/Presentation.h"
+#include "session/DropOutcome.h"
+#include "session/PresentationController.h"
+#include "session/Session.h"
+#include "session/UnattendedUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +21,14 @@ using End = MakeResult::End;
 
 class Maker {
 public:
-    Maker(const QStringList& inputs, const MakeSettings& settings, Presentation& presentation,
-          const MakeProgress& progress, const WorkerStatusFlag& status)
-        : m_inputs(inputs), m_settings(settings), m_presentation(presentation), m_progress(progress), m_status(status)
+    Maker(const QStringList& inputs, Session& session, const MakeProgress& progress, const WorkerStatusFlag& status)
+        : m_inputs(inputs)
+        , m_session(session)
+        , m_presentation(session.Document())
+        , m_progress(progress)
+        , m_status(status)
+        , m_user(status)
+        , m_controller(session, m_unseen, m_user)
     {
     }
 
@@ -79,23 +86,19 @@ private:
     {
         if (!Fits(end - first))
             return;
-        AddImagesInput input;
-        input.DroppedFiles = m_inputs.mid(first, end - first);
-        input.NewPresentation = true;   // no undo to keep: the whole presentation is new
-        AddImagesSettings settings;
-        settings.workingFolder = m_settings.workingFolder;
-        settings.quality = m_settings.imageQuality;
-        settings.threads = m_settings.threads;
         int current = first;
-        JobReport report;
-        report.total = m_progress.report.total;
-        report.step = [&] {
+        m_user.report = JobReport();
+        m_user.report.total = m_progress.report.total;
+        m_user.report.step = [&] {
             m_progress.report.Step();
             if (++current < end)
                 Begin(current);
         };
-        AddImagesResult added;
-        if (!AddImagesWorker(input, m_presentation, settings, report, m_status, &added)) {
+        // Appended, as the command appends them with nothing selected.
+        AddedImages added;
+        const bool goesOn = m_controller.AddImages(m_inputs.mid(first, end - first), false, StripPosition(), &added);
+        m_user.report = JobReport();
+        if (!goesOn || added.failed) {
             m_result.end = End::Failed;
             return;
         }
@@ -103,10 +106,9 @@ private:
             m_result.end = End::Cancelled;
             return;
         }
-        // The worker leaves only the paths it added, in order.
         qsizetype kept = 0;
         for (int i = first; i < end; ++i) {
-            if (kept < input.DroppedFiles.size() && input.DroppedFiles.at(kept) == m_inputs.at(i)) {
+            if (kept < added.files.size() && added.files.at(kept) == m_inputs.at(i)) {
                 ++kept;
             } else {
                 m_result.shortInputs.append(i);
@@ -118,16 +120,24 @@ private:
     {
         // Each deck is converted into a folder of its own, since every conversion names its
         // slides from PPTConvD-001.jpg on; the slides then move beside the other images.
-        const QString folder = JoinPath(m_settings.workingFolder, QStringLiteral("deck-%1").arg(index + 1));
+        const QString folder = JoinPath(m_session.WorkingFolder(), QStringLiteral("deck-%1").arg(index + 1));
         if (!QDir().mkdir(folder)) {
             ShowMessage(Msg::ConversionFailed);
             m_result.end = End::Failed;
             return;
         }
+        // The deck becomes a presentation of its own, as it does in the empty window.
+        Session deck;
+        deck.SetWorkingFolder(folder);
+        deck.Settings() = m_session.Settings();
+        Session& session = m_session;
+        deck.SetOfficeEngineMaker([&session] { return session.MakeOfficeEngine(); });
+        deck.SetState(AppState::Empty);
+        PresentationController converter(deck, m_unseen, m_user);
+        m_user.report = m_progress.report;
         ConversionResult converted;
-        const auto engine = MakeOfficeEngine(m_settings.officeEngine);
-        const bool opened = ConversionWorker(QFileInfo(m_inputs.at(index)).absoluteFilePath(), folder, *engine,
-                                             m_settings.conversion, m_progress.report, m_status, converted);
+        const bool opened = converter.ConvertDeck(QFileInfo(m_inputs.at(index)).absoluteFilePath(), false, &converted);
+        m_user.report = JobReport();
         const QStringList& slides = converted.slides;
         m_result.hiddenSlides += converted.hiddenSlides;
         if (opened && converted.cancelled)
@@ -144,7 +154,7 @@ private:
         const QString prefix = QStringLiteral("%1-").arg(index + 1);
         for (const QString& slide : slides) {
             const QString name = prefix + slide;
-            if (!QFile::rename(JoinPath(folder, slide), JoinPath(m_settings.workingFolder, name))
+            if (!QFile::rename(JoinPath(folder, slide), JoinPath(m_session.WorkingFolder(), name))
                 || !m_presentation.AppendPlain(name, 0, 0)) {
                 ShowMessage(Msg::ConversionFailed);
                 m_result.end = End::Failed;
@@ -154,17 +164,20 @@ private:
     }
 
     const QStringList& m_inputs;
-    const MakeSettings& m_settings;
+    Session& m_session;
     Presentation& m_presentation;
     const MakeProgress& m_progress;
     const WorkerStatusFlag& m_status;
+    UnseenPresentation m_unseen;
+    UnattendedUser m_user;
+    PresentationController m_controller;
     MakeResult m_result{End::Made, {}};
 };
 
 } // namespace
 
-MakeResult MakePresentation(const QStringList& inputs, const MakeSettings& settings, Presentation& presentation,
-                            const MakeProgress& progress, const WorkerStatusFlag& status)
+MakeResult MakePresentation(const QStringList& inputs, Session& session, const MakeProgress& progress,
+                            const WorkerStatusFlag& status)
 {
-    return Maker(inputs, settings, presentation, progress, status).Run();
+    return Maker(inputs, session, progress, status).Run();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/Job.h"
-#include "conversion/ConversionWorker.h"
-#include "conversion/OfficeEngineFactory.h"
 
 #include <QList>
 #include <QString>
@@ -10,16 +8,7 @@
 
 #include <functional>
 
-class Presentation;
-
-// What a presentation made from a list of files works with.
-struct MakeSettings {
-    QString workingFolder;             // private to the run; the images are made here
-    ConversionSettings conversion;     // for the decks
-    int imageQuality = 92;             // for the images (QUALITY_L)
-    OfficeEngineMaker officeEngine;    // the office for the decks; empty: this machine's
-    int threads = 0;                   // images normalised at once; 0: one per core
-};
+class Session;
 
 // How the run tells where it is. begins(i) comes before the first message about inputs[i];
 // report covers one deck (total: its slides) or one run of images next to each other (total:
@@ -36,14 +25,16 @@ struct MakeResult {
     int hiddenSlides = 0;     // the decks' hidden slides converted, or left out as the settings ask
 };
 
-// Builds presentation (without images; its settings stay) from inputs in the order given, as the desktop program
-// builds it by converting a deck and adding images: a slide deck (.ppt, .pptx, .odp, .pdf)
-// contributes its slides as the conversion makes them, an image its normalised JPEG as adding
-// it does; a run of images next to each other is normalised on every core at once. Anything
+// Builds the presentation of session (without images; its settings stay) from inputs in the
+// order given, with the desktop program's own use cases (PresentationController): a slide deck
+// (.ppt, .pptx, .odp, .pdf) is converted into a new presentation in a folder of its own, whose
+// slides then join this one; a run of images next to each other is added as the add-images
+// command adds it, normalised on every core at once. The session's working folder (private to
+// the run), settings and office engine are used. Anything
 // else, a deck that cannot be converted, an image that is dropped (169, 183) and a deck's
 // skipped slides are passed over with their messages and counted in shortInputs.
 //
 // Failed, after its message, when the images would be more than 500 (177), none is left (1102)
 // or the working folder failed; Cancelled when status asks for it. Reads status between items.
-MakeResult MakePresentation(const QStringList& inputs, const MakeSettings& settings, Presentation& presentation,
-                            const MakeProgress& progress, const WorkerStatusFlag& status);
+MakeResult MakePresentation(const QStringList& inputs, Session& session, const MakeProgress& progress,
+                            const WorkerStatusFlag& status);
