@@ -68,6 +68,7 @@ public:
     int busy = 0;
     QString saveName = QStringLiteral("Talk");   // empty: the user declines the name dialog
     QString destination;
+    bool jobsFail = false;   // every job ends as a failed one would, without running
 
     void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
     void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
@@ -85,6 +86,8 @@ public:
     bool RunJob(AppState mode, const JobFunction& job, const ItemsReady& ready) override
     {
         heard << QStringLiteral("job ") + StateName(mode);
+        if (jobsFail)
+            return false;
         JobReport report;
         report.ready = ready;
         const WorkerStatusFlag status(WorkerStatus::Running);
@@ -287,6 +290,12 @@ void PresentationControllerTest::commands_data()
         << Heard({"state AddingImages", "job AddingImages", "changed 0", "view 3", "select 3",
                        "state Unsaved", "counter"})
         << none;
+    QTest::newRow("add images, the job fails: the presentation shown stays")
+        << "add, failing" << S::Saved << 3 << 1 << 0 << none << S::Saved << 3
+        << Heard({"state AddingImages", "job AddingImages", "state Saved", "changed 0", "select 1", "counter"}) << none;
+    QTest::newRow("add images to the empty window, the job fails: the program ends")
+        << "add, failing" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0
+        << Heard({"state AddingImages", "job AddingImages", "close"}) << none;
     QTest::newRow("drop a stored presentation on a saved one")
         << "drop stored" << S::Saved << 2 << 0 << 0 << none << S::Saved << 3
         << (emptied + Heard({"title Talk.plf", "replaced 0", "select 0", "counter", "state Saved", "focus"}))
@@ -357,8 +366,13 @@ void PresentationControllerTest::commands()
             m_office = OfficeStatus::Refused;
         QVERIFY(controller.ConvertDeck(m_dir->filePath(QStringLiteral("decks/deck.ppt")), false) == (m_office == OfficeStatus::Ok));
     } else if (command.startsWith(QLatin1String("add"))) {
-        QVERIFY(controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg"))},
-                                     command.endsWith(QLatin1String("Ctrl")), strip));
+        m_recorder.jobsFail = command.endsWith(QLatin1String("failing"));
+        AddedImages added;
+        const bool goesOn = controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg"))},
+                                                 command.endsWith(QLatin1String("Ctrl")), strip, &added);
+        QCOMPARE(goesOn, !m_recorder.jobsFail || state != AppState::Empty);
+        QCOMPARE(added.failed, m_recorder.jobsFail);
+        QCOMPARE(added.files.size(), m_recorder.jobsFail ? 0 : 2);
     } else if (command == QLatin1String("drop stored")) {
         controller.DropFiles({Photo(QStringLiteral("a.jpg")), StoredPresentation()}, false, strip);
     } else if (command == QLatin1String("drop photos")) {
