@@ -1,6 +1,9 @@
 #pragma once
 
-#include "document/SaveWorker.h"
+#include "app/Job.h"
+#include "document/SaveWork.h"
+
+class Presentation;
 
 // The part of a save that writes the destination, from the working files in work.workingFolder:
 // 1. locks work.folder against other stores, waiting a while for one under way (else 1160), and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageLimits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -7,9 +9,6 @@
 struct heif_decoder_plugin;
 
 // HEIF photos (HEVC-coded, as phones take them) and AVIF, through libheif.
-
-// Pixel limit of a HEIF image, as for the other formats: a photo has far fewer.
-inline constexpr qint64 MaxHeifPixels = 120'000'000;
 
 // The primary image of a HEIF or AVIF file in memory: its size as shown (after the file's
 // rotation, mirroring and crop) and the format's name, "heif" or "avif". valid is false for

@@ -1,7 +1,7 @@
 #include "HevcDecoderPlugin.h"
 
-#include "HeifDecoder.h"
 #include "HeifImagePtr.h"
+#include "ImageLimits.h"
 
 #include <libheif/heif.h>
 #include <libheif/heif_plugin.h>
