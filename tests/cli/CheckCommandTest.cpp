@@ -111,11 +111,6 @@ QString MakeGoodFolder(const QTemporaryDir& dir)
     return folder;
 }
 
-QString Text(int number, const QVariantList& values = {})
-{
-    return FormatMessageText(LoadText(number), values);
-}
-
 KvpxRun Check(const QString& path)
 {
     return RunKvpx({QStringLiteral("check"), QStringLiteral("--json"), path});

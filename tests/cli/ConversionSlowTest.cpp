@@ -1,6 +1,7 @@
 #include "LocalWebServer.h"
 #include "TestDecks.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
@@ -43,12 +44,6 @@ quint32 Le32(const QByteArray& data, int offset)
 {
     return quint8(data[offset]) | quint8(data[offset + 1]) << 8 | quint8(data[offset + 2]) << 16
         | quint32(quint8(data[offset + 3])) << 24;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Processes still running with the tests' profile and this test's home: every office this test
@@ -347,7 +342,7 @@ QString ConversionSlowTest::BombDeck()
     const QString deck = m_dir.filePath(QStringLiteral("bomb.pptx"));
     if (QFileInfo(deck).size() > 0)
         return deck;
-    const QByteArray bomb = SlideListBomb(ReadFile(m_decks.value(1)), qint64(1) << 30);
+    const QByteArray bomb = SlideListBomb(ReadBytes(m_decks.value(1)), qint64(1) << 30);
     QFile file(deck);
     if (bomb.isEmpty() || bomb.size() > 4 << 20 || !file.open(QIODevice::WriteOnly) || file.write(bomb) != bomb.size())
         return QString();
@@ -493,7 +488,7 @@ void ConversionSlowTest::slideImages()
     QCOMPARE(converted.names.size(), count);
     for (int i = 0; i < count; ++i) {
         QCOMPARE(converted.names.at(i), QStringLiteral("PPTConvD-%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')));
-        const QByteArray file = ReadFile(QDir(converted.folder).filePath(converted.names.at(i)));
+        const QByteArray file = ReadBytes(QDir(converted.folder).filePath(converted.names.at(i)));
         QCOMPARE(file.mid(6, 6), QByteArray("Exif\0\0", 6));
         QCOMPARE(file.mid(146, 24), QByteArray("TAVRO COMPUTER CO.,LTD.\0", 24));
         QCOMPARE(Le32(file, 290), quint32(size.width()));
@@ -636,7 +631,7 @@ void ConversionSlowTest::badDecks_data()
         random[i] = char((i * 2654435761u) >> 13);
     QTest::newRow("empty file") << QStringLiteral("empty.ppt") << QByteArray() << 188;
     QTest::newRow("random bytes") << QStringLiteral("noise.ppt") << random << 188;
-    QTest::newRow("truncated ppt") << QStringLiteral("cut.ppt") << ReadFile(m_decks.value(0)).left(50000) << 188;
+    QTest::newRow("truncated ppt") << QStringLiteral("cut.ppt") << ReadBytes(m_decks.value(0)).left(50000) << 188;
     // Told from the package before the office is asked, which could only fail on it.
     QTest::newRow("password-protected") << QStringLiteral("locked.odp") << TestDecks::PasswordProtectedPresentation()
                                         << 1001;
@@ -708,7 +703,7 @@ void ConversionSlowTest::linkedPicturesStayOut()
     if (format == QStringLiteral("fodp")) {
         bytes = LinkingPresentation(local, server.Port());
     } else {
-        const QByteArray pptx = ReadFile(m_decks.value(3));
+        const QByteArray pptx = ReadBytes(m_decks.value(3));
         const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.Port()) + "/linked.png";
         // One deck per link: the slide has one picture.
         bytes = WithExternalPicture(pptx, QUrl::fromLocalFile(local).toEncoded());

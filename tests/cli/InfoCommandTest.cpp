@@ -11,7 +11,7 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
+void WriteChecked(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -44,11 +44,11 @@ private:
 void InfoCommandTest::initTestCase()
 {
     m_plf = m_stored.filePath(QStringLiteral("Talk.plf"));
-    WriteBytes(m_plf, Utf16(u"\uFEFF[Settings]\r\nInterval=10\r\nRepeat=1\r\nEnd=0\r\nEffect=2819\r\nSize=0\r\n[File]\r\n"
+    WriteChecked(m_plf, Utf16(u"\uFEFF[Settings]\r\nInterval=10\r\nRepeat=1\r\nEnd=0\r\nEffect=2819\r\nSize=0\r\n[File]\r\n"
                             u"Talk-001.jpg,0,0\r\ngone.jpg,0,0\r\n\"写真\",1.jpg,0,0")
                           + QByteArray(2, '\0'));
-    WriteBytes(m_stored.filePath(QStringLiteral("Talk-001.jpg")), "a");
-    WriteBytes(m_stored.filePath(QStringLiteral("\"写真\",1.jpg")), "b");
+    WriteChecked(m_stored.filePath(QStringLiteral("Talk-001.jpg")), "a");
+    WriteChecked(m_stored.filePath(QStringLiteral("\"写真\",1.jpg")), "b");
 }
 
 void InfoCommandTest::json()
@@ -135,7 +135,7 @@ void InfoCommandTest::unreadable()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bad.plf"));
     if (!bytes.isEmpty())
-        WriteBytes(path, bytes);
+        WriteChecked(path, bytes);
     const KvpxRun r = RunKvpx(QStringList{QStringLiteral("info"), path} + options);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, out);
@@ -165,10 +165,10 @@ void InfoCommandTest::summaryEscapesControlCharacters()
     const QString plf = folder.filePath(QStringLiteral("Talk.plf"));
     // A name that sets the terminal's title, one that prints a line of its own, one that turns
     // the text around; the first is there, the others are missing.
-    WriteBytes(plf, Utf16(u"[Settings]\r\nInterval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n"
+    WriteChecked(plf, Utf16(u"[Settings]\r\nInterval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n"
                           u"a\x1B]0;owned\x07.jpg,0,0\r\nb\nMissing:   0 .jpg,0,0\r\nc\u202Egpj.jpg,0,0")
                         + QByteArray(2, '\0'));
-    WriteBytes(folder.filePath(QStringLiteral("a\x1B]0;owned\x07.jpg")), "a");
+    WriteChecked(folder.filePath(QStringLiteral("a\x1B]0;owned\x07.jpg")), "a");
     const KvpxRun r = RunKvpx({QStringLiteral("info"), plf});
     QCOMPARE(r.status, 0);
     for (const QChar c : r.out)
@@ -190,9 +190,9 @@ void InfoCommandTest::stopsAtFiveHundredEntries()
     for (int i = 0; i < 10000; ++i)
         entries += QStringLiteral("a.jpg,0,0\r\n");
     entries.chop(2);
-    WriteBytes(plf, Utf16(u"[Settings]\r\nInterval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n")
+    WriteChecked(plf, Utf16(u"[Settings]\r\nInterval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n[File]\r\n")
                         + Utf16(entries) + QByteArray(2, '\0'));
-    WriteBytes(folder.filePath(QStringLiteral("a.jpg")), "a");
+    WriteChecked(folder.filePath(QStringLiteral("a.jpg")), "a");
     const KvpxRun r = RunKvpx({QStringLiteral("info"), plf});
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.count(QLatin1Char('\n')) < 520);

@@ -4,6 +4,7 @@
 #include "ScopedTmpfs.h"
 #include "SignalWhileOfficeReads.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestPdf.h"
 #include "Utf16Bytes.h"
 #include "document/AddImagesInput.h"
@@ -65,22 +66,12 @@ private:
 
 namespace {
 
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 // The image bytes with the moment of writing left out: the only part two saves may differ in.
 QByteArray WithoutDateTime(QByteArray bytes)
 {
     if (bytes.size() >= ExifDateTimeOffset + ExifDateTimeSize)
         bytes.replace(ExifDateTimeOffset, ExifDateTimeSize - 1, QByteArray(ExifDateTimeSize - 1, ' '));
     return bytes;
-}
-
-QString Text(int number, const QVariantList& values = {})
-{
-    return FormatMessageText(LoadText(number), values);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/Messages.h"
 #include "cli/ProgressLine.h"
@@ -56,5 +57,5 @@ void ProgressLineTest::aStringIsNoTerminal()
     QVERIFY(!ProgressLine::IsTerminal(err));
 }
 
-QTEST_GUILESS_MAIN(ProgressLineTest)
+KV_TEST_MAIN(ProgressLineTest, QCoreApplication)
 #include "ProgressLineTest.moc"

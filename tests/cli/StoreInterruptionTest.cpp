@@ -1,6 +1,7 @@
 #include "ImageTestTools.h"
 #include "KvpxRun.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "document/StoredLayout.h"
 
 #include <QDeadlineTimer>
@@ -21,11 +22,6 @@ namespace {
 
 constexpr int ImageCount = 30;
 constexpr int RunLimitMs = 120 * 1000;
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 QStringList StoredNames(int count)
 {

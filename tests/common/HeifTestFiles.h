@@ -18,6 +18,11 @@
 
 namespace HeifTestFiles {
 
+inline QString S(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
 using ImageTestTools::FromHex;
 
 // The big-endian TIFF body of an Exif block with only an orientation in IFD0, behind the

@@ -3,6 +3,8 @@
 // Helpers shared by the imaging tests: running the independent tools (ImageMagick, exiftool,
 // djpeg) and making test pictures. Header-only so each test takes what it needs.
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -33,17 +35,8 @@ inline QByteArray RunTool(const QString& program, const QStringList& args, bool*
     return process.readAllStandardOutput();
 }
 
-inline bool WriteBytes(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ::ReadBytes;
+using ::WriteBytes;
 
 // A picture that tells its orientation apart: four differently coloured quadrants (red top
 // left, green top right, blue bottom left, yellow bottom right) over a soft gradient.

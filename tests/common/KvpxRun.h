@@ -2,7 +2,9 @@
 
 // Runs kvpx in-process for the command-line tests and keeps what it printed.
 
+#include "app/MessageFormat.h"
 #include "app/SettingsFile.h"
+#include "app/StringTable.h"
 #include "cli/Cli.h"
 
 #include <QDir>
@@ -58,3 +60,9 @@ private:
     QByteArray m_body;
     bool m_placed = false;
 };
+
+// A message's text as kvpx prints it, its placeholders filled with VALUES.
+inline QString Text(int number, const QVariantList& values = {})
+{
+    return FormatMessageText(LoadText(number), values);
+}

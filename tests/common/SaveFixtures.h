@@ -19,10 +19,7 @@ namespace SaveFixtures {
 using ImageTestTools::ReadBytes;
 using ImageTestTools::WriteBytes;
 
-inline QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
+using ::Files;
 
 // A presentation being edited: its images in a working folder of their own, each with bytes
 // that tell it apart.

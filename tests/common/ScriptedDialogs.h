@@ -4,11 +4,28 @@
 #include "ui/FileChooser.h"
 #include "ui/KVSaveDlg.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 // The window's dialogs answered from a script, so that no test waits for a click. Each records
 // what it was asked.
+
+// The file dialog answered with one prepared path (or a cancel); remembers what it was asked.
+class OneFileChooser final : public FileChooser {
+public:
+    QString answer;
+    FileChooserRequest asked;
+    bool Choose(QWidget*, const FileChooserRequest& request, QStringList* files) override
+    {
+        asked = request;
+        if (answer.isEmpty())
+            return false;
+        *files = {answer};
+        return true;
+    }
+};
 
 // The file dialog; an empty answer (or none left) is a Cancel.
 class ScriptedChooser final : public FileChooser {
@@ -63,3 +80,9 @@ public:
         return !folder->isEmpty();
     }
 };
+
+// Clicks a radio button on its mark: a click beside its text does not count.
+inline void ClickMark(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}

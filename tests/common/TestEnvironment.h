@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Gives a test process a home of its own before Qt reads any location: HOME, the XDG folders
@@ -29,10 +30,26 @@ QString KvpxExecutable();
 // The built desktop program; empty where it is not built.
 QString DesktopExecutable();
 
+// A test class's main(). Several test classes can share one program (tests/CMakeLists.txt puts
+// them in batches); the program then runs the one its first argument names, with the arguments
+// after it, as if it were that test's own program.
+using TestEntry = int (*)(int argc, char* argv[]);
+struct TestEntryRegistration {
+    TestEntryRegistration(const char* testClass, TestEntry entry);
+};
+// What starts this test class again in its program, as a process of its own: put these first.
+QStringList TestProgramArguments();
+
+// KV_TEST_ENTRY(TestClass) { ... return QTest::qExec(...); } is the test's main() body.
+#define KV_TEST_ENTRY(TestClass)                                                         \
+    static int Run##TestClass(int argc, char* argv[]);                                   \
+    static const TestEntryRegistration kvRegister##TestClass(#TestClass, Run##TestClass); \
+    static int Run##TestClass(int argc, char* argv[])
+
 // Declares main() for a QtTest class, with the private environment above.
 // AppType is QCoreApplication, QGuiApplication or QApplication.
 #define KV_TEST_MAIN(TestClass, AppType)                                \
-    int main(int argc, char* argv[])                                    \
+    KV_TEST_ENTRY(TestClass)                                            \
     {                                                                   \
         TestEnvironment environment;                                    \
         AppType app(argc, argv);                                        \

@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "ScriptedOfficeEngine.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
@@ -19,25 +20,6 @@
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-
-// Answers the file dialog with one prepared path (or a cancel), and remembers what it was asked.
-class OneFileChooser final : public FileChooser {
-public:
-    QString answer;
-    FileChooserRequest asked;
-    bool Choose(QWidget*, const FileChooserRequest& request, QStringList* files) override
-    {
-        asked = request;
-        if (answer.isEmpty())
-            return false;
-        *files = {answer};
-        return true;
-    }
-};
-
-} // namespace
 
 // The convert command from the menu to the filled strip, with a scripted office.
 class ConvertDeckTest : public QObject {

@@ -62,7 +62,8 @@ QProcess* ConverterAppTest::StartCopy(const QString& log, const QStringList& opt
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QCoreApplication::applicationFilePath(),
-                   QStringList{QStringLiteral("--copy"), log, m_dir.path()} + options);
+                   TestProgramArguments() + QStringList{QStringLiteral("--copy"), log, m_dir.path()}
+                       + options);
     process->waitForStarted();
     return process;
 }
@@ -343,7 +344,7 @@ static int RunCopy(int argc, char* argv[])
     return app.Run(steps, folder, files);
 }
 
-int main(int argc, char* argv[])
+KV_TEST_ENTRY(ConverterAppTest)
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--copy")
         return RunCopy(argc, argv);

@@ -1,6 +1,8 @@
+#include "ScriptedDialogs.h"
 #include "ScriptedOfficeEngine.h"
 #include "SlideFileLayout.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "WhenModal.h"
 #include "app/LanguageResources.h"
@@ -35,28 +37,6 @@
 #include <QUrl>
 
 #include <functional>
-
-namespace {
-
-class OneFileChooser final : public FileChooser {
-public:
-    QString answer;
-    bool Choose(QWidget*, const FileChooserRequest&, QStringList* files) override
-    {
-        if (answer.isEmpty())
-            return false;
-        *files = {answer};
-        return true;
-    }
-};
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // Records the addresses the desktop is asked to open, in place of the browser.
 class UrlRecorder : public QObject {
@@ -227,7 +207,7 @@ void DialogCommandsTest::optionsDecideTheNextConversion()
     m_chooser.answer = QDir(m_dir.path()).filePath(QStringLiteral("talk.ppt"));
     window->RunCommand(CommandId::Convert);
     QCOMPARE(m_session->Document().Count(), 1);
-    const QByteArray file = ReadFile(QDir(m_dir.path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
+    const QByteArray file = ReadBytes(QDir(m_dir.path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
     const QImage probe(16, 16, QImage::Format_RGB32);
     QCOMPARE(FirstQuantisationTable(EmbeddedThumbnail(file)), FirstQuantisationTable(EncodeJpeg(probe, 75)));
     QCOMPARE(FirstQuantisationTable(SlideJpeg(file)), FirstQuantisationTable(EncodeJpeg(probe, 81)));
@@ -330,7 +310,7 @@ void DialogCommandsTest::helpOpensTheGuide()
     QCOMPARE(browser.urls.size(), 1);
     const QDir guide(QCoreApplication::applicationDirPath() + QStringLiteral("/guide/") + language);
     QCOMPARE(browser.urls.first().toLocalFile(), guide.canonicalPath() + QStringLiteral("/index.html"));
-    const QString page = QString::fromUtf8(ReadFile(guide.filePath(QStringLiteral("index.html"))));
+    const QString page = QString::fromUtf8(ReadBytes(guide.filePath(QStringLiteral("index.html"))));
     QVERIFY(page.contains(QStringLiteral("<html lang=\"%1\"").arg(language)));
     QVERIFY(page.contains(QStringLiteral("<td>169</td><td>") + conversionFailed + QStringLiteral("</td>")));
     for (const char* picture : {"window-empty.png", "window-images.png", "settings.png", "options.png", "add-images.png"}) {

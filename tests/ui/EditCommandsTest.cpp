@@ -1,6 +1,7 @@
 #include "ImageFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "app/Messages.h"
 #include "session/Session.h"
@@ -52,14 +53,6 @@ QList<int> Without(int count, int removed)
     QList<int> order = Range(count);
     order.removeAt(removed);
     return order;
-}
-
-// The files of a folder, but for the strip's cache, which the strip writes when it likes.
-QStringList Files(const QString& folder)
-{
-    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    files.removeAll(QStringLiteral("thumbnail.dat"));
-    return files;
 }
 
 } // namespace
@@ -369,7 +362,7 @@ void EditCommandsTest::clear()
     const QString kept = m_working + QStringLiteral("/WORK/kept.jpg");
     QVERIFY(QDir().mkpath(m_working + QStringLiteral("/WORK")));
     QVERIFY(ImageFixtures::WriteFile(kept, "kept"));
-    const QStringList filesBefore = Files(m_working);
+    const QStringList filesBefore = FilesButStripCache(m_working);
     const QString title = m_window->windowTitle();
     TestMessageSink sink;
     sink.ScriptAnswers(answers);
@@ -381,7 +374,7 @@ void EditCommandsTest::clear()
         QCOMPARE(m_session->State(), state);
         QCOMPARE(m_session->Document().Count(), 2);
         QCOMPARE(m_window->ThumbnailList()->Count(), 2);
-        QCOMPARE(Files(m_working), filesBefore);
+        QCOMPARE(FilesButStripCache(m_working), filesBefore);
         QVERIFY(m_window->MenuAction(Undo)->isEnabled());
         QCOMPARE(m_window->windowTitle(), title);
         return;
@@ -390,7 +383,7 @@ void EditCommandsTest::clear()
     QCOMPARE(m_session->Document().Count(), 0);
     QVERIFY(!m_session->Document().CanUndo());
     QCOMPARE(m_window->ThumbnailList()->Count(), 0);
-    QCOMPARE(Files(m_working), QStringList());
+    QCOMPARE(FilesButStripCache(m_working), QStringList());
     QVERIFY(m_session->PresentationPath.isEmpty());
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Korvantaplex trial"));
     QCOMPARE(m_window->Counter()->text(), QString());

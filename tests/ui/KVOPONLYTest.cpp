@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "app/AppSettings.h"
 #include "ui/KVOPONLY.h"
@@ -9,16 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-namespace {
-
-// Clicks a radio button on its mark: a click beside its text does not count.
-void ClickMark(QAbstractButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
-} // namespace
 
 class KVOPONLYTest : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "session/AppState.h"
 #include "app/StringTable.h"
@@ -56,12 +57,6 @@ void Perform(KVPlistSet& dialog, const QStringList& steps)
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
     }
-}
-
-// Clicks a radio button on its mark: a click beside its text does not count.
-void ClickMark(QAbstractButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 QStringList Steps(const char* steps)

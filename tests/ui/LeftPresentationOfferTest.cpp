@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "session/Session.h"
 #include "document/Presentation.h"
@@ -15,15 +16,6 @@
 
 // What a copy of the program killed during a save left in its working folder is offered back at
 // the next start: Yes opens it unsaved, No deletes it.
-namespace {
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-} // namespace
-
 class LeftPresentationOfferTest : public QObject {
     Q_OBJECT
 

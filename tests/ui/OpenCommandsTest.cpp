@@ -2,6 +2,7 @@
 #include "ImageFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "Utf16Bytes.h"
 #include "app/Messages.h"
@@ -24,20 +25,6 @@
 using namespace CommandId;
 
 namespace {
-
-// The files of a folder, but for the strip's cache, which the strip writes when it likes.
-QStringList Files(const QString& folder)
-{
-    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    files.removeAll(QStringLiteral("thumbnail.dat"));
-    return files;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray Nul(2, '\0');
 
@@ -191,7 +178,7 @@ void OpenCommandsTest::open()
     }
     m_chooser.answers = {file == QLatin1String("cancel") ? QStringList() : QStringList{plf}};
     ShowBefore(before, count);
-    const QStringList filesBefore = Files(m_working);
+    const QStringList filesBefore = FilesButStripCache(m_working);
     const QString titleBefore = m_window->windowTitle();
     const QString pathBefore = m_session->PresentationPath;
     TestMessageSink sink;
@@ -207,7 +194,7 @@ void OpenCommandsTest::open()
         const int shown = count - 1;
         QCOMPARE(m_session->Document().Count(), shown);
         QCOMPARE(m_window->ThumbnailList()->Count(), shown);
-        QCOMPARE(Files(m_working), filesBefore);
+        QCOMPARE(FilesButStripCache(m_working), filesBefore);
         QCOMPARE(m_session->PresentationPath, pathBefore);
         QCOMPARE(m_window->windowTitle(), titleBefore);
         QVERIFY(m_window->MenuAction(Undo)->isEnabled());
@@ -221,7 +208,7 @@ void OpenCommandsTest::open()
     QVERIFY(!m_window->MenuAction(Undo)->isEnabled());
     if (after == AppState::Empty) {
         // Nothing of the old presentation nor of the unreadable file stays.
-        QCOMPARE(Files(m_working), before == AppState::Empty ? filesBefore : QStringList());
+        QCOMPARE(FilesButStripCache(m_working), before == AppState::Empty ? filesBefore : QStringList());
         QVERIFY(m_window->EmptyPicture()->isVisible());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Korvantaplex trial"));
         QCOMPARE(m_window->Counter()->text(), QString());
@@ -242,7 +229,7 @@ void OpenCommandsTest::open()
     QStringList working;
     for (int i = 1; i <= countAfter; ++i)
         working.append(QStringLiteral("PRead_D-00%1.jpg").arg(i));
-    QCOMPARE(Files(m_working), working + QStringList{QStringLiteral("Talk.plf")});
+    QCOMPARE(FilesButStripCache(m_working), working + QStringList{QStringLiteral("Talk.plf")});
     QStringList names;
     QVERIFY(ReadEntryNames(m_working + QStringLiteral("/Talk.plf"), names));
     QCOMPARE(names, working);
@@ -303,7 +290,7 @@ void OpenCommandsTest::openFileWithoutAsking()
     QCOMPARE(m_chooser.requests.size(), 0);
     QCOMPARE(m_session->State(), AppState::Saved);
     QCOMPARE(m_session->PresentationPath, m_stored + QStringLiteral("/Talk.plf"));
-    QCOMPARE(Files(m_working), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("Talk.plf")}));
+    QCOMPARE(FilesButStripCache(m_working), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("Talk.plf")}));
     QCOMPARE(m_window->Counter()->text(), QStringLiteral("( 1 / 1 )"));
 }
 
@@ -376,7 +363,7 @@ void OpenCommandsTest::openEditSaveBackAndClear()
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(m_session->State(), AppState::Saved);
     QCOMPARE(m_session->PresentationPath, plf);
-    QCOMPARE(Files(m_stored), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg"),
+    QCOMPARE(FilesButStripCache(m_stored), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg"),
                                            QStringLiteral("Talk.plf")}));
     QCOMPARE(ReadBytes(m_stored + QStringLiteral("/Talk-001.jpg")), second);
     QCOMPARE(ReadBytes(m_stored + QStringLiteral("/Talk-002.jpg")), first);
@@ -387,8 +374,8 @@ void OpenCommandsTest::openEditSaveBackAndClear()
     m_window->RunCommand(Clear);
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(m_session->State(), AppState::Empty);
-    QCOMPARE(Files(m_working), QStringList());
-    QCOMPARE(Files(m_stored).size(), 3);
+    QCOMPARE(FilesButStripCache(m_working), QStringList());
+    QCOMPARE(FilesButStripCache(m_stored).size(), 3);
 }
 
 KV_TEST_MAIN(OpenCommandsTest, QApplication)

@@ -2,6 +2,7 @@
 #include "ScopedTmpfs.h"
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "session/Session.h"
 #include "document/PresentationFile.h"
@@ -17,15 +18,6 @@
 #include <QTest>
 
 using namespace ImageTestTools;
-
-namespace {
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-} // namespace
 
 class SaveCommandsTest : public QObject {
     Q_OBJECT

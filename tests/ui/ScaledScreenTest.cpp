@@ -66,7 +66,7 @@ void ScaledScreenTest::windowPicturesAtScreenPixels()
     QCOMPARE(window.grab().devicePixelRatio(), 2.0);
 }
 
-int main(int argc, char* argv[])
+KV_TEST_ENTRY(ScaledScreenTest)
 {
     TestEnvironment environment;
     qputenv("QT_SCALE_FACTOR", "2");

@@ -133,7 +133,7 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
         QVERIFY2(no.contains(QStringLiteral("いいえ")), qPrintable(no));
 }
 
-int main(int argc, char* argv[])
+KV_TEST_ENTRY(ScreenLanguageTest)
 {
     TestEnvironment environment;
     // A German desktop.

@@ -84,7 +84,7 @@ QStringList Letters(const QImage& image, const QList<QColor>& legend)
     return rows;
 }
 
-QList<QColor> Colours(const QImage& image)
+QList<QColor> PixelColours(const QImage& image)
 {
     QList<QColor> colours;
     for (int y = 0; y < image.height(); ++y)
@@ -220,7 +220,7 @@ void BmpDecoderTest::bitFieldsScaleEachChannel()
     b.pixels = pixels.leftJustified((pixels.size() + 3) & ~3, '\0');
     const QImage image = DecodeBmp(BmpFile(b));
     QCOMPARE(image.format(), QImage::Format_RGB888);
-    QCOMPARE(Colours(image), expected);
+    QCOMPARE(PixelColours(image), expected);
 }
 
 void BmpDecoderTest::embeddedProfileIsApplied_data()

@@ -2,6 +2,7 @@
 #include "SlideFileLayout.h"
 #include "TestDecks.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "app/AppSettings.h"
 #include "app/MessageFormat.h"
@@ -20,16 +21,6 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
-
-namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class ConversionWorkerTest : public QObject {
     Q_OBJECT
@@ -182,7 +173,7 @@ void ConversionWorkerTest::slideImagesAndTheirHeader()
     QCOMPARE(int(m_slides.size()), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(m_slides.at(i), names.at(i));
-        const QByteArray file = ReadFile(QDir(m_dir->path()).filePath(names.at(i)));
+        const QByteArray file = ReadBytes(QDir(m_dir->path()).filePath(names.at(i)));
         QCOMPARE(file.left(4), QByteArray("\xFF\xD8\xFF\xE1", 4));
         QCOMPARE(file.mid(6, 6), QByteArray("Exif\0\0", 6));
         QCOMPARE(Le32(file, 290), quint32(image.width()));    // PixelXDimension
@@ -226,7 +217,7 @@ void ConversionWorkerTest::qualitiesFollowTheFormat()
     engine.slideCount = 1;
     engine.noisySlides = {1};
     QVERIFY(Convert(engine, chosen).ok);
-    const QByteArray file = ReadFile(QDir(m_dir->path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
+    const QByteArray file = ReadBytes(QDir(m_dir->path()).filePath(QStringLiteral("PPTConvD-001.jpg")));
     const QImage probe = ScriptedOfficeEngine::Draw(1, QSize(16, 16), true);
     QCOMPARE(FirstQuantisationTable(EmbeddedThumbnail(file)),
              FirstQuantisationTable(EncodeJpeg(probe, thumbnailQuality)));

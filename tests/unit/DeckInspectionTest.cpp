@@ -1,5 +1,6 @@
 #include "TestDecks.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "conversion/CompoundFile.h"
 #include "conversion/DeckInspection.h"
 #include "conversion/SlideVisibility.h"
@@ -9,12 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString Deck(const QString& name)
 {
@@ -70,7 +65,7 @@ void DeckInspectionTest::decks()
     QCOMPARE(facts.passwordProtected, protectedDeck);
     QCOMPARE(facts.slideCount, slides);
     // The same from bytes in memory.
-    const DeckFacts fromBytes = InspectDeck(ReadFile(Deck(file)));
+    const DeckFacts fromBytes = InspectDeck(ReadBytes(Deck(file)));
     QCOMPARE(fromBytes.passwordProtected, protectedDeck);
     QCOMPARE(fromBytes.slideCount, slides);
 }
@@ -93,7 +88,7 @@ void DeckInspectionTest::damagedDecksTellNothing()
 {
     QFETCH(QString, file);
     QFETCH(int, cut);
-    QByteArray bytes = ReadFile(Deck(file));
+    QByteArray bytes = ReadBytes(Deck(file));
     if (cut >= 0)
         bytes.truncate(cut);
     const DeckFacts facts = InspectDeck(bytes);
@@ -106,7 +101,7 @@ void DeckInspectionTest::damagedDecksTellNothing()
 void DeckInspectionTest::loopingSectorChain()
 {
     // The directory's sector points to itself in the allocation table: reading stops.
-    QByteArray bytes = ReadFile(Deck(QStringLiteral("password.pptx")));
+    QByteArray bytes = ReadBytes(Deck(QStringLiteral("password.pptx")));
     QVERIFY(CompoundFile::Parse(bytes).has_value());
     const qsizetype fatEntryOfDirectory = 512 + 4 * 1;
     bytes[fatEntryOfDirectory] = 1;
@@ -116,7 +111,7 @@ void DeckInspectionTest::loopingSectorChain()
 
 void DeckInspectionTest::oversizedZipMemberIsNotInflated()
 {
-    const QByteArray bytes = ReadFile(Deck(QStringLiteral("three-slides.odp")));
+    const QByteArray bytes = ReadBytes(Deck(QStringLiteral("three-slides.odp")));
     const std::optional<ZipArchive> package = ZipArchive::Parse(bytes);
     QVERIFY(package.has_value());
     QVERIFY(package->Names().contains(QStringLiteral("content.xml")));

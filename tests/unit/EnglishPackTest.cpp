@@ -1,5 +1,6 @@
 #include "JapaneseText.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "app/CoreResources.h"
 #include "app/LanguageResources.h"
@@ -43,17 +44,11 @@ QStringList Placeholders(const QString& text)
     return found;
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The menu file as lines of "kind<TAB>text", comments left out.
 QList<QPair<QString, QString>> MenuLines(const QString& path)
 {
     QList<QPair<QString, QString>> lines;
-    for (const QString& line : QString::fromUtf8(ReadFile(path)).split(u'\n')) {
+    for (const QString& line : QString::fromUtf8(ReadBytes(path)).split(u'\n')) {
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const qsizetype tab = line.indexOf(u'\t');
@@ -67,7 +62,7 @@ QList<QPair<QString, QString>> MenuLines(const QString& path)
 void EnglishPackTest::initTestCase()
 {
     EnsureCoreResources();
-    m_builtIn = ParseStringTable(ReadFile(QStringLiteral(":/kv/strings.tsv")));
+    m_builtIn = ParseStringTable(ReadBytes(QStringLiteral(":/kv/strings.tsv")));
     QVERIFY(m_builtIn.size() > 50);
     m_packFolder = LanguagePackFolder();
     QVERIFY2(QFile::exists(m_packFolder + QStringLiteral("/en/LangRC_trial.rcc")), "the English pack is not built");
@@ -105,7 +100,7 @@ void EnglishPackTest::everyBuiltInTextHasEnglish()
             faults << n + QStringLiteral(": filter patterns differ");
     }
     // And nothing the built-in table lacks: a number only in the pack is a typo.
-    const QHash<int, QString> pack = ParseStringTable(ReadFile(QStringLiteral(":/kvlang/strings.tsv")));
+    const QHash<int, QString> pack = ParseStringTable(ReadBytes(QStringLiteral(":/kvlang/strings.tsv")));
     for (auto it = pack.begin(); it != pack.end(); ++it) {
         if (!m_builtIn.contains(it.key()))
             faults << QString::number(it.key()) + QStringLiteral(": not in the built-in table");

@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "app/EventLoopStallProbe.h"
 
 #include <QCoreApplication>
@@ -40,5 +41,5 @@ void EventLoopStallProbeTest::seesAHeldLoop()
     QVERIFY2(probe.LongestStallMs() < 5000, qPrintable(QString::number(probe.LongestStallMs())));
 }
 
-QTEST_GUILESS_MAIN(EventLoopStallProbeTest)
+KV_TEST_MAIN(EventLoopStallProbeTest, QCoreApplication)
 #include "EventLoopStallProbeTest.moc"

@@ -26,11 +26,6 @@ using namespace HeifTestFiles;
 // encoder where the file must carry a rotation or mirroring of its own.
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 QImage ReadImage(const QString& path)
 {
     QImageReader reader(path);

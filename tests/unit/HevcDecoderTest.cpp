@@ -22,11 +22,6 @@ using namespace HeifTestFiles;
 // decode still comes through libheif's.
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 // Counts the pictures a decoder is given, from any of libheif's tile threads.
 std::atomic<int> g_pictures{0};
 

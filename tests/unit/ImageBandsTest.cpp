@@ -1,6 +1,8 @@
+#include "TestEnvironment.h"
 #include "imaging/ImageBands.h"
 
 #include <QColorSpace>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -163,5 +165,5 @@ void ImageBandsTest::neverWaitsOnQtsThreadPool()
     QVERIFY2(took < 15000, "the conversions waited for the pool");
 }
 
-QTEST_MAIN(ImageBandsTest)
+KV_TEST_MAIN(ImageBandsTest, QGuiApplication)
 #include "ImageBandsTest.moc"

@@ -1,3 +1,4 @@
+#include "LoggedMessages.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "ScopedTmpfs.h"
@@ -67,14 +68,6 @@ case "$KV_FAKE_MODE" in
 esac
 exit 0
 )sh";
-
-// What reached Qt's message handler, as "category: text".
-QStringList g_logged;
-
-void LogToList(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    g_logged.append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
-}
 
 // Limits short enough for a test; a tick of processor time counts as work.
 OfficeProcess::Limits ShortLimits(int ceilingMs)

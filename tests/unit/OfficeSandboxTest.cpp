@@ -1,5 +1,7 @@
 #include "LocalWebServer.h"
+#include "LoggedMessages.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/StringTable.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeSandbox.h"
@@ -9,23 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QStringList g_logged;
-
-void LogToList(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    g_logged.append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // The walls the office runs within, tried with a shell in place of the office: each probe is
 // run once in the sandbox and once without it, so a wall that is missing shows.
@@ -104,7 +89,7 @@ void OfficeSandboxTest::walls()
         const WorkerStatusFlag running(WorkerStatus::Running);
         const OfficeProcess::Result result = OfficeProcess::Run(program, command, environment, job, limits, running);
         QCOMPARE(result.outcome, OfficeProcess::Outcome::Finished);
-        const QByteArray said = ReadFile(job + QStringLiteral("/result")).trimmed();
+        const QByteArray said = ReadBytes(job + QStringLiteral("/result")).trimmed();
         const QByteArray expected = !sandboxed || worksInside ? "ok" : "no";
         QVERIFY2(said == expected, qPrintable((sandboxed ? QStringLiteral("inside: ") : QStringLiteral("outside: "))
                                               + QString::fromLatin1(said)));

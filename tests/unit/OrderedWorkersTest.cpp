@@ -1,6 +1,8 @@
+#include "TestEnvironment.h"
 #include "app/OrderedWorkers.h"
 #include "app/ThreadPriority.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <atomic>
@@ -140,5 +142,5 @@ void OrderedWorkersTest::workersRunBelowTheCallersPriority()
     QCOMPARE(CurrentThreadNice(), caller);
 }
 
-QTEST_APPLESS_MAIN(OrderedWorkersTest)
+KV_TEST_MAIN(OrderedWorkersTest, QCoreApplication)
 #include "OrderedWorkersTest.moc"

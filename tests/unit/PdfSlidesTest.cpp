@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "conversion/PdfSlides.h"
 
 #include <QBuffer>
@@ -74,5 +75,5 @@ void PdfSlidesTest::pagesDrawnAtOnceOnSeveralThreads()
     QVERIFY(slides.Render(int(colours.size()) + 1, size).isNull());
 }
 
-QTEST_MAIN(PdfSlidesTest)
+KV_TEST_MAIN(PdfSlidesTest, QGuiApplication)
 #include "PdfSlidesTest.moc"

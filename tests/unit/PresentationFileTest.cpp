@@ -1,5 +1,6 @@
 #include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "Utf16Bytes.h"
 #include "document/Presentation.h"
@@ -26,18 +27,6 @@ QByteArray Header(QStringView settings = u"Interval=10\r\nRepeat=1\r\nEnd=0\r\nE
 QByteArray TalkFile()
 {
     return Header() + Utf16(u"Talk-001.jpg,0,0\r\nTalk-002.jpg,0,0") + Nul;
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList Names(const Presentation& p)

@@ -2,6 +2,7 @@
 #include "PipeWatchdog.h"
 #include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/SafeFileWriter.h"
 
 #include <QCoreApplication>
@@ -35,11 +36,6 @@ bool PutFile(Way way, const QString& folder, const QString& target, const QByteA
         return WriteBytes(source, data) && RenameFileSafely(source, target, error, sync);
     }
     return false;
-}
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace

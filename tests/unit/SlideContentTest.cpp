@@ -1,17 +1,12 @@
 #include "TestDecks.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "conversion/SlideContent.h"
 
 #include <QFile>
 #include <QTest>
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray SlideStart = "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
                               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><p:cSld>";
@@ -155,16 +150,16 @@ void SlideContentTest::packages_data()
     QTest::newRow("pptx without slide parts") << TestDecks::StoredZip({{"ppt/presentation.xml", presentation}})
                                               << SlideContent::Unknown;
     // A real deck whose one slide holds an empty title and subtitle: it shows as a plain page.
-    QTest::newRow("pptx of empty placeholders") << ReadFile(FixturePath(QStringLiteral("decks/poi__61515.pptx")))
+    QTest::newRow("pptx of empty placeholders") << ReadBytes(FixturePath(QStringLiteral("decks/poi__61515.pptx")))
                                                 << SlideContent::None;
-    QTest::newRow("odp with text") << ReadFile(FixturePath(QStringLiteral("decks/three-slides.odp")))
+    QTest::newRow("odp with text") << ReadBytes(FixturePath(QStringLiteral("decks/three-slides.odp")))
                                    << SlideContent::Some;
     QTest::newRow("odp of plain pages")
         << TestDecks::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
                                  {"content.xml", ContentStart + Page(EmptyPlaceholderFrame) + ContentEnd}})
         << SlideContent::None;
     // Their formats are not looked into: the warning stays as it was.
-    QTest::newRow("ppt") << ReadFile(FixturePath(QStringLiteral("decks/poi__45537_Header.ppt"))) << SlideContent::Unknown;
+    QTest::newRow("ppt") << ReadBytes(FixturePath(QStringLiteral("decks/poi__45537_Header.ppt"))) << SlideContent::Unknown;
     QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%%EOF\n") << SlideContent::Unknown;
 }
 

@@ -1,7 +1,9 @@
+#include "TestEnvironment.h"
 #include "TestPdf.h"
 #include "conversion/SlideRanges.h"
 #include "conversion/SplitExport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
@@ -341,5 +343,5 @@ void SplitExportTest::cancelEndsEveryOffice()
     split.Stop();
 }
 
-QTEST_GUILESS_MAIN(SplitExportTest)
+KV_TEST_MAIN(SplitExportTest, QCoreApplication)
 #include "SplitExportTest.moc"
