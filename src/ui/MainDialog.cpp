@@ -14,7 +14,6 @@
 #include "OpenCommands.h"
 #include "app/MessageFormat.h"
 #include "QtFileChooser.h"
-#include "SaveCommands.h"
 #include "ThumbnailOperations.h"
 #include "WindowUser.h"
 #include "session/DropOutcome.h"
@@ -119,7 +118,6 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_convert = std::make_unique<ConvertCommands>(*m_controller, *this);
     m_addImages = std::make_unique<AddImagesCommands>(*m_controller, *this);
     m_open = std::make_unique<OpenCommands>(*m_controller, *this);
-    m_save = std::make_unique<SaveCommands>(*m_controller);
     m_edit = std::make_unique<EditCommands>(*m_controller, *this);
     m_dialogs = std::make_unique<DialogCommands>(*m_controller, *this, m_services.openUrl);
     m_dropCommands = std::make_unique<DropCommands>(*m_controller, *this);
@@ -425,8 +423,8 @@ void MainDialog::RunCommand(int command)
     case CommandId::Convert: m_convert->Convert(); break;
     case CommandId::Clear: m_edit->Clear(); break;
     case CommandId::Open: m_open->Open(); break;
-    case CommandId::Save: m_save->Save(); break;
-    case CommandId::SaveAs: m_save->SaveAs(); break;
+    case CommandId::Save: m_controller->Save(); break;
+    case CommandId::SaveAs: m_controller->SaveAs(); break;
     case CommandId::Exit: RequestClose(); break;
     case CommandId::Undo: m_edit->Undo(); break;
     case CommandId::AddImages: m_addImages->AddImages(); break;

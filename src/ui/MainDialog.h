@@ -19,7 +19,6 @@ class DropCommands;
 class DropErea;
 class EditCommands;
 class OpenCommands;
-class SaveCommands;
 class Session;
 class FileChooser;
 class QAction;
@@ -44,9 +43,10 @@ struct MainDialogServices {
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
 // the position counter, the picture of the empty window and the save button. Every command
 // arrives here on the GUI thread and goes to its family's handler (ConvertCommands,
-// AddImagesCommands, OpenCommands, SaveCommands, EditCommands, DialogCommands; a drop of files
-// goes to DropCommands), which calls the window's PresentationController on the session the
-// window was given; the window shows what the controller tells it.
+// AddImagesCommands, OpenCommands, EditCommands, DialogCommands; a drop of files goes to
+// DropCommands), which calls the window's PresentationController on the session the window was
+// given; Save and Save As need nothing of the window and go to the controller directly. The
+// window shows what the controller tells it.
 class MainDialog final : public QDialog, public CommandWindow, public PresentationObserver {
     Q_OBJECT
 
@@ -149,7 +149,6 @@ private:
     std::unique_ptr<ConvertCommands> m_convert;
     std::unique_ptr<AddImagesCommands> m_addImages;
     std::unique_ptr<OpenCommands> m_open;
-    std::unique_ptr<SaveCommands> m_save;
     std::unique_ptr<EditCommands> m_edit;
     std::unique_ptr<DialogCommands> m_dialogs;
     std::unique_ptr<DropCommands> m_dropCommands;
