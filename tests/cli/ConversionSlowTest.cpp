@@ -71,6 +71,17 @@ QStringList OfficesRunning()
     return running;
 }
 
+// Whether the office program itself (not a sandbox or launcher around it) is among offices.
+bool OfficeProgramAmong(const QStringList& offices)
+{
+    for (const QString& pid : offices) {
+        QFile name(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "soffice.bin")
+            return true;
+    }
+    return false;
+}
+
 QStringList JobFoldersLeft()
 {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("kvpx-office-*")}, QDir::Dirs | QDir::Hidden);
@@ -660,11 +671,12 @@ void ConversionSlowTest::cancelEndsTheRealOffice()
 {
     LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
     WorkerStatusFlag status(WorkerStatus::Running);
-    // Cancel once the office itself runs beside its start script, well before a PDF exists: a
-    // fixed delay lost the race on a quiet machine, where a small deck is done in under a second.
+    // Cancel once the office program itself runs (in its sandbox or, where none can be made,
+    // alone), well before a PDF exists: a fixed delay lost the race on a quiet machine, where a
+    // small deck is done in under a second.
     std::thread cancel([&status] {
         QDeadlineTimer limit(10000);
-        while (OfficesRunning().size() < 2 && !limit.hasExpired())
+        while (!OfficeProgramAmong(OfficesRunning()) && !limit.hasExpired())
             QThread::msleep(5);
         status = WorkerStatus::CancelRequested;
     });
