@@ -306,7 +306,9 @@ void ConversionWorkerTest::stopsAtTheImageLimit()
     TestMessageSink sink;
     ScriptedOfficeEngine engine;
     engine.slideCount = 600;
-    engine.slideSize = QSizeF(720, 540);
+    // Slides as thin as a strip: the bound is what counts here, and 600 slides of full size took
+    // most of two minutes under the thread checker.
+    engine.slideSize = QSizeF(720, 8);
     const Run run = Convert(engine);
     QVERIFY(run.ok);
     QCOMPARE(sink.numbers(), QList<int>{170});
