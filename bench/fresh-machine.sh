@@ -32,7 +32,7 @@ inside() {
   ' sh "$root" "$@"
 }
 
-debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >/dev/null
+debootstrap --variant=minbase bookworm "$root" >/dev/null   # from the default mirror
 cp /etc/resolv.conf "$root/etc/"
 inside bash -c 'apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
   --no-install-recommends git ca-certificates >/dev/null && rm -rf /var/lib/apt/lists/*'
