@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <zlib.h>
 
@@ -46,23 +47,17 @@ quint32 Le32(const QByteArray& data, int offset)
         | quint32(quint8(data[offset + 3])) << 24;
 }
 
-// Processes still running with the tests' profile and this test's home: every office this test
-// started. The other office tests share the profile and may run at the same time; their offices
-// carry homes of their own.
-QStringList OfficesRunning()
+// The processes still running (zombies left out) whose command line, its arguments separated by
+// NUL bytes, pleases keep.
+QStringList LiveProcesses(const std::function<bool(const QString& pid, const QByteArray& commandLine)>& keep)
 {
-    const QByteArray profile = QUrl::fromLocalFile(TestDecks::ProfileFolder()).toString(QUrl::FullyEncoded).toUtf8();
-    const QByteArray home = "HOME=" + QFile::encodeName(QDir::homePath());
     QStringList running;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : entries) {
         if (!pid.at(0).isDigit())
             continue;
         QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(profile))
-            continue;
-        QFile environment(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
-        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains(home))
+        if (!cmdline.open(QIODevice::ReadOnly) || !keep(pid, cmdline.readAll()))
             continue;
         QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
         if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
@@ -71,15 +66,26 @@ QStringList OfficesRunning()
     return running;
 }
 
-// Whether the office program itself (not a sandbox or launcher around it) is among offices.
-bool OfficeProgramAmong(const QStringList& offices)
+// The program a command line runs: its first argument.
+QByteArray ProgramOf(const QByteArray& commandLine)
 {
-    for (const QString& pid : offices) {
-        QFile name(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "soffice.bin")
-            return true;
-    }
-    return false;
+    return commandLine.left(commandLine.indexOf('\0'));
+}
+
+// Processes still running with the tests' profile and this test's home: every office this test
+// started (the sandbox around an office too). The other office tests share the profile and may
+// run at the same time; their offices carry homes of their own. With program, only those that
+// run it (the office itself: "soffice.bin").
+QStringList OfficesRunning(const QByteArray& program = QByteArray())
+{
+    const QByteArray profile = QUrl::fromLocalFile(TestDecks::ProfileFolder()).toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray home = "HOME=" + QFile::encodeName(QDir::homePath());
+    return LiveProcesses([&](const QString& pid, const QByteArray& commandLine) {
+        if (!commandLine.contains(profile) || !ProgramOf(commandLine).endsWith(program))
+            return false;
+        QFile environment(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
+        return environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(home);
+    });
 }
 
 QStringList JobFoldersLeft()
@@ -275,23 +281,10 @@ QByteArray SlideListBomb(const QByteArray& pptx, qint64 inflated)
 QStringList OfficesInJobFolders()
 {
     const QByteArray jobs = QFile::encodeName(QDir::tempPath()) + "/kvpx-office-";
-    QStringList running;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : entries) {
-        if (!pid.at(0).isDigit())
-            continue;
-        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = cmdline.readAll();
-        const QByteArray program = line.left(line.indexOf('\0'));
-        if (!(program.endsWith("soffice.bin") || program.endsWith("oosplash")) || !line.contains(jobs))
-            continue;
-        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
-            running.append(pid);
-    }
-    return running;
+    return LiveProcesses([&](const QString&, const QByteArray& commandLine) {
+        const QByteArray program = ProgramOf(commandLine);
+        return (program.endsWith("soffice.bin") || program.endsWith("oosplash")) && commandLine.contains(jobs);
+    });
 }
 
 } // namespace
@@ -676,7 +669,7 @@ void ConversionSlowTest::cancelEndsTheRealOffice()
     // small deck is done in under a second.
     std::thread cancel([&status] {
         QDeadlineTimer limit(10000);
-        while (!OfficeProgramAmong(OfficesRunning()) && !limit.hasExpired())
+        while (OfficesRunning("soffice.bin").isEmpty() && !limit.hasExpired())
             QThread::msleep(5);
         status = WorkerStatus::CancelRequested;
     });
