@@ -38,7 +38,8 @@ void PrintHelp(const std::vector<std::unique_ptr<CliCommand>>& commands, QTextSt
     out << "\nOptions:\n"
            "  -h, --help  show this text (\"kvpx COMMAND --help\" or \"kvpx help COMMAND\" for a command's own)\n"
            "  --version   show the version\n\n"
-           "Exit status: 0 success, 1 the input was refused, 2 usage error.\n";
+           "Exit status: 0 success, 1 the input was refused, 2 usage error, 3 done with some inputs left out\n"
+           "(kvpx make).\n";
 }
 
 class ScopedMessageSink {

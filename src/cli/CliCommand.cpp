@@ -158,7 +158,8 @@ QString CliCommand::HelpText() const
     AppendEntry(text, OptionSyntax(HelpOption(), true), HelpOption().description());
     if (!m_notes.isEmpty())
         text += QLatin1Char('\n') + m_notes + QLatin1Char('\n');
-    text += QStringLiteral("\nExit status: 0 %1, 1 %2, 2 usage error.\n").arg(m_okMeaning, m_refusedMeaning);
+    text += QStringLiteral("\nExit status: 0 %1, 1 %2, 2 usage error").arg(m_okMeaning, m_refusedMeaning)
+        + (m_partlyMeaning.isEmpty() ? QString() : QStringLiteral(", 3 ") + m_partlyMeaning) + QStringLiteral(".\n");
     return text;
 }
 

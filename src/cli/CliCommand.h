@@ -8,7 +8,9 @@
 #include <QTextStream>
 
 // Exit statuses of kvpx.
-enum CliExit : int { ExitOk = 0, ExitRefused = 1, ExitUsage = 2 };
+// ExitPartly: done, but some inputs were left out (kvpx make stored the rest), so that a script can
+// tell it from success and from nothing done.
+enum CliExit : int { ExitOk = 0, ExitRefused = 1, ExitUsage = 2, ExitPartly = 3 };
 
 // One kvpx subcommand. The base parses the words after the command's name with the options and
 // arguments the command declared, answers --help, and reports every usage error in one wording
@@ -51,6 +53,8 @@ protected:
 
     // A positional argument; only the last one may be repeated. All of them are required.
     void AddArgument(const QString& name, const QString& description, bool repeated = false);
+    // A command that can end with ExitPartly says what it means there.
+    void SetPartlyMeaning(const QString& meaning) { m_partlyMeaning = meaning; }
     // Paragraphs printed after the options in the help.
     void SetNotes(const QString& notes) { m_notes = notes; }
 
@@ -78,6 +82,7 @@ private:
     QString m_description;
     QString m_okMeaning;
     QString m_refusedMeaning;
+    QString m_partlyMeaning;
     QString m_notes;
     QList<Option> m_options;
     QList<Argument> m_arguments;

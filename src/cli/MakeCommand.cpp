@@ -29,7 +29,6 @@
 #include <QTemporaryDir>
 
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -262,6 +261,7 @@ MakeCommand::MakeCommand(const Session& session)
                             "medium gives the storing messages, and nothing of the new presentation is left behind.\n"
                             "Ctrl-C, SIGTERM or a closed terminal stops before storing begins, with nothing stored;\n"
                             "storing itself, once begun, is finished. Progress goes to stderr."));
+    SetPartlyMeaning(QStringLiteral("the presentation was stored without the inputs listed as skipped"));
 }
 
 int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
@@ -272,7 +272,7 @@ int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
     const TextLog log;
     QJsonArray skipped;
     const int status = Make(parser, out, err, &skipped);
-    if (status != ExitOk)
+    if (status != ExitOk && status != ExitPartly)
         out << FailureJsonReport(skipped, log.Texts());
     return status;
 }
@@ -293,13 +293,9 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
         userSettings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     }
     userSettings.SKIP_HIDDEN_SLIDES = SkipHidden(parser) ? 1 : 0;
+    // An input that cannot be read (missing, a card pulled out, not a regular file) is passed
+    // over like one that is not an image: the others are still stored.
     const QStringList inputs = parser.positionalArguments();
-    for (const QString& input : inputs) {
-        if (!QFileInfo(input).isFile() || ::access(QFile::encodeName(input).constData(), R_OK) != 0) {
-            err << "kvpx make: cannot read \"" << input << "\"\n";
-            return ExitRefused;
-        }
-    }
     const QString chosen = QDir::cleanPath(QFileInfo(Output(parser)).absoluteFilePath());
     const bool replace = parser.isSet(QStringLiteral("replace"));
 
@@ -408,5 +404,5 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
                       .arg(result.hiddenSlides == 1 ? QStringLiteral("slide") : QStringLiteral("slides"),
                            SkipHidden(parser) ? QStringLiteral("left out") : QStringLiteral("taken")))
             << '\n';
-    return ExitOk;
+    return result.shortInputs.isEmpty() ? ExitOk : ExitPartly;
 }

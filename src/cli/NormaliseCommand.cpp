@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cerrno>
+
 namespace {
 
 // More files than this get a progress line per file on stderr.
@@ -46,6 +48,11 @@ QStringList OutputPaths(const QStringList& files, const QDir& folder, bool repla
         }
     }
     return paths;
+}
+
+bool IsNameFault(int error)
+{
+    return error == ENAMETOOLONG || error == EINVAL || error == EILSEQ;
 }
 
 QString OutcomeName(NormaliseOutcome outcome)
@@ -82,9 +89,10 @@ NormaliseCommand::NormaliseCommand(const Session& session)
     AddJsonOption(QStringLiteral("print one JSON array, one object per input in input order:\n"
                                  "{\"source\", \"output\" (null unless done), \"width\", \"height\",\n"
                                  " \"outcome\": \"done\" | \"dropped\" | \"stopped\"}"));
-    SetNotes(QStringLiteral("A file that cannot be read as an image is dropped, named with the reason where it is\n"
-                            "known (cut short, an arithmetic-coded JPEG, not an image format that is taken, ...), and\n"
-                            "the others go on; a failure of the output folder (full, removed, read-only) stops the\n"
+    SetNotes(QStringLiteral("A file that cannot be read as an image (missing, unreadable, too large, not a regular\n"
+                            "file, cut short, an arithmetic-coded JPEG, not an image format that is taken, ...) or whose\n"
+                            "result's name the folder cannot hold is dropped, named with the reason where it is known,\n"
+                            "and the others go on; a failure of the output folder (full, removed, read-only) stops the\n"
                             "rest. Ctrl-C, SIGTERM or a closed terminal stop the rest too; the files done so far stay,\n"
                             "and nothing half-written."));
 }
@@ -140,12 +148,14 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         QString output;
         if (r.outcome == NormaliseOutcome::Done) {
             // The working name becomes the user's name only once the file is complete.
-            if (RenameFileSafely(r.path, outputs[i])) {
+            int error = 0;
+            if (RenameFileSafely(r.path, outputs[i], &error)) {
                 output = outputs[i];
             } else {
                 QFile::remove(r.path);
                 err << "kvpx normalise: cannot write " << outputs[i] << '\n';
-                r.outcome = NormaliseOutcome::Stopped;
+                // A name the folder cannot hold is this file's fault; anything else is the folder's.
+                r.outcome = IsNameFault(error) ? NormaliseOutcome::Dropped : NormaliseOutcome::Stopped;
             }
         }
         report(i, r, output);

@@ -70,10 +70,13 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     const NameClaim claim(temporary);
     if (temporary.isEmpty())
         return Finish(NormaliseOutcome::Stopped, Msg::ConversionFailed);
+    // A photo that is missing, gone with its card, unreadable, too large, not a regular file or
+    // of a name too long is the photo's fault: it is passed over and the job goes on. Only the
+    // working folder's failures (the name above, the write below) end the job.
     QByteArray data;
     const FileRead read = ReadFileBytes(source, &data);
     if (read != FileRead::Ok)
-        return Finish(NormaliseOutcome::Stopped, Msg::ConversionFailed, ReadFailure(read));
+        return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, ReadFailure(read));
     const QFileInfo info(temporary);
     const QString finished = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
 

@@ -211,8 +211,11 @@ void KVCATDlg::OnOK()
     if (m_ended)
         return;
     const WorkerStatus status = m_status.load();
-    if (status == WorkerStatus::Succeeded || status == WorkerStatus::Failed)
+    const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
+    if (status == WorkerStatus::Succeeded || (status == WorkerStatus::Failed && saving))
         End(IDOK);
+    else if (status == WorkerStatus::Failed)
+        End(IDCANCEL);   // Enter after a failure, before its completion came: still a failure
     else
         OnCancel();
 }

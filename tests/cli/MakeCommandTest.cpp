@@ -47,6 +47,7 @@ private Q_SLOTS:
     void nameRefusals();
     void replaceOnlyWhenAsked();
     void skippedInputs();
+    void unreadablePhotosAreSkipped();
     void phonePhotosAreImages();
     void refusedBeforeAnyWork_data();
     void refusedBeforeAnyWork();
@@ -285,7 +286,7 @@ void MakeCommandTest::skippedInputs()
     const QString noSlides = Input(QStringLiteral("no slides.pptx"), emptyDeck.readAll());
     const KvpxRun r = Make({QStringLiteral("--json"), QStringLiteral("--name"), QStringLiteral("Talk"), QStringLiteral("-o"),
                             stick.path(), notes, m_landscape, broken, noSlides});
-    QCOMPARE(r.status, 0);
+    QCOMPARE(r.status, 3);   // stored, some inputs left out
     const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(report.value(QStringLiteral("images")).toInt(), 1);
     QCOMPARE(report.value(QStringLiteral("skipped")).toArray(),
@@ -293,6 +294,29 @@ void MakeCommandTest::skippedInputs()
                          QJsonObject{{QStringLiteral("input"), broken}, {QStringLiteral("message"), Text(1260, {QStringLiteral("broken.jpg")}) + u'\n' + Text(1267)}},
                          QJsonObject{{QStringLiteral("input"), noSlides}, {QStringLiteral("message"), Text(1200, {QStringLiteral("no slides.pptx")})}}}));
     QCOMPARE(Files(stick.filePath(QStringLiteral("Talk"))), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk.plf")}));
+}
+
+// A photo that cannot be read at all is the photo's fault: the others are stored, and the
+// status says that some inputs were left out.
+void MakeCommandTest::unreadablePhotosAreSkipped()
+{
+    QTemporaryDir stick;
+    const QString missing = m_dir.filePath(QStringLiteral("gone.jpg"));
+    const QString big = m_dir.filePath(QStringLiteral("big.jpg"));
+    QFile file(big);   // sparse, over the read bound
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(300LL * 1024 * 1024));
+    file.close();
+    const KvpxRun r = Make({QStringLiteral("--json"), QStringLiteral("--name"), QStringLiteral("Talk"), QStringLiteral("-o"),
+                            stick.path(), m_landscape, missing, big, m_portrait});
+    QCOMPARE(r.status, 3);
+    const QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("images")).toInt(), 2);
+    QCOMPARE(report.value(QStringLiteral("skipped")).toArray(),
+             (QJsonArray{QJsonObject{{QStringLiteral("input"), missing}, {QStringLiteral("message"), Text(1260, {QStringLiteral("gone.jpg")}) + u'\n' + Text(1264)}},
+                         QJsonObject{{QStringLiteral("input"), big}, {QStringLiteral("message"), Text(1260, {QStringLiteral("big.jpg")}) + u'\n' + Text(1265)}}}));
+    QCOMPARE(Files(stick.filePath(QStringLiteral("Talk"))),
+             (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg"), QStringLiteral("Talk.plf")}));
+    QCOMPARE(QImageReader(stick.filePath(QStringLiteral("Talk/Talk-002.jpg"))).size(), QSize(768, 1024));
 }
 
 void MakeCommandTest::phonePhotosAreImages()
@@ -329,7 +353,6 @@ void MakeCommandTest::refusedBeforeAnyWork_data()
     QTest::addColumn<QString>("what");
     QTest::newRow("nothing left to store") << QStringLiteral("nothing");
     QTest::newRow("501 images") << QStringLiteral("too many");
-    QTest::newRow("an input that is not there") << QStringLiteral("missing");
     QTest::newRow("a folder that is not there") << QStringLiteral("no folder");
 }
 
@@ -348,9 +371,6 @@ void MakeCommandTest::refusedBeforeAnyWork()
         for (int i = 0; i < 501; ++i)
             inputs << m_landscape;
         expected = Text(177);
-    } else if (what == QLatin1String("missing")) {
-        inputs << m_dir.filePath(QStringLiteral("gone.jpg"));
-        expected = QStringLiteral("cannot read");
     } else {
         folder = stick.filePath(QStringLiteral("not-mounted"));
         expected = Text(160);

@@ -1,5 +1,6 @@
 #include "ImageTestTools.h"
 #include "KvpxRun.h"
+#include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
 #include "app/Messages.h"
 #include "app/MessageFormat.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace ImageTestTools;
 
@@ -34,7 +36,9 @@ private Q_SLOTS:
     void plainOutputAndQuality();
     void keepsFilesItDidNotWrite_data();
     void keepsFilesItDidNotWrite();
-    void stopLeavesTheRestUnbegun();
+    void photoFaultsPassOver_data();
+    void photoFaultsPassOver();
+    void fullFolderLeavesTheRestUnbegun();
     void messagesAndProgressInInputOrder();
     void usageErrors_data();
     void usageErrors();
@@ -155,18 +159,65 @@ void NormaliseCommandTest::keepsFilesItDidNotWrite()
     QCOMPARE(kept.readAll() == QByteArray("the user's own file"), !force);
 }
 
-void NormaliseCommandTest::stopLeavesTheRestUnbegun()
+void NormaliseCommandTest::photoFaultsPassOver_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("over the read bound") << QStringLiteral("too large");
+    QTest::newRow("a pipe under the name") << QStringLiteral("pipe");
+    QTest::newRow("a result name too long for the folder") << QStringLiteral("long name");
+}
+
+// A photo that cannot be taken is passed over; the files after it are done.
+void NormaliseCommandTest::photoFaultsPassOver()
+{
+    QFETCH(QString, fault);
     const QString good = Source(QStringLiteral("good.jpg"), EncodeJpeg(DetailedPicture(800, 600), 90));
-    const QString missing = m_dir.filePath(QStringLiteral("in/missing.jpg"));
-    const KvpxRun r = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--json"), QStringLiteral("-o"),
-                              m_dir.filePath(QStringLiteral("out-stop")), missing, good, good, good});
+    const QString good2 = Source(QStringLiteral("good2.jpg"), EncodeJpeg(DetailedPicture(600, 800), 90));
+    QString bad = m_dir.filePath(QStringLiteral("in/bad-") + QString(fault).replace(u' ', u'-') + QStringLiteral(".jpg"));
+    if (fault == QLatin1String("too large")) {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(300LL * 1024 * 1024));
+    } else if (fault == QLatin1String("pipe")) {
+        QFile::remove(bad);
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    } else if (fault == QLatin1String("long name")) {
+        // 255 characters are a name the folder takes; the result's ".jpg" makes it 257.
+        bad = Source(QString(253, u'L') + QStringLiteral(".j"), EncodeJpeg(DetailedPicture(320, 240), 90));
+        QVERIFY(!bad.isEmpty());
+    }
+    const QString outDir = m_dir.filePath(QStringLiteral("out-fault-") + QString(fault).replace(u' ', u'-'));
+    const KvpxRun r = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--json"), QStringLiteral("-o"), outDir,
+                              good, bad, good2});
     QCOMPARE(r.status, 1);
     const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
-    QCOMPARE(a.size(), 4);
-    QCOMPARE(a[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
-    QCOMPARE(a[3].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
-    QVERIFY(a[3].toObject().value(QStringLiteral("output")).isNull());
+    QCOMPARE(a.size(), 3);
+    QCOMPARE(a[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
+    QCOMPARE(a[1].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("dropped"));
+    QCOMPARE(a[2].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
+    QCOMPARE(QDir(outDir).entryList(QDir::Files), (QStringList{QStringLiteral("good.jpg"), QStringLiteral("good2.jpg")}));
+    if (fault != QLatin1String("long name"))
+        QVERIFY2(r.err.contains(FormatMessageText(LoadText(1260), {QFileInfo(bad).fileName()})), qPrintable(r.err));
+}
+
+// Only a failure of the output folder stops the rest.
+void NormaliseCommandTest::fullFolderLeavesTheRestUnbegun()
+{
+    ScopedTmpfs full("size=64k");
+    if (!full.Mounted())
+        QSKIP("needs root to mount a file system");
+    const QString good = Source(QStringLiteral("noisy.jpg"), EncodeJpeg(DetailedPicture(1600, 1200), 95));
+    const KvpxRun r = RunKvpx({QStringLiteral("normalise"), QStringLiteral("--json"), QStringLiteral("-o"),
+                              full.Path(), good, good, good, good, good});
+    QCOMPARE(r.status, 1);
+    const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(a.size(), 5);
+    QCOMPARE(a[4].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
+    QVERIFY(a[4].toObject().value(QStringLiteral("output")).isNull());
+    int done = 0;
+    for (const QJsonValue& v : a)
+        done += v.toObject().value(QStringLiteral("outcome")).toString() == QLatin1String("done");
+    QCOMPARE(QDir(full.Path()).entryList(QDir::Files).size(), done);
 }
 
 void NormaliseCommandTest::messagesAndProgressInInputOrder()

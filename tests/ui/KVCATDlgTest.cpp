@@ -68,6 +68,7 @@ private Q_SLOTS:
     void cancelTwiceRequestsOnce();
     void enterWhileRunningCancels();
     void failureEndsWithCancel();
+    void lateCancelAfterFailure_data();
     void lateCancelAfterFailure();
     void savingCannotBeCancelled_data();
     void savingCannotBeCancelled();
@@ -195,8 +196,17 @@ void KVCATDlgTest::failureEndsWithCancel()
     QCOMPARE(dialog.Status(), WorkerStatus::Failed);
 }
 
+void KVCATDlgTest::lateCancelAfterFailure_data()
+{
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("Cancel") << false;
+    // Enter is OK, but a failed job never counts as a success.
+    QTest::newRow("Enter") << true;
+}
+
 void KVCATDlgTest::lateCancelAfterFailure()
 {
+    QFETCH(bool, enter);
     ScriptedWorker worker;
     worker.result = false;
     KVCATDlg dialog(AppState::AddingImages, worker.Function());
@@ -206,7 +216,10 @@ void KVCATDlgTest::lateCancelAfterFailure()
     // Wait for the failure without handling events, so the completion is still queued.
     while (dialog.Status() != WorkerStatus::Failed)
         QThread::msleep(2);
-    dialog.OnCancel();
+    if (enter)
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    else
+        dialog.OnCancel();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(IDCANCEL));
     // The worker's own completion, posted before its thread ended, arrives late and changes nothing.

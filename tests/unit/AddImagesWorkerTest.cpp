@@ -37,9 +37,9 @@ QString TooLargeText(const QString& name)
 }
 
 // A file that is no image is named, so the user knows which of many was left out, and why.
-QString NotConvertedText(const QString& name)
+QString NotConvertedText(const QString& name, int reason = 1267)
 {
-    return FormatMessageText(LoadText(1260), {name}) + u'\n' + LoadText(1267);
+    return FormatMessageText(LoadText(1260), {name}) + u'\n' + LoadText(reason);
 }
 
 } // namespace
@@ -81,6 +81,9 @@ void AddImagesWorkerTest::initTestCase()
     }
     QVERIFY(WriteBytes(Source(u'x'), QByteArray("not an image at all")));
     QVERIFY(NoisePicture(QSize(1024, 768), 7).save(Source(u'n'), "JPEG", 95));
+    // Over the read bound, sparse; 'm' is never made.
+    QFile big(Source(u'b'));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(300LL * 1024 * 1024));
 
     // The finished sizes the size limit is set against.
     QTemporaryDir sizes;
@@ -106,6 +109,8 @@ QString AddImagesWorkerTest::Source(QChar letter) const
 {
     const QString name = letter == u'n' ? QStringLiteral("noise.jpg")
                        : letter == u'x' ? QStringLiteral("notes.jpg")
+                       : letter == u'm' ? QStringLiteral("missing.jpg")
+                       : letter == u'b' ? QStringLiteral("big.jpg")
                                         : QStringLiteral("photo%1.jpg").arg(letter);
     return QDir(m_sources).filePath(name);
 }
@@ -166,6 +171,10 @@ void AddImagesWorkerTest::addsImages_data()
     QTest::newRow("every file passed over") << 0 << -1 << true << "xx" << qint64(0) << 0 << "" << QStringList{refused, refused};
     QTest::newRow("passed over in the middle: the others stay together")
         << 5 << 1 << true << "1x2" << qint64(0) << 0 << "oo12ooo" << QStringList{refused};
+    // The photo's fault, not the job's: the job goes on and keeps what it made.
+    QTest::newRow("a missing and a too-large photo passed over")
+        << 2 << -1 << true << "1m2b3" << qint64(0) << 0 << "oo123"
+        << QStringList{NotConvertedText(QStringLiteral("missing.jpg"), 1264), NotConvertedText(QStringLiteral("big.jpg"), 1265)};
     QTest::newRow("a finished file of exactly the limit is refused")
         << 3 << -1 << true << "1" << m_flatSize << 0 << "ooo" << QStringList{TooLargeText(QStringLiteral("photo1.jpg"))};
     QTest::newRow("one byte under the limit is added")

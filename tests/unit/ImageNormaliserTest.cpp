@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace ImageTestTools;
 
 namespace {
@@ -106,8 +108,9 @@ private Q_SLOTS:
     void printingProfileIsApplied();
     void hostileFilesAreDropped_data();
     void hostileFilesAreDropped();
-    void stopsWhenItsOwnFilesFail_data();
-    void stopsWhenItsOwnFilesFail();
+    void inputFaultsDropOnlyThatPhoto_data();
+    void inputFaultsDropOnlyThatPhoto();
+    void stopsWhenItsOwnFolderFails();
     void thinStripIsNotAFailure();
     void workingNamesStayClaimed();
 
@@ -523,21 +526,50 @@ void ImageNormaliserTest::hostileFilesAreDropped()
     QCOMPARE(WorkingFiles(), QStringList());
 }
 
-void ImageNormaliserTest::stopsWhenItsOwnFilesFail_data()
+void ImageNormaliserTest::inputFaultsDropOnlyThatPhoto_data()
 {
-    QTest::addColumn<bool>("sourceMissing");
-    QTest::newRow("source vanished") << true;
-    QTest::newRow("working folder vanished") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing") << QStringLiteral("missing") << 1264;
+    QTest::newRow("a folder under the name") << QStringLiteral("folder") << 1264;
+    QTest::newRow("a pipe under the name") << QStringLiteral("pipe") << 1264;
+    QTest::newRow("a name too long") << QStringLiteral("long name") << 1264;
+    // Sparse: over the read bound without taking the room.
+    QTest::newRow("over the read bound") << QStringLiteral("too large") << 1265;
 }
 
-void ImageNormaliserTest::stopsWhenItsOwnFilesFail()
+// A photo that cannot be read is the photo's fault, not the job's: it is passed over.
+void ImageNormaliserTest::inputFaultsDropOnlyThatPhoto()
 {
-    QFETCH(bool, sourceMissing);
-    QString source = Write(QStringLiteral("fine.jpg"), EncodeJpeg(DetailedPicture(64, 48), 90));
-    if (sourceMissing)
-        source += QStringLiteral(".missing");
-    else
-        QVERIFY(QDir(m_working).removeRecursively());
+    QFETCH(QString, kind);
+    QFETCH(int, reason);
+    QString source = QDir(m_sources).filePath(QStringLiteral("fault-") + kind + QStringLiteral(".jpg"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(source));
+    } else if (kind == QLatin1String("pipe")) {
+        QFile::remove(source);
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    } else if (kind == QLatin1String("long name")) {
+        source = QDir(m_sources).filePath(QString(300, u'n') + QStringLiteral(".jpg"));
+    } else if (kind == QLatin1String("too large")) {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(EncodeJpeg(DetailedPicture(64, 48), 90)) > 0);
+        QVERIFY(file.resize(300LL * 1024 * 1024));
+    }
+    TestMessageSink sink;
+    const NormaliseResult r = Run(source);
+    QCOMPARE(int(r.outcome), int(NormaliseOutcome::Dropped));
+    QCOMPARE(Numbers(r.messages), QList<int>{169});
+    QCOMPARE(r.messages.at(0).reason, reason);
+    QVERIFY(sink.numbers().isEmpty());
+    QCOMPARE(WorkingFiles(), QStringList());
+}
+
+void ImageNormaliserTest::stopsWhenItsOwnFolderFails()
+{
+    const QString source = Write(QStringLiteral("fine.jpg"), EncodeJpeg(DetailedPicture(64, 48), 90));
+    QVERIFY(QDir(m_working).removeRecursively());
     TestMessageSink sink;
     const NormaliseResult r = Run(source);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Stopped));

@@ -54,8 +54,8 @@ void NormaliseBatchTest::initTestCase()
 
 void NormaliseBatchTest::commitsInInputOrder_data()
 {
-    // Files by letter: g a JPEG, b a BMP, h a HEIC, x a refused file, m a missing one (its job
-    // stops).
+    // Files by letter: g a JPEG, b a BMP, h a HEIC, x a refused file, m a missing one (passed
+    // over like a refused one: the photo's fault, not the job's).
     QTest::addColumn<QString>("files");
     QTest::addColumn<int>("refuseAt");      // the commit of this index returns false
     QTest::addColumn<int>("cancelAt");      // cancel is asked for during this commit
@@ -65,7 +65,7 @@ void NormaliseBatchTest::commitsInInputOrder_data()
     QTest::newRow("all of them, refused ones too") << "gxbgxxggbx" << -1 << -1 << 10 << int(End::Finished);
     QTest::newRow("photos of every kind") << "hgbhhx" << -1 << -1 << 6 << int(End::Finished);
     QTest::newRow("no file") << "" << -1 << -1 << 0 << int(End::Finished);
-    QTest::newRow("a stopped file ends it") << "ggxmgggg" << -1 << -1 << 4 << int(End::Stopped);
+    QTest::newRow("a missing file is passed over") << "ggxmgggg" << -1 << -1 << 8 << int(End::Finished);
     QTest::newRow("the commit ends it") << "gggggggg" << 2 << -1 << 3 << int(End::Stopped);
     QTest::newRow("cancelled after the second") << "gggggggg" << -1 << 1 << 2 << int(End::Cancelled);
     QTest::newRow("cancelled after a refused one") << "gxgggggg" << -1 << 1 << 2 << int(End::Cancelled);
@@ -102,9 +102,8 @@ void NormaliseBatchTest::commitsInInputOrder()
         [&] {
             QCOMPARE(QThread::currentThread(), thread());
             const QChar kind = files[index];
-            const NormaliseOutcome expected = kind == u'x' ? NormaliseOutcome::Dropped
-                                              : kind == u'm' ? NormaliseOutcome::Stopped
-                                                             : NormaliseOutcome::Done;
+            const NormaliseOutcome expected = kind == u'x' || kind == u'm' ? NormaliseOutcome::Dropped
+                                                                           : NormaliseOutcome::Done;
             QCOMPARE(int(r.outcome), int(expected));
             QCOMPARE(r.messages.size(), expected == NormaliseOutcome::Done ? 0 : 1);
             if (!r.messages.isEmpty())
