@@ -152,5 +152,6 @@ inline constexpr int TooManyPixels = 1270;
 inline constexpr int ImageDamaged = 1271;
 inline constexpr int ExifOutOfPlace = 1272;
 inline constexpr int WorkingFolderFull = 1273;
+inline constexpr int TooManyScans = 1274;
 
 } // namespace Msg

@@ -76,7 +76,7 @@ bool CIkFile::LoadImage(qint32)
     ImageFailure failure = ImageFailure::Damaged;
     try {
         if (header.isJpeg) {
-            image = DecodeJpeg(m_data, m_decodeSize, &failure);
+            image = DecodeJpeg(m_data, m_decodeSize, &failure, m_status);
         } else if (header.fileType != ImageFileType::Other) {
             image = DecodeBmp(m_data, &failure);
         } else if (header.format == "heif" || header.format == "avif") {

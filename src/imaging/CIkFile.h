@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "ImageFailure.h"
+#include "app/Job.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -41,6 +42,10 @@ public:
     // result that is resized to that size anyway). An empty size decodes at full size.
     void SetDecodeSize(QSize atLeast) { m_decodeSize = atLeast; }
 
+    // A cancel requested through status stops a long decode in LoadImage (LastFailure then
+    // says Cancelled); nullptr: none. The flag must outlive the loads it is set for.
+    void SetCancelFlag(const WorkerStatusFlag* status) { m_status = status; }
+
     // Decodes FilePath; ImageHandle then holds it (any image held before is released first).
     bool LoadImage(qint32 reserved = 0);
 
@@ -61,6 +66,7 @@ private:
     qint32 m_height = 0;
     QByteArray m_format;
     QSize m_decodeSize;
+    const WorkerStatusFlag* m_status = nullptr;
     qint32 m_handle = 0;
     ImageFailure m_failure = ImageFailure::Unknown;
 };

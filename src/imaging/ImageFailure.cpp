@@ -17,6 +17,8 @@ int ImageFailureText(ImageFailure failure)
     case ImageFailure::Damaged: return Msg::ImageDamaged;
     case ImageFailure::ExifOutOfPlace: return Msg::ExifOutOfPlace;
     case ImageFailure::NoRoom: return Msg::WorkingFolderFull;
+    case ImageFailure::TooManyScans: return Msg::TooManyScans;
+    case ImageFailure::Cancelled: return 0;
     }
     return 0;
 }

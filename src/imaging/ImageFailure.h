@@ -15,6 +15,8 @@ enum class ImageFailure {
     Damaged,          // the image data cannot be decoded
     ExifOutOfPlace,   // a JPEG whose Exif block comes after a segment of another kind
     NoRoom,           // the working folder is full
+    TooManyScans,     // a progressive JPEG of far more scans than any encoder writes
+    Cancelled,        // the job was cancelled while the image was decoded (nothing to tell)
 };
 
 // The text that says so (0 for Unknown).

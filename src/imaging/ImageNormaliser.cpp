@@ -110,8 +110,14 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // against a full-resolution Lanczos resize this keeps an SSIM near 0.998, while decoding at
     // twice the size gained 0.001 and cost 40 % more time.
     file.SetDecodeSize(fitted);
-    if (!file.LoadImage(0))
+    if (!file.LoadImage(0)) {
+        if (file.LastFailure() == ImageFailure::Cancelled) {
+            NormaliseResult r = Finish(NormaliseOutcome::Dropped, 0);
+            r.cancelled = true;
+            return r;
+        }
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, file.LastFailure());
+    }
     if (!c.ConvertTo24Bits())
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed);
     data = QByteArray();   // the source's bytes are no longer needed

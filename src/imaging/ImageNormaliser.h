@@ -20,6 +20,7 @@ struct NormaliseResult {
     int width = 0;
     int height = 0;
     int error = 0;   // errno of the failed write when Stopped by the file system, else 0
+    bool cancelled = false;   // Dropped because the job was cancelled while it was decoded
     JobMessages messages;   // for the caller to show, in this order; nothing is shown here
 };
 

@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -12,6 +13,37 @@
 namespace {
 
 constexpr long MaxDecoderMemory = 512L * 1024 * 1024;
+
+// libjpeg calls this between rows of every pass, the reading of a progressive file's scans
+// included: the one place where a decode that goes on too long can be stopped.
+struct ProgressWatch {
+    jpeg_progress_mgr pub;   // first: libjpeg hands back a pointer to it
+    const WorkerStatusFlag* status = nullptr;
+    std::jmp_buf* jump = nullptr;
+    bool tooManyScans = false;
+    bool cancelled = false;
+};
+
+[[noreturn]] void StopDecode(ProgressWatch& watch)
+{
+    std::longjmp(*watch.jump, 1);
+}
+
+void WatchProgress(j_common_ptr info)
+{
+    auto* watch = reinterpret_cast<ProgressWatch*>(info->progress);
+    // Every scan of a progressive file is decoded over the whole picture, however little it
+    // holds: a few bytes repeated make minutes of work.
+    if (info->is_decompressor
+        && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxJpegScans) {
+        watch->tooManyScans = true;
+        StopDecode(*watch);
+    }
+    if (watch->status && CancelRequested(*watch->status)) {
+        watch->cancelled = true;
+        StopDecode(*watch);
+    }
+}
 
 struct Decompressor {
     jpeg_decompress_struct info{};
@@ -21,6 +53,7 @@ struct Decompressor {
     unsigned int iccSize = 0;
     QImage image;                  // here rather than in Decode(): a longjmp skips destructors
     bool tooManyPixels = false;
+    ProgressWatch progress;
     std::vector<JSAMPLE> cmykRow;
     std::unique_ptr<CmykTransform> printingProfile;
 
@@ -61,6 +94,9 @@ bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
     d.info.err = InitJpegErrorManager(d.errors);
     jpeg_create_decompress(&d.info);
     d.created = true;
+    d.progress.pub.progress_monitor = WatchProgress;
+    d.progress.jump = &d.errors.jump;
+    d.info.progress = &d.progress.pub;
     d.info.mem->max_memory_to_use = MaxDecoderMemory;
     jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
@@ -137,12 +173,16 @@ bool Decode(Decompressor& d, const QByteArray& data, QSize minimumSize)
 
 } // namespace
 
-QImage DecodeJpeg(const QByteArray& data, QSize minimumSize, ImageFailure* failure)
+QImage DecodeJpeg(const QByteArray& data, QSize minimumSize, ImageFailure* failure,
+                  const WorkerStatusFlag* status)
 {
     Decompressor d;
+    d.progress.status = status;
     if (!Decode(d, data, minimumSize)) {
         if (failure) {
-            *failure = d.tooManyPixels      ? ImageFailure::TooManyPixels
+            *failure = d.progress.cancelled     ? ImageFailure::Cancelled
+                     : d.progress.tooManyScans ? ImageFailure::TooManyScans
+                     : d.tooManyPixels      ? ImageFailure::TooManyPixels
                      : d.errors.fileEnded   ? ImageFailure::CutShort
                                             : ImageFailure::Damaged;
         }

@@ -11,15 +11,21 @@
 
 namespace {
 
-NormaliseResult NormaliseOne(const QString& file, const NormaliseBatchSettings& settings)
+NormaliseResult NormaliseOne(const QString& file, const NormaliseBatchSettings& settings,
+                             const WorkerStatusFlag* status)
 {
     // Each worker thread has image components of its own, kept (with their buffers) from one
     // file to the next and gone with the thread at the end of the batch.
     thread_local ImageComponents components;
+    // A cancel stops a long decode too, not only the next file.
+    components.File().SetCancelFlag(status);
     try {
-        return NormaliseImage(components, file, settings.workingFolder, settings.quality);
+        NormaliseResult r = NormaliseImage(components, file, settings.workingFolder, settings.quality);
+        components.File().SetCancelFlag(nullptr);
+        return r;
     } catch (...) {
         // Whatever a library threw fails this file only.
+        components.File().SetCancelFlag(nullptr);
         components.ReleaseHeldImage();
         NormaliseResult r;
         r.messages.append(JobMessage{Msg::ConversionFailed, {}});
@@ -43,13 +49,18 @@ NormaliseBatchSummary RunNormaliseBatch(const QStringList& files, const Normalis
                                                             : std::max(1, QThread::idealThreadCount()));
     // Nothing after a stopped file is committed, so nothing after it is begun.
     OrderedWorkers<NormaliseResult> workers(
-        count, [&](int index) { return NormaliseOne(files[index], settings); },
+        count, [&](int index) { return NormaliseOne(files[index], settings, status); },
         [](const NormaliseResult& r) { return r.outcome == NormaliseOutcome::Stopped; });
     // Workers take files in input order, but at most two per worker beyond the last commit:
     // while the caller shows a message box the workers wait, and a cancel throws away little.
     workers.Start(threads, 2 * threads);
     for (int i = 0; i < count; ++i) {
         NormaliseResult r = workers.Take(i);
+        // An image whose decode the cancel stopped was never taken: it is not committed.
+        if (r.cancelled) {
+            summary.end = NormaliseBatchSummary::End::Cancelled;
+            break;
+        }
         const bool goOn = commit(i, r) && r.outcome != NormaliseOutcome::Stopped;
         summary.committed = i + 1;
         if (!goOn) {
