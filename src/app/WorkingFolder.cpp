@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -109,6 +110,36 @@ bool HoldsPresentationAt(int folderFd)
 
 enum class CreateResult { Created, Refused, Failed };
 
+// The names after the one taken belong to copies that ran at the same time as another: those
+// whose copy is gone are offered back when they hold a presentation (listed in left), else
+// removed, so that a copy that dies in "-2" is not forgotten there for good.
+void CollectLeftAfter(int parentFd, const QString& parent, const QString& name, int taken, QStringList* left)
+{
+    for (int n = taken + 1; n <= MostCopies; ++n) {
+        const QString candidate = CandidateName(name, n);
+        const QByteArray encodedName = Encoded(candidate);
+        const int fd = OpenOwnFolder(parentFd, encodedName);
+        if (fd < 0)
+            continue;
+        FolderLock held(fd);
+        if (!held.Held())
+            continue;   // a running copy's
+        if (HoldsPresentationAt(held.Fd())) {
+            if (left)
+                left->append(JoinPath(parent, candidate));
+            continue;
+        }
+        // A copy that has just made its folder may not have locked it yet.
+        struct stat info;
+        if (FolderEntryNames(held.Fd()).isEmpty()
+            && (::fstat(held.Fd(), &info) != 0 || ::time(nullptr) - info.st_mtime < 60))
+            continue;
+        ::fchmod(held.Fd(), S_IRWXU);
+        EmptyFolderTreeAt(held.Fd());
+        ::unlinkat(parentFd, encodedName.constData(), AT_REMOVEDIR);
+    }
+}
+
 // Takes the first folder name, name-2, ... inside parent that no running copy holds, private
 // to this user, and locks it: a folder left by a copy that is gone is emptied first, unless it
 // holds a presentation, which is left for the offer to reopen it (its path goes to left).
@@ -145,6 +176,7 @@ CreateResult CreateIn(const QString& parent, const QString& name, std::unique_pt
         if (::fchmod(held->Fd(), S_IRWXU) != 0)
             return n == 1 ? CreateResult::Refused : CreateResult::Failed;
         EmptyFolderTreeAt(held->Fd());
+        CollectLeftAfter(parentFd.get(), parent, name, n, left);
         if (lock)
             *lock = std::move(held);
         *created = JoinPath(QDir::cleanPath(parent), candidate);

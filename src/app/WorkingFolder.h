@@ -16,7 +16,9 @@ class FolderLock;
 //
 // A folder whose copy is gone (it is not locked) is taken over and emptied, subfolders and all,
 // unless it still holds a presentation (a working .plf, in it or in its WORK): such a folder is
-// passed over and listed in *left, to be offered back to the user.
+// passed over and listed in *left, to be offered back to the user. So are the folders of gone
+// copies under the later names ("-2" ... "-16"); those among them that hold no presentation are
+// removed.
 
 // Creates the folder in QDir::tempPath(), else applicationDirPath() + "/Temp", and sets folder to
 // its path without a trailing '/'. *lock (when given) receives the lock that keeps the folder

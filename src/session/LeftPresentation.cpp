@@ -1,8 +1,10 @@
 #include "session/LeftPresentation.h"
 
-#include "session/Session.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
+#include "document/StoredCopyCheck.h"
+#include "session/PresentationJournal.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +20,42 @@ QString LeftPresentationFile(const QString& folder)
         if (!QFileInfo::exists(back))
             ::rename(QFile::encodeName(work.filePath(name)).constData(), QFile::encodeName(back).constData());
     }
+    JournalNote note;
+    if (ReadJournalNote(folder, &note)) {
+        const QString named = JoinPath(folder, note.name + QStringLiteral(".plf"));
+        if (QFileInfo(named).isFile())
+            return named;
+    }
     QDir dir(folder);
     dir.setNameFilters({QStringLiteral("*.plf")});
     dir.setFilter(QDir::Files | QDir::Hidden);
     dir.setSorting(QDir::Time);
     const QStringList names = dir.entryList();
     return names.isEmpty() ? QString() : dir.filePath(names.first());
+}
+
+LeftPresentationSummary SummariseLeftPresentation(const QString& folder)
+{
+    LeftPresentationSummary summary;
+    const QString plf = LeftPresentationFile(folder);
+    Presentation record;
+    if (plf.isEmpty() || !ReadPresentationRecord(plf, record))
+        return summary;
+    summary.plf = plf;
+    summary.images = int(FindStoredImages(record, folder).kept.size());
+    summary.changed = QFileInfo(plf).lastModified();
+    JournalNote note;
+    if (ReadJournalNote(folder, &note)) {
+        if (note.changed.isValid())
+            summary.changed = note.changed.toLocalTime();
+        // Killed after a save had finished, or never changed since it was opened: the stored
+        // copy holds it all.
+        for (const QString& stored : {note.storing, note.storedPath}) {
+            if (!stored.isEmpty() && StoredCopyMatches(record, folder, stored))
+                summary.alreadyStored = true;
+        }
+    }
+    return summary;
 }
 
 OpenResult ReopenLeftPresentation(Session& session, const QString& folder)
@@ -41,6 +73,14 @@ OpenResult ReopenLeftPresentation(Session& session, const QString& folder)
     if (!WritePresentationFile(presentation, session.WorkingFolder(), name)) {
         session.SetState(AppState::Empty);
         return OpenResult::Fatal;
+    }
+    session.JournalName = name;
+    JournalNote note;
+    if (ReadJournalNote(folder, &note) && note.state != AppState::Unsaved && !note.storedPath.isEmpty()) {
+        session.PresentationPath = note.storedPath;
+        session.PresentationFolder = FolderOfPath(note.storedPath);
+        session.SetState(AppState::Modified);
+        return OpenResult::Opened;
     }
     session.PresentationPath = JoinPath(session.WorkingFolder(), name + QStringLiteral(".plf"));
     session.PresentationFolder.clear();

@@ -21,12 +21,15 @@
 #include "session/DropOutcome.h"
 #include "session/LeftPresentation.h"
 #include "session/OpenPresentation.h"
+#include "session/PresentationJournal.h"
 #include "session/PresentationObserver.h"
 #include "session/PresentationUser.h"
 #include "session/Session.h"
 #include "session/SessionEdits.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -61,6 +64,14 @@ void PresentationController::SetState(AppState state)
 {
     m_session.SetState(state);
     m_observer.StateChanged(state);
+}
+
+void PresentationController::Journal(const QString& storing)
+{
+    if (HoldsPresentation())
+        RecordJournal(m_session, storing);
+    else
+        ForgetJournal(m_session);
 }
 
 void PresentationController::Fail()
@@ -124,6 +135,7 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
     // The commands follow the selection just made.
     m_observer.StateChanged(AppState::Unsaved);
     m_observer.CounterChanged();
+    Journal();
     if (dropped)
         m_observer.FocusOnImages();
     return true;
@@ -212,6 +224,7 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
         // The commands follow the selection just made.
         m_observer.StateChanged(AppState::Unsaved);
         m_observer.CounterChanged();
+        Journal();
         return true;
     }
 
@@ -226,6 +239,7 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
     m_observer.Selected(last);
     SetState(StateAfterEdit(previous));
     m_observer.CounterChanged();
+    Journal();
     return true;
 }
 
@@ -252,6 +266,7 @@ void PresentationController::OpenChosen(const QString& path)
         break;
     }
     ShowRead(AppState::Saved);
+    Journal();
 }
 
 void PresentationController::ShowRead(AppState state)
@@ -269,9 +284,12 @@ void PresentationController::OfferLeftPresentations(const QStringList& folders)
     for (const QString& folder : folders) {
         if (m_session.State() != AppState::Empty)
             return;
-        const QString plf = LeftPresentationFile(folder);
-        if (!plf.isEmpty()
-            && ShowText(FormatMessageText(LoadText(Msg::OfferLeftPresentation), {QFileInfo(plf).fileName()}),
+        // Nothing to bring back when no image of it is left, or its stored copy holds it all.
+        const LeftPresentationSummary left = SummariseLeftPresentation(folder);
+        const QString changed = QLocale().toString(left.changed, QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (!left.plf.isEmpty() && left.images > 0 && !left.alreadyStored
+            && ShowText(FormatMessageText(LoadText(Msg::OfferLeftPresentation),
+                                          {QFileInfo(left.plf).fileName(), QString::number(left.images), changed}),
                         MessageStyles::QuestionYesNo)
                    == IDYES) {
             switch (ReopenLeftPresentation(m_session, folder)) {
@@ -281,7 +299,8 @@ void PresentationController::OfferLeftPresentations(const QStringList& folders)
             case OpenResult::Unreadable:
                 break;
             case OpenResult::Opened:
-                ShowRead(AppState::Unsaved);
+                ShowRead(m_session.State());
+                Journal();
                 break;
             }
         }
@@ -321,6 +340,8 @@ void PresentationController::DropFiles(const QStringList& paths, bool ctrlHeld, 
 
 SaveResult PresentationController::Store(const QString& base, AppState mode, Replacing replacing)
 {
+    // Killed once the store is complete, the next start finds the stored copy whole and equal.
+    Journal(base + QStringLiteral(".plf"));
     SetState(mode);
     PresentationUser& user = m_user;
     return SaveToFolder(
@@ -360,12 +381,16 @@ void PresentationController::Save()
 
     const QString base = WithoutExtension(m_session.PresentationPath);
     const Busy busy(m_observer);
-    if (StoreAndSettle(base, AppState::Saving, AppState::Modified) != SaveResult::Success)
+    const SaveResult result = StoreAndSettle(base, AppState::Saving, AppState::Modified);
+    if (result == SaveResult::FailureIntact)
+        Journal();
+    if (result != SaveResult::Success)
         return;
     m_observer.StateChanged(m_session.State());
     m_observer.CounterChanged();
     m_session.PresentationPath = base + QStringLiteral(".plf");
     m_observer.TitleChanged(m_session.PresentationPath);
+    Journal();
 }
 
 void PresentationController::EndWithoutSaving()
@@ -409,9 +434,13 @@ bool PresentationController::SaveAs()
         EndWithoutSaving();
         return false;
     }
-    if (outcome.end != SaveAsOutcome::End::Stored)
+    if (outcome.end != SaveAsOutcome::End::Stored) {
+        if (HoldsPresentation())
+            Journal();
         return false;
+    }
     m_session.PresentationPath = outcome.base + QStringLiteral(".plf");
+    Journal();
     m_observer.StateChanged(m_session.State());
     m_observer.CounterChanged();
     m_observer.TitleChanged(m_session.PresentationPath);
@@ -463,6 +492,7 @@ bool PresentationController::OfferToSaveOnClose()
                 const SaveResult result = Store(WithoutExtension(m_session.PresentationPath), AppState::Saving);
                 if (result == SaveResult::FailureIntact) {
                     SetState(AppState::Modified);
+                    Journal();
                     return false;
                 }
                 if (result == SaveResult::Fatal)
@@ -479,6 +509,7 @@ void PresentationController::FinishEdit()
 {
     m_observer.CounterChanged();
     m_observer.StateChanged(m_session.State());
+    Journal();
 }
 
 void PresentationController::Clear()
@@ -494,6 +525,7 @@ void PresentationController::Discard()
     if (m_session.State() != AppState::Empty)
         m_observer.ImagesCleared();
     DiscardPresentation(m_session);
+    ForgetJournal(m_session);
     m_observer.StateChanged(AppState::Empty);
     m_observer.CounterChanged();
     m_observer.TitleChanged(QString());
@@ -569,4 +601,5 @@ void PresentationController::MoveTo(int from, int to, int firstVisible)
 void PresentationController::SlideShowEdited(AppState state)
 {
     m_session.SetState(state);
+    Journal();
 }

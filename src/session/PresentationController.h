@@ -61,7 +61,9 @@ public:
     // Opens the .plf at path in place of the presentation shown, once the offer to save is behind.
     void OpenChosen(const QString& path);
     // Offers each presentation left by a copy that ended without removing its working folder
-    // (1161): Yes opens it as an unsaved presentation, No deletes it; the folder goes either way.
+    // (1161, with its name, its number of images and when it last changed): Yes opens it as it
+    // was shown, No deletes it; the folder goes either way. One whose stored copy is whole and
+    // the same, or without any image left, is not offered.
     // Only an empty window takes one: once a presentation is open, the rest wait for the next start.
     void OfferLeftPresentations(const QStringList& folders);
 
@@ -99,6 +101,10 @@ private:
     bool HoldsPresentation() const;
     // Sets the state and tells the observer.
     void SetState(AppState state);
+    // Writes down the presentation as it is shown now (or forgets it in the empty window), so
+    // that the next start brings it back should the program die; storing: the .plf a save is
+    // about to store.
+    void Journal(const QString& storing = QString());
     // The working copy is lost or a job failed: Empty, and the program ends.
     void Fail();
     // A presentation just read is shown from its first image, selected, in state.

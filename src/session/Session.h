@@ -45,6 +45,8 @@ public:
     QString LastImageFolder;
     QString LastPowerPointFolder;
     bool PowerPointAvailable = false;   // set by the start-up check of the office
+    // The base name of the working .plf the journal wrote last (see PresentationJournal).
+    QString JournalName;
 
     // The office engine for a conversion or the start-up check: the installed maker's, else the
     // office suite of this machine. Set the maker before any worker runs.

@@ -9,6 +9,7 @@
 #include "app/FolderLock.h"
 #include "app/WorkingFolder.h"
 #include "session/OfficeVersionCheck.h"
+#include "session/PresentationJournal.h"
 
 #include <QDir>
 
@@ -39,6 +40,9 @@ int main(int argc, char* argv[])
     };
     steps.saveSettings = [&session] { SaveSettings(session.Settings()); };
     steps.unloadLanguageLibrary = [] { UnloadLanguageLibrary(); };
-    steps.removeWorkingFolder = [&session] { RemoveWorkingFolder(session.WorkingFolder()); };
+    steps.removeWorkingFolder = [&session] {
+        ForgetJournal(session);
+        RemoveWorkingFolder(session.WorkingFolder());
+    };
     return app.Run(steps, QString(), CommandLineFiles(app.Application().arguments(), QDir::currentPath()));
 }

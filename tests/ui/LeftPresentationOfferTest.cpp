@@ -7,15 +7,18 @@
 #include "document/PresentationFile.h"
 #include "session/PresentationController.h"
 #include "ui/MainDialog.h"
+#include "app/MessageFormat.h"
+#include "app/StringTable.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
 // What a copy of the program killed during a save left in its working folder is offered back at
-// the next start: Yes opens it unsaved, No deletes it.
+// the next start, saying what it brings back: Yes opens it unsaved, No deletes it.
 class LeftPresentationOfferTest : public QObject {
     Q_OBJECT
 
@@ -31,7 +34,8 @@ void LeftPresentationOfferTest::offered_data()
     QTest::addColumn<int>("reopened");   // images in the window afterwards
     QTest::newRow("yes opens it unsaved") << int(IDYES) << true << 3;
     QTest::newRow("no deletes it") << int(IDNO) << true << 0;
-    QTest::newRow("yes, but its images are gone") << int(IDYES) << false << 0;
+    // Nothing to bring back: not offered at all.
+    QTest::newRow("its images are gone") << int(IDYES) << false << 0;
 }
 
 void LeftPresentationOfferTest::offered()
@@ -58,6 +62,8 @@ void LeftPresentationOfferTest::offered()
     }
     QVERIFY(WritePresentationFile(editing, left + QStringLiteral("/WORK"), QStringLiteral("Talk")));
 
+    const QString changed = QLocale().toString(QFileInfo(left + QStringLiteral("/WORK/Talk.plf")).lastModified(),
+                                               QStringLiteral("yyyy-MM-dd HH:mm"));
     Session session;
     session.SetWorkingFolder(working);
     MainDialog window(session);
@@ -66,8 +72,12 @@ void LeftPresentationOfferTest::offered()
     sink.ScriptAnswers({answer});
     window.Controller().OfferLeftPresentations({left});
 
-    QCOMPARE(sink.shown().size(), 1);
-    QVERIFY(sink.shown().first().text.contains(QStringLiteral("Talk.plf")));
+    QCOMPARE(sink.shown().size(), imagesThere ? 1 : 0);
+    if (imagesThere) {
+        // What it brings back: the name, the number of images, when it last changed.
+        QCOMPARE(sink.shown().first().text,
+                 FormatMessageText(LoadText(1161), {QStringLiteral("Talk.plf"), QStringLiteral("3"), changed}));
+    }
     QVERIFY(!QFileInfo::exists(left));
     QCOMPARE(session.Document().Count(), reopened);
     if (reopened == 0) {

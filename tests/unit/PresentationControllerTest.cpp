@@ -8,10 +8,12 @@
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 #include "session/PresentationController.h"
+#include "session/PresentationJournal.h"
 #include "session/PresentationObserver.h"
 #include "session/PresentationUser.h"
 #include "session/Session.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -120,8 +122,11 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void slidesShowWhileTheDeckConverts();
+    void leftPresentationOffered_data();
+    void leftPresentationOffered();
 
 private:
+    void VerifyJournal();
     // Three images in stored/Talk, as the save of an opened presentation finds them.
     QString StoredPresentation();
     QString Photo(const QString& name);
@@ -327,6 +332,8 @@ void PresentationControllerTest::commands()
         m_session->PresentationFolder = FolderOfPath(m_session->PresentationPath);
     }
     const QString name = QFileInfo(m_session->PresentationPath).fileName();
+    if (state != AppState::Empty)
+        QVERIFY(RecordJournal(*m_session));
     PresentationController controller(*m_session, m_recorder, m_recorder);
     TestMessageSink sink;
     sink.ScriptAnswers(answers);
@@ -386,6 +393,33 @@ void PresentationControllerTest::commands()
     QTEST(m_recorder.heard, "heard");
     QTEST(Told(sink, name), "messages");
     QCOMPARE(m_recorder.busy, 0);
+    VerifyJournal();
+}
+
+// The working folder holds what is shown, so that a program killed now loses nothing: the
+// working .plf with the images and settings in their order, and a note of the state.
+void PresentationControllerTest::VerifyJournal()
+{
+    const QStringList plfs = QDir(m_working).entryList({QStringLiteral("*.plf")}, QDir::Files);
+    JournalNote note;
+    const bool noted = ReadJournalNote(m_working, &note);
+    const AppState state = m_session->State();
+    if (state == AppState::Empty) {
+        QCOMPARE(plfs, QStringList());
+        QVERIFY(!noted);
+        return;
+    }
+    QVERIFY(noted);
+    QCOMPARE(plfs, QStringList{note.name + QStringLiteral(".plf")});
+    QCOMPARE(note.name, QFileInfo(m_session->PresentationPath).completeBaseName());
+    QCOMPARE(int(note.state), int(state));
+    QCOMPARE(note.storedPath, state == AppState::Unsaved ? QString() : m_session->PresentationPath);
+    QVERIFY(note.storing.isEmpty());
+    QVERIFY(qAbs(note.changed.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    Presentation journal;
+    QVERIFY(ReadPresentationRecord(JoinPath(m_working, plfs.first()), journal));
+    QCOMPARE(journal.Entries(), m_session->Document().Entries());
+    QVERIFY(journal.Settings() == m_session->Document().Settings());
 }
 
 // A conversion shows its slides while the office still makes later ones, through the observer.
@@ -405,6 +439,85 @@ void PresentationControllerTest::slidesShowWhileTheDeckConverts()
     QCOMPARE(m_session->State(), AppState::Unsaved);
     // A dropped deck waits as a working .plf under its own name.
     QVERIFY(QFileInfo::exists(m_working + QStringLiteral("/deck.plf")));
+}
+
+void PresentationControllerTest::leftPresentationOffered_data()
+{
+    QTest::addColumn<QString>("afterSave");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("saved, nothing changed since") << QStringLiteral("nothing") << false;
+    QTest::newRow("killed in a save that completed") << QStringLiteral("storing") << false;
+    QTest::newRow("changed after the save") << QStringLiteral("moved") << true;
+    QTest::newRow("the stored copy lost an image") << QStringLiteral("stored image gone") << true;
+    QTest::newRow("a stored image differs") << QStringLiteral("stored image changed") << true;
+}
+
+// A copy killed after a save: only what the stored copy does not hold is offered back, and it
+// comes back as it was shown, still belonging to its stored .plf.
+void PresentationControllerTest::leftPresentationOffered()
+{
+    QFETCH(QString, afterSave);
+    QFETCH(bool, offered);
+    const QString leftFolder = m_dir->filePath(QStringLiteral("left"));
+    QVERIFY(QDir().mkpath(leftFolder));
+    const QString stored = m_recorder.destination + QStringLiteral("/Talk/Talk.plf");
+    {
+        Session killed;
+        killed.SetWorkingFolder(leftFolder);
+        ImageFixtures::FillPresentation(killed.Document(), leftFolder, 3, QSize(64, 48));
+        killed.SetState(AppState::Unsaved);
+        killed.PresentationPath = JoinPath(leftFolder, QStringLiteral("Talk.plf"));
+        Recorder user;
+        user.destination = m_recorder.destination;
+        PresentationController controller(killed, user, user);
+        QVERIFY(controller.SaveAs());
+        QCOMPARE(killed.PresentationPath, stored);
+        if (afterSave == QLatin1String("storing")) {
+            // The note written as the store began: the store finished, the note was not rewritten.
+            killed.SetState(AppState::Modified);
+            QVERIFY(RecordJournal(killed, stored));
+        } else if (afterSave == QLatin1String("moved")) {
+            controller.MoveTo(0, 2, 0);
+        } else if (afterSave == QLatin1String("stored image gone")) {
+            QVERIFY(QFile::remove(m_recorder.destination + QStringLiteral("/Talk/Talk-002.jpg")));
+        } else if (afterSave == QLatin1String("stored image changed")) {
+            QVERIFY(ImageFixtures::WriteFile(m_recorder.destination + QStringLiteral("/Talk/Talk-003.jpg"),
+                                             ImageFixtures::JpegBytes(QSize(64, 48), Qt::red)));
+        }
+    }
+    const QList<ImageEntry> shown = [&] {
+        Presentation journal;
+        JournalNote note;
+        ReadJournalNote(leftFolder, &note);
+        ReadPresentationRecord(JoinPath(leftFolder, note.name + QStringLiteral(".plf")), journal);
+        return journal.Entries();
+    }();
+    QCOMPARE(shown.size(), 3);
+
+    m_session->SetState(AppState::Empty);
+    PresentationController controller(*m_session, m_recorder, m_recorder);
+    TestMessageSink sink;
+    sink.ScriptAnswers({IDYES});
+    controller.OfferLeftPresentations({leftFolder});
+    QCOMPARE(sink.shown().size(), offered ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(leftFolder));
+    if (!offered) {
+        QCOMPARE(m_session->State(), AppState::Empty);
+        return;
+    }
+    QCOMPARE(m_session->State(), AppState::Modified);
+    QCOMPARE(m_session->PresentationPath, stored);
+    QCOMPARE(m_session->Document().Count(), 3);
+    // The same images in the same order as at the kill.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QFileInfo(JoinPath(m_working, m_session->Document().Entry(i).FileName)).isFile());
+    if (afterSave == QLatin1String("moved")) {
+        QFile first(JoinPath(m_working, m_session->Document().Entry(2).FileName));
+        QFile original(JoinPath(m_recorder.destination + QStringLiteral("/Talk"), QStringLiteral("Talk-001.jpg")));
+        QVERIFY(first.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), original.readAll());
+    }
+    VerifyJournal();
 }
 
 KV_TEST_MAIN(PresentationControllerTest, QGuiApplication)

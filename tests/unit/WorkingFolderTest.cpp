@@ -64,6 +64,7 @@ private Q_SLOTS:
     void fallbackOnlyInTheUsersOwnFolder_data();
     void fallbackOnlyInTheUsersOwnFolder();
     void removeLeavesLinksAndForeignFolders();
+    void laterLeftFoldersAreOfferedToo();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -176,6 +177,25 @@ void WorkingFolderTest::leftPresentationIsKeptForTheOffer()
 
     RemoveLeftWorkingFolder(Expected());
     QVERIFY(!QFileInfo::exists(Expected()));
+    RemoveWorkingFolder(m_created);
+}
+
+// A copy that died in "-2" after a recovery, another in "-5": both offered, whatever name the
+// new copy takes; a later folder without a presentation (a copy killed in its first seconds,
+// or its images alone) is removed instead of staying in the temporary folder for good.
+void WorkingFolderTest::laterLeftFoldersAreOfferedToo()
+{
+    for (const char* suffix : {"-2", "-5/WORK", "-9"})
+        QVERIFY(QDir().mkpath(Expected() + QLatin1String(suffix)));
+    WriteFile(Expected() + QStringLiteral("-2/Talk.plf"));
+    WriteFile(Expected() + QStringLiteral("-5/WORK/Other.plf"));
+    WriteFile(Expected() + QStringLiteral("-9/C43A1.jpg"));
+    QStringList left;
+    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, nullptr, &left));
+    QCOMPARE(m_created, Expected());
+    QCOMPARE(left, (QStringList{Expected() + QStringLiteral("-2"), Expected() + QStringLiteral("-5")}));
+    QVERIFY(QFile::exists(Expected() + QStringLiteral("-2/Talk.plf")));
+    QVERIFY(!QFileInfo::exists(Expected() + QStringLiteral("-9")));
     RemoveWorkingFolder(m_created);
 }
 
