@@ -332,7 +332,8 @@ void NormaliseCommandTest::signalEndsCleanly()
     kvpx.start(KvpxExecutable(), args);
     QVERIFY(kvpx.waitForStarted());
     QDeadlineTimer limit(60000);
-    while (QDir(out).entryList({QStringLiteral("*.jpg")}, QDir::Files).isEmpty() && !limit.hasExpired()
+    // A result, not a working file of one in flight (those are "C43*.jpg" in the same folder).
+    while (QDir(out).entryList({QStringLiteral("noise-*.jpg")}, QDir::Files).isEmpty() && !limit.hasExpired()
            && kvpx.state() == QProcess::Running)
         QThread::usleep(500);
     QVERIFY(kvpx.state() == QProcess::Running);
