@@ -1,5 +1,6 @@
 #include "CommandLineFiles.h"
 #include "ConverterApp.h"
+#include "ProgramOptions.h"
 #include "session/PresentationController.h"
 
 #include "app/LanguageResources.h"
@@ -15,6 +16,12 @@
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const ProgramOptions options = ReadProgramOptions(arguments, stdout, stderr);
+    if (options.exitStatus)
+        return *options.exitStatus;
     KeepFreedMemoryForReuse();
     ConverterApp app(argc, argv);
     Session& session = app.CurrentSession();
@@ -44,5 +51,5 @@ int main(int argc, char* argv[])
         ForgetJournal(session);
         RemoveWorkingFolder(session.WorkingFolder());
     };
-    return app.Run(steps, QString(), CommandLineFiles(app.Application().arguments(), QDir::currentPath()));
+    return app.Run(steps, QString(), CommandLineFiles(QStringList{arguments.value(0)} + options.files, QDir::currentPath()));
 }
