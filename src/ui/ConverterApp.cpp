@@ -17,6 +17,7 @@
 #include <QTranslator>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -27,17 +28,33 @@ namespace {
 // The office is warmed up once the window has drawn itself and settled.
 constexpr int WarmOfficeDelayMs = 500;
 
+// How long the window's thread has to end the program after a signal before it is ended as if
+// killed (a logout waits longer, but the user should not).
+constexpr unsigned EndBySignalSeconds = 2;
+
 int g_signalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_windowUp = 0;
 QtMessageSink g_messageSink;
 
 void OnSignal(int)
 {
-    // Only what is safe in a signal handler: wake the GUI thread. The interrupted code may be
-    // about to read errno, so the write must leave it as it was.
+    // Only what is safe in a signal handler: wake the GUI thread, and once the window is up make
+    // sure the process ends even when that thread is stuck (SIGALRM's default ends it). The
+    // interrupted code may be about to read errno, so the write must leave it as it was.
     const int savedErrno = errno;
+    if (g_windowUp)
+        ::alarm(EndBySignalSeconds);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = savedErrno;
+}
+
+// Whether the working folder holds work the user has not stored: the presentation's journal,
+// of a presentation that is not saved as it is.
+bool HoldsUnsavedWork(const Session& session)
+{
+    const AppState state = session.State();
+    return !session.JournalName.isEmpty() && state != AppState::Saved && state != AppState::Empty;
 }
 
 } // namespace
@@ -73,6 +90,8 @@ void ConverterApp::InstallSignalHandlers()
     QObject::connect(m_signalNotifier, &QSocketNotifier::activated, &m_app, [this] {
         char buffer[16];
         [[maybe_unused]] const ssize_t drained = ::read(g_signalPipe[0], buffer, sizeof buffer);
+        if (m_window)
+            EndBySignal();
         RequestClose();
     });
     struct sigaction action = {};
@@ -90,6 +109,25 @@ void ConverterApp::InstallSignalHandlers()
     });
 }
 
+void ConverterApp::EndBySignal()
+{
+    // Not through the window's close: that asks about unsaved changes, and a box or dialog open
+    // now would go on with an answer nobody gave. The journal already holds what is shown.
+    m_session.WarmUp().Stop();
+    if (m_steps) {
+        if (m_settingsLoaded && m_steps->saveSettings)
+            m_steps->saveSettings();
+        if (m_steps->unloadLanguageLibrary)
+            m_steps->unloadLanguageLibrary();
+        if (m_workingFolderCreated && !HoldsUnsavedWork(m_session) && m_steps->removeWorkingFolder)
+            m_steps->removeWorkingFolder();
+    }
+    // Later copies must not find a window that is gone.
+    m_instance.reset();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 void ConverterApp::RequestClose()
 {
     m_closeRequested = true;
@@ -102,6 +140,7 @@ void ConverterApp::RequestClose()
 bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files)
 {
     m_session.SetState(AppState::Starting);
+    m_steps = &steps;
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
     if (!m_instance->Acquire(files)) {
         // The first copy did not take what this one was started for: said in the user's language.
@@ -145,7 +184,9 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
         QTimer::singleShot(WarmOfficeDelayMs, &window, [&steps] { steps.warmOffice(); });
     if (m_closeRequested)
         QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    g_windowUp = 1;
     window.exec();
+    g_windowUp = 0;
     // An office still warming up for a conversion that will not come is ended now.
     m_session.WarmUp().Stop();
     m_instance->WithdrawWindow();
@@ -169,5 +210,6 @@ int ConverterApp::Run(const StartupSteps& steps, const QString& instanceFolder, 
 {
     StartUp(steps, instanceFolder, files);
     ShutDown(steps);
+    m_steps = nullptr;
     return m_handOverFailed ? 1 : 0;
 }

@@ -15,9 +15,13 @@ class SingleInstance;
 
 // The desktop program: start-up in its fixed order, the main window as the only loop, then
 // shutdown. A second copy hands over to the first (its files too) and ends without touching
-// anything. SIGTERM, SIGINT, SIGHUP and the session's quit request close the window the way its
-// close button does, so the settings are written and the working folder removed; a job in
-// progress is cancelled first (CloseWhenFree).
+// anything. The session's quit request closes the window the way its close button does, so the
+// settings are written and the working folder removed; a job in progress is cancelled first
+// (CloseWhenFree). SIGTERM, SIGINT and SIGHUP (a logout, a shutdown) end the program at once,
+// whatever box or dialog is open and without a question: the settings are written, and the
+// working folder is removed only when it holds nothing unsaved; otherwise its journal is kept
+// and offered back at the next start. Should the window's thread not come to it within 2 s,
+// the program ends all the same, as if killed.
 class ConverterApp final {
 public:
     ConverterApp(int& argc, char** argv);
@@ -40,6 +44,8 @@ private:
     // Qt's own texts and the message boxes' caption follow the language pack just loaded.
     void UseScreenLanguage();
     void RequestClose();
+    // A signal came once the window is up: ends the process now (see above).
+    [[noreturn]] void EndBySignal();
 
     QApplication m_app;
     QTranslator m_qtTranslator;   // Qt's own texts; freed before the application
@@ -47,6 +53,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<MainDialog> m_window;
     QSocketNotifier* m_signalNotifier = nullptr;
+    const StartupSteps* m_steps = nullptr;   // while StartUp and ShutDown run
     bool m_settingsLoaded = false;
     bool m_workingFolderCreated = false;
     bool m_closeRequested = false;

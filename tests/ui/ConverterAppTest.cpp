@@ -3,11 +3,14 @@
 #include "app/Messages.h"
 #include "ui/ConverterApp.h"
 #include "ui/SingleInstance.h"
+#include "document/Presentation.h"
+#include "document/PresentationFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void filesWaitForTheFirstWindow();
     void firstCopyTakesItsFiles();
     void laterCopySaysWhenTheFirstDoesNotAnswer();
+    void signalEndsAtOnceWithABoxOpen_data();
+    void signalEndsAtOnceWithABoxOpen();
 
 private:
     QProcess* StartCopy(const QString& log, const QStringList& options = {});
@@ -227,9 +232,10 @@ void ConverterAppTest::secondCopyHandsOverItsFiles()
 
     ::kill(pid_t(first->processId()), SIGTERM);
     QVERIFY(first->waitForFinished(10000));
-    // Closing asked whether to save the new presentation (No), then shut down in full.
+    // A signal asks nothing: the settings are written, and the working folder with the new
+    // presentation's journal stays for the next start to offer.
     const QStringList log = ReadLog(firstLog);
-    QCOMPARE(log.mid(log.size() - 4), QStringList{QStringLiteral("message 0")} + ShutDownSteps);
+    QCOMPARE(log.mid(log.size() - 3), QStringList{QStringLiteral("images 2")} + ShutDownSteps.mid(0, 2));
 }
 
 void ConverterAppTest::filesWaitForTheFirstWindow()
@@ -259,7 +265,52 @@ void ConverterAppTest::firstCopyTakesItsFiles()
     QTRY_VERIFY_WITH_TIMEOUT(ReadLog(log).contains(QStringLiteral("images 2")), 20000);
     ::kill(pid_t(copy->processId()), SIGTERM);
     QVERIFY(copy->waitForFinished(10000));
-    QVERIFY(ReadLog(log).endsWith(ShutDownSteps.last()));
+    QVERIFY(ReadLog(log).endsWith(ShutDownSteps.at(1)));
+}
+
+void ConverterAppTest::signalEndsAtOnceWithABoxOpen_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("withImages");
+    QTest::newRow("SIGTERM, an unsaved presentation") << SIGTERM << true;
+    QTest::newRow("SIGHUP, an unsaved presentation") << SIGHUP << true;
+    QTest::newRow("SIGINT, the empty window") << SIGINT << false;
+}
+
+// A logout's SIGTERM while a message box waits for its OK: the program ends within 2 s instead
+// of holding the logout, writes its settings, and keeps the working folder only when it holds
+// unsaved work, whose journal the next start offers back.
+void ConverterAppTest::signalEndsAtOnceWithABoxOpen()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, withImages);
+    const QString log = m_dir.filePath(QStringLiteral("box-%1.log").arg(QString::fromLatin1(QTest::currentDataTag()).left(6)));
+    QStringList options{QStringLiteral("--box"), QStringLiteral("1")};
+    if (withImages)
+        options += PhotoOptions();
+    QProcess* copy = StartCopy(log, options);
+    const qint64 pid = copy->processId();
+    QTRY_VERIFY_WITH_TIMEOUT(ReadLog(log).contains(QStringLiteral("box")), 20000);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(::kill(pid_t(pid), signal), 0);
+    QVERIFY(copy->waitForFinished(10000));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy->exitCode(), 0);
+    const QStringList steps = ReadLog(log);
+    QVERIFY2(!steps.contains(QStringLiteral("box answered")), qPrintable(steps.join(u',')));
+    QCOMPARE(steps.mid(steps.indexOf(QStringLiteral("box")) + 1),
+             withImages ? ShutDownSteps.mid(0, 2) : ShutDownSteps);
+    if (withImages) {
+        const QString working = m_dir.filePath(QStringLiteral("working-%1").arg(pid));
+        const QStringList plfs = QDir(working).entryList({QStringLiteral("*.plf")}, QDir::Files);
+        QCOMPARE(plfs.size(), 1);
+        Presentation journal;
+        QVERIFY(ReadPresentationRecord(QDir(working).filePath(plfs.first()), journal));
+        QCOMPARE(journal.Count(), 2);
+    }
+    QVERIFY(!QFile::exists(QDir(m_dir.path()).filePath(SingleInstance::InstanceMarker())));
 }
 
 void ConverterAppTest::laterCopySaysWhenTheFirstDoesNotAnswer()
@@ -294,6 +345,7 @@ static int RunCopy(int argc, char* argv[])
     const QString log = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
     QString failing, waitFor;
+    bool box = false;
     QStringList files;
     for (int i = 4; i + 1 < argc; i += 2) {
         const QByteArray option(argv[i]);
@@ -303,6 +355,8 @@ static int RunCopy(int argc, char* argv[])
             waitFor = QString::fromLocal8Bit(argv[i + 1]);
         else if (option == "--file")
             files << QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--box")
+            box = true;
     }
     auto write = [log](const QByteArray& step) {
         QFile file(log);
@@ -333,11 +387,22 @@ static int RunCopy(int argc, char* argv[])
     steps.unloadLanguageLibrary = [&] { write("unload language"); };
     steps.removeWorkingFolder = [&] { write("remove folder"); };
     int images = 0;
+    bool boxShown = false;
     QTimer watch;
     watch.callOnTimeout([&] {
         if (app.CurrentSession().Document().Count() != images) {
             images = app.CurrentSession().Document().Count();
             write("images " + QByteArray::number(images));
+        }
+        // With --box, a real message box waits for its OK once the files are in.
+        const AppState settled = files.isEmpty() ? AppState::Empty : AppState::Unsaved;
+        if (box && !boxShown && app.Window() && images == files.size() && app.CurrentSession().State() == settled) {
+            boxShown = true;
+            QMessageBox held(QMessageBox::Information, QStringLiteral("Korvantaplex"), QStringLiteral("held"),
+                             QMessageBox::Ok, app.Window());
+            write("box");
+            held.exec();
+            write("box answered");
         }
     });
     watch.start(20);
