@@ -329,9 +329,14 @@ QImage Artwork::ApplicationIconImage(int side)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(side / 24.0, side / 24.0);
-    Screen(p);
+    PaintApplicationIcon(p);
     p.end();
     return image;
+}
+
+void Artwork::PaintApplicationIcon(QPainter& painter)
+{
+    Screen(painter);
 }
 
 QIcon Artwork::ApplicationIcon()

@@ -65,7 +65,7 @@ ConverterApp::ConverterApp(int& argc, char** argv)
     // The caption of a message box before the language pack is loaded: the program file's name.
     SetApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     // Lets the desktop match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvantaplex"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.korvantaplex"));
     SetMessageSink(&g_messageSink);
     UseFontForTexts();
 }

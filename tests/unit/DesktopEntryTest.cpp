@@ -17,6 +17,7 @@ class DesktopEntryTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void entryIsValid();
+    void metainfoIsValid();
     void entryTakesWhatTheProgramOpens();
     void presentationRecognised_data();
     void presentationRecognised();
@@ -28,7 +29,7 @@ private:
 namespace {
 
 const QString PresentationType = QStringLiteral("application/x-korvantaplex-presentation");
-const QString EntryPath = SourceDir() + QStringLiteral("/packaging/korvantaplex.desktop");
+const QString EntryPath = SourceDir() + QStringLiteral("/packaging/org.example.korvantaplex.desktop");
 
 QString EntryValue(const QString& key)
 {
@@ -69,6 +70,21 @@ void DesktopEntryTest::entryIsValid()
     QVERIFY2(validate.waitForFinished(60000), "desktop-file-validate (desktop-file-utils) did not run");
     const QByteArray report = validate.readAll();
     QVERIFY2(validate.exitCode() == 0 && report.isEmpty(), report.constData());
+}
+
+void DesktopEntryTest::metainfoIsValid()
+{
+    // What software centres list: it must name the entry above. --no-net: the screenshots' and the
+    // home page's addresses are not fetched (tests reach no network).
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("appstreamcli"),
+                   {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+                    SourceDir() + QStringLiteral("/packaging/org.example.korvantaplex.metainfo.xml")});
+    QVERIFY2(validate.waitForFinished(60000), "appstreamcli (appstream) did not run");
+    const QByteArray report = validate.readAll();
+    QVERIFY2(validate.exitCode() == 0, report.constData());
+    QVERIFY2(!report.contains("W:") && !report.contains("E:") && !report.contains("I:"), report.constData());
 }
 
 void DesktopEntryTest::entryTakesWhatTheProgramOpens()
