@@ -137,6 +137,7 @@ inline constexpr int NameNotForFat = 1114;
 inline constexpr int ImageMissing = 1115;
 inline constexpr int OutOfOrder = 1116;
 inline constexpr int TooManyListed = 1117;
+inline constexpr int StoreLeftover = 1119;
 inline constexpr int TrailingBytes = 1140;
 inline constexpr int OnlyFirstChecked = 1141;
 inline constexpr int OnlyFirstShown = 1142;

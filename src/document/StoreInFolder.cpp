@@ -116,6 +116,7 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     if (lock.Outcome() == FolderLock::Result::Failed)
         return WriteFailed(outcome, lock.Error(), work.folder);
     RemoveStoreLeftovers(work.folder, work.name);
+    RemoveStoreLeftoversBeside(work.folder);
 
     const int count = presentation.Count();
     report.Total(2 * count);

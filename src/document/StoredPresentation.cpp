@@ -1,5 +1,6 @@
 #include "document/StoredPresentation.h"
 
+#include "app/FolderLock.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,19 +59,65 @@ bool FolderHasPresentation(const QString& folder)
     return !PresentationEntries(folder).isEmpty();
 }
 
+QStringList StoreLeftovers(const QString& folder, const QStringList& extraNames)
+{
+    // The names a store makes there: the folder's own (a save as stores N in N/) and those of
+    // the presentations in it (an overwrite save keeps a presentation's own name).
+    QStringList names = extraNames;
+    names.append(QFileInfo(folder).fileName());
+    for (const QFileInfo& entry : PresentationEntries(folder))
+        names.append(entry.completeBaseName());
+    QStringList patterns;
+    for (const QString& name : std::as_const(names)) {
+        if (!name.isEmpty())
+            patterns.append(QRegularExpression::escape(name));
+    }
+    patterns.removeDuplicates();
+    if (patterns.isEmpty())
+        return {};
+    const QRegularExpression leftover(QStringLiteral("^(") + patterns.join(u'|')
+                                          + QStringLiteral(")(\\.plf|-[0-9]{3,}(\\.[A-Za-z0-9]{1,5})?)\\.[A-Za-z0-9]{6}$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    QDir dir(folder);
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& entry : dir.entryList(dir.filter(), QDir::Name)) {
+        struct stat info;
+        // Only regular files: a link or anything else under such a name is not ours.
+        if (leftover.match(entry).hasMatch()
+            && ::lstat(QFile::encodeName(JoinPath(folder, entry)).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            found.append(entry);
+    }
+    return found;
+}
+
 void RemoveStoreLeftovers(const QString& folder, const QString& name)
 {
-    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(name)
-                                          + QStringLiteral("(\\.plf|-[0-9]{3,}(\\.[A-Za-z0-9]{1,5})?)\\.[A-Za-z0-9]{6}$"),
-                                      QRegularExpression::CaseInsensitiveOption);
-    QDir dir(folder);
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : dir.entryList()) {
-        if (!leftover.match(entry).hasMatch())
-            continue;
+    for (const QString& entry : StoreLeftovers(folder, {name})) {
         const QByteArray path = QFile::encodeName(JoinPath(folder, entry));
         MakeWritable(path);
         ::unlink(path.constData());
+    }
+}
+
+void RemoveStoreLeftoversBeside(const QString& folder)
+{
+    const QString parent = FolderOfPath(QDir::cleanPath(folder));
+    if (parent.isEmpty() || parent == QDir::cleanPath(folder))
+        return;
+    QDir dir(parent);
+    dir.setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    const QStringList subfolders = dir.entryList(dir.filter(), QDir::Name);
+    // A stick holds a few presentations; a folder with many more is no stick's root.
+    constexpr qsizetype MostFolders = 256;
+    for (qsizetype i = 0; i < std::min(subfolders.size(), MostFolders); ++i) {
+        const QString sibling = dir.filePath(subfolders.at(i));
+        if (sibling == QDir::cleanPath(folder))
+            continue;
+        // A store running into it now holds its lock: its temporaries are not left ones.
+        const FolderLock lock(sibling);
+        if (lock.Held())
+            RemoveStoreLeftovers(sibling, QString());
     }
 }
 

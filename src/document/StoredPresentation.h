@@ -17,10 +17,18 @@ void DeletePresentationsInFolder(const QString& folder);
 // True when folder holds an entry named *.plf (the extension in any case).
 bool FolderHasPresentation(const QString& folder);
 
-// Deletes the temporary files an interrupted store of the presentation name left in folder:
-// "name.plf" and "name-<number>.<ext>", each followed by a dot and six letters or digits (in any
-// case, as FAT does not keep it).
+// The temporary files an interrupted store (killed, or its stick pulled) left in folder, by bare
+// name: regular files named "N.plf" or "N-<number>.<ext>" followed by a dot and six letters or
+// digits (in any case, as FAT does not keep it), N being the folder's own name, the name of a
+// presentation in it, or one of names. Nothing else is taken for one.
+QStringList StoreLeftovers(const QString& folder, const QStringList& names = {});
+
+// Deletes them, with name among the names.
 void RemoveStoreLeftovers(const QString& folder, const QString& name);
+
+// Deletes those in each folder beside folder (the other presentations' folders of the medium),
+// passing over a folder that a store holds now.
+void RemoveStoreLeftoversBeside(const QString& folder);
 
 // The files that replacing the stored presentation folder/name.plf deletes: the .plf and the
 // images it names that are there (bare names only). With every, those of every presentation of

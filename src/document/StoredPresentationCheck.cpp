@@ -5,6 +5,7 @@
 #include "SaveName.h"
 #include "StoredImageFolder.h"
 #include "StoredLayout.h"
+#include "StoredPresentation.h"
 #include "app/InputFile.h"
 #include "app/MessageNumbers.h"
 #include "app/TextPaths.h"
@@ -105,5 +106,13 @@ StoredCheck CheckStoredPresentation(const QString& path)
         Add(check, path, Msg::NoPresentation);
     for (const QString& file : std::as_const(files))
         CheckPresentationFile(file, check);
+    // A store killed half-way (or its stick pulled) leaves its temporaries beside the files:
+    // megabytes on a small medium, and a sign that the last store did not finish.
+    const QString folder = info.isDir() ? path : info.absolutePath();
+    QStringList names;
+    for (const QString& file : std::as_const(files))
+        names.append(QFileInfo(file).completeBaseName());
+    for (const QString& leftover : StoreLeftovers(folder, names))
+        Add(check, leftover, Msg::StoreLeftover);
     return check;
 }

@@ -192,6 +192,14 @@ void CheckCommandTest::damaged_data()
         QFile::rename(f + QStringLiteral("/Talk.plf"), f + QStringLiteral("/sub.plf.txt"));
         QFile::link(f + QStringLiteral("/sub.plf.txt"), f + QStringLiteral("/Talk.plf"));
     }) << 0 << QList<Problem>{{QStringLiteral("<folder>"), Text(1104)}};
+    // What a store killed half-way leaves; not the user's files, nor a link under such a name.
+    QTest::newRow("a killed store's temporaries") << Damage([=](const QString& f) {
+        Write(f + QStringLiteral("/Talk-002.jpg.Ab12Cd"), StoredImage());
+        Write(f + QStringLiteral("/Talk.plf.x9Y8z7"), PlfBytes(Names(3)));
+        Write(f + QStringLiteral("/Talk-001.jpg.backup.txt"), "the user's");
+        Write(f + QStringLiteral("/Other-001.jpg.Ab12Cd"), "another name's");
+        QFile::link(f + QStringLiteral("/Talk-001.jpg"), f + QStringLiteral("/Talk-003.jpg.Qq11Ww"));
+    }) << 3 << QList<Problem>{{QStringLiteral("Talk-002.jpg.Ab12Cd"), Text(1119)}, {QStringLiteral("Talk.plf.x9Y8z7"), Text(1119)}};
     QTest::newRow("not an image") << Damage([=](const QString& f) { Write(image(f, 2), "GIF89a"); })
                                   << 3 << QList<Problem>{{second, Text(1107)}};
     QTest::newRow("bad name") << Damage([=](const QString& f) {

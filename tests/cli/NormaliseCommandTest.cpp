@@ -320,8 +320,10 @@ void NormaliseCommandTest::signalEndsCleanly()
     QStringList args{QStringLiteral("normalise"), QStringLiteral("-o"), m_dir.filePath(QStringLiteral("signalled"))};
     const QString out = args.last();
     QDir(out).removeRecursively();
-    for (int i = 0; i < 24; ++i) {
-        const QString path = m_dir.filePath(QStringLiteral("in/noise-%1.jpg").arg(i));
+    // Each photo three times over (the later ones take "-2", "-3"): enough work that the signal
+    // comes before the end even on many cores.
+    for (int i = 0; i < 72; ++i) {
+        const QString path = m_dir.filePath(QStringLiteral("in/noise-%1.jpg").arg(i % 24));
         if (!QFile::exists(path))
             QVERIFY(NoisePicture(QSize(800, 600), quint32(i + 1)).save(path, "JPEG", 95));
         args.append(path);
@@ -343,7 +345,7 @@ void NormaliseCommandTest::signalEndsCleanly()
     QCOMPARE(kvpx.exitCode(), 1);
     const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
     QVERIFY(!left.isEmpty());
-    QVERIFY(left.size() < 24);
+    QVERIFY(left.size() < 72);
     for (const QString& name : left) {
         QVERIFY2(name.startsWith(QLatin1String("noise-")) && name.endsWith(QLatin1String(".jpg")), qPrintable(name));
         QVERIFY2(!QImage(QDir(out).filePath(name)).isNull(), qPrintable(name));

@@ -3,10 +3,15 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "document/StoredLayout.h"
+#include "app/MessageFormat.h"
+#include "app/StringTable.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -149,9 +154,32 @@ void StoreInterruptionTest::killedAtAnyMoment()
     if (!killed)
         QWARN(qPrintable(QStringLiteral("the store ended before the moment %1 was seen").arg(moment)));
 
+    // The killed store's temporaries are a problem of their own for kvpx check, and the only
+    // one; a store of another name onto the stick takes them away.
+    const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    QStringList left;
+    for (const QString& name : Files(m_folder)) {
+        if (temporary.match(name).hasMatch())
+            left.append(name);
+    }
+    if (QFile::exists(m_folder + QStringLiteral("/Talk.plf"))) {
+        const KvpxRun check = RunKvpx({QStringLiteral("check"), QStringLiteral("--json"), m_folder});
+        QCOMPARE(check.status, left.isEmpty() ? 0 : 1);
+        QStringList reported;
+        for (const QJsonValue& p : QJsonDocument::fromJson(check.out.toUtf8()).object().value(QStringLiteral("problems")).toArray()) {
+            QCOMPARE(p[QStringLiteral("problem")].toString(), FormatMessageText(LoadText(1119), {}));
+            reported.append(p[QStringLiteral("file")].toString());
+        }
+        QCOMPARE(reported, left);
+    }
+    const KvpxRun other = RunKvpx({QStringLiteral("make"), QStringLiteral("--replace"), QStringLiteral("--name"),
+                                   QStringLiteral("Other"), QStringLiteral("-o"), m_stick, m_inputs.first()});
+    QVERIFY2(other.status == 0, qPrintable(other.err));
+    for (const QString& name : Files(m_folder))
+        QVERIFY2(!temporary.match(name).hasMatch(), qPrintable(name));
     NoBrokenPresentation();
-    // The next store takes away whatever the killed one left, on the stick and in the
-    // temporary folder.
+    // The next store of the name takes away whatever else the killed one left, on the stick
+    // and in the temporary folder.
     StoreWhole();
     QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("kvpx-make-*")}, QDir::AllEntries), QStringList());
 }

@@ -4,6 +4,7 @@
 #include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "app/FolderLock.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 #include "document/SaveToFolder.h"
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void roomOnTheMedium();
     void plfComesLast();
     void leftoversOfAnInterruptedStore();
+    void leftoversOfOtherNamesOnTheMedium();
 };
 
 void SaveToFolderTest::storesLayoutAndTidiesWorkingFolder()
@@ -424,6 +426,36 @@ void SaveToFolderTest::leftoversOfAnInterruptedStore()
     QStringList expected = kept + NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf");
     expected.sort();
     QCOMPARE(Files(destination.path()), expected);
+}
+
+// A store killed on the stick left its temporaries in its own folder; a later store of any name
+// onto that stick takes them away, but never a file that is not one, nor those of a store that
+// runs now.
+void SaveToFolderTest::leftoversOfOtherNamesOnTheMedium()
+{
+    QTemporaryDir stick;
+    for (const char* folder : {"Old", "Busy", "Mine", "Talk"})
+        QVERIFY(QDir().mkpath(stick.filePath(QString::fromLatin1(folder))));
+    const QStringList left{QStringLiteral("Old/Old-002.jpg.Ab12Cd"), QStringLiteral("Old/Old.plf.x9Y8z7"),
+                           QStringLiteral("Mine/Mine-001.jpg.Zx81Qw")};
+    const QStringList kept{QStringLiteral("Old/Old-001.jpg"), QStringLiteral("Old/Old.plf"),
+                           QStringLiteral("Old/holiday-2023.jpg.backup"), QStringLiteral("Busy/Busy-001.jpg.Ab12Cd"),
+                           QStringLiteral("Mine/notes.txt")};
+    for (const QString& name : left + kept)
+        QVERIFY(WriteBytes(stick.filePath(name), "left"));
+    QVERIFY(QFile::link(stick.filePath(QStringLiteral("Old/Old-001.jpg")), stick.filePath(QStringLiteral("Old/Old-003.jpg.Lk00Lk"))));
+    const FolderLock storing(stick.filePath(QStringLiteral("Busy")));
+    QVERIFY(storing.Held());
+    Editing editing;
+    editing.AddMany(1);
+    TestMessageSink sink;
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, stick.filePath(QStringLiteral("Talk/Talk"))),
+             SaveResult::Success);
+    for (const QString& name : left)
+        QVERIFY2(!QFileInfo::exists(stick.filePath(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(stick.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo(stick.filePath(QStringLiteral("Old/Old-003.jpg.Lk00Lk"))).isSymLink());
 }
 
 KV_TEST_MAIN(SaveToFolderTest, QCoreApplication)
