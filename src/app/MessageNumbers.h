@@ -93,6 +93,8 @@ inline constexpr int FileNotConverted = 1260;
 inline constexpr int DeckNotIntoPresentation = 1261;
 inline constexpr int OnlyOneDeck = 1262;
 inline constexpr int DeckWithoutOffice = 1263;
+inline constexpr int NotAPresentation = 1330;
+inline constexpr int SlidesThroughExport = 1331;
 
 // Presentations, their images and storing them
 inline constexpr int OutOfMemory = 105;

@@ -169,6 +169,9 @@ void ReportOfficeFailure(OfficeStatus status)
     case OfficeStatus::Crashed:
         ShowMessage(Msg::OfficeCrashed);
         return;
+    case OfficeStatus::NotAPresentation:
+        ShowMessage(Msg::NotAPresentation);
+        return;
     case OfficeStatus::OutOfMemory:
         ShowJobMessage({Msg::DeckTooLargeForMemory, {int(OfficeSandbox::MemoryLimit() >> 20)}});
         return;

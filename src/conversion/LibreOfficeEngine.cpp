@@ -1,10 +1,14 @@
 #include "LibreOfficeEngine.h"
 
 #include "OfficeJobFolder.h"
+#include "OfficeKitSlides.h"
 #include "OfficeLaunch.h"
 #include "OfficeProfile.h"
 #include "OfficeProfilePool.h"
+#include "RenderWorkerProgram.h"
 #include "SplitExport.h"
+#include "app/MessageNumbers.h"
+#include "app/StringTable.h"
 #include "app/InputFile.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -13,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,12 +25,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEngine, "kv.office", QtWarningMsg)
+
+// The export path is slower but works with any office: the log says once why it is taken.
+void SayExportPathOnce()
+{
+    static std::once_flag said;
+    std::call_once(said, [] { qCWarning(lcEngine).noquote() << LoadText(Msg::SlidesThroughExport); });
+}
 
 const QString kFallbackProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 
@@ -175,6 +190,10 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         // The office makes one blank page of an empty file; there is nothing to convert.
         if (deck.size() == 0)
             return OfficeStatus::Refused;
+        const OfficeStatus painted = OpenWithKit(deckPath, status);
+        if (painted != OfficeStatus::CannotStart && painted != OfficeStatus::Crashed)
+            return painted;
+        SayExportPathOnce();
         // The pages the deck makes: its slides, less the hidden ones left out. Where those are
         // not known, one office exports the whole deck and its PDF tells.
         const QList<int> leftOut = m_exportHidden ? QList<int>() : m_hidden;
@@ -190,6 +209,67 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         creator = kPresentationCreator;
     }
     return m_slides.Load(pdf, creator) ? OfficeStatus::Ok : OfficeStatus::Refused;
+}
+
+OfficeStatus LibreOfficeEngine::OpenWithKit(const QString& deckPath, const WorkerStatusFlag& status)
+{
+    if (!m_useKit || !IsInstalled())
+        return OfficeStatus::CannotStart;
+    // Hidden slides left out are found from the deck's own bytes; the export finds them itself.
+    if (!m_exportHidden && !m_hiddenKnown)
+        return OfficeStatus::CannotStart;
+    OfficeKitSlides::Setup setup;
+    setup.worker = RenderWorkerProgram();
+    setup.programFolder = OfficeKitProgramFolder(m_program);
+    if (setup.worker.isEmpty() || setup.programFolder.isEmpty())
+        return OfficeStatus::CannotStart;
+
+    m_kitJob = std::make_unique<OfficeJobFolder>(QDir::tempPath());
+    if (!m_kitJob->IsValid()) {
+        const OfficeStatus temporary = TemporaryFolderStatus(m_kitJob->Error());
+        CloseKit();
+        return temporary == OfficeStatus::CannotStart ? OfficeStatus::TempUnwritable : temporary;
+    }
+    // A copy under our own name, as for the export.
+    const QString input = m_kitJob->FilePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
+    int copyError = 0;
+    if (!CopyFileSafely(deckPath, input, &copyError)) {
+        const OfficeStatus temporary = TemporaryFolderStatus(copyError);
+        CloseKit();
+        return temporary == OfficeStatus::CannotStart ? OfficeStatus::Refused : temporary;
+    }
+    m_kitProfile = std::make_unique<PooledProfile>(m_profileFolder);
+    setup.profile = m_kitProfile->Folder();
+    if (!m_kitProfile->IsValid()) {
+        setup.profile = m_kitJob->FilePath(QStringLiteral("profile"));
+        if (!OfficeProfile::Prepare(setup.profile)) {
+            CloseKit();
+            return TemporaryFolderStatus(ENOSPC);
+        }
+    }
+    setup.jobFolder = m_kitJob->Path();
+    setup.sandbox = m_sandbox;
+    setup.limits = m_limits;
+    m_kit = std::make_unique<OfficeKitSlides>();
+    const OfficeStatus opened = m_kit->Open(input, setup, status);
+    if (opened != OfficeStatus::Ok) {
+        CloseKit();
+        return opened;
+    }
+    const QList<int> leftOut = m_exportHidden ? QList<int>() : m_hidden;
+    for (int page = 1; page <= m_kit->PageCount(); ++page) {
+        if (!leftOut.contains(page))
+            m_kitPages.append(page);
+    }
+    return OfficeStatus::Ok;
+}
+
+void LibreOfficeEngine::CloseKit()
+{
+    m_kit.reset();
+    m_kitPages.clear();
+    m_kitProfile.reset();
+    m_kitJob.reset();
 }
 
 void LibreOfficeEngine::LeaveOutHidden(const QList<int>& hidden, bool known)
@@ -302,11 +382,17 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
 
 OfficeStatus LibreOfficeEngine::WaitForSlide(int number) const
 {
+    if (m_kit) {
+        const OfficeStatus failure = m_kit->Failure();
+        return failure == OfficeStatus::Ok || number > int(m_kitPages.size()) ? OfficeStatus::Ok : failure;
+    }
     return m_split ? m_split->WaitFor(number) : OfficeStatus::Ok;
 }
 
 bool LibreOfficeEngine::IsSlideMade(int number) const
 {
+    if (m_kit)
+        return number < 1 || number > int(m_kitPages.size()) || m_kit->IsPainted(m_kitPages.at(number - 1));
     return m_split ? m_split->IsMade(number) : true;
 }
 
@@ -344,16 +430,22 @@ void LibreOfficeEngine::WarmUp(const WorkerStatusFlag& status)
 
 int LibreOfficeEngine::SlideCount() const
 {
+    if (m_kit)
+        return int(m_kitPages.size());
     return m_split ? m_split->SlideCount() : m_slides.PageCount();
 }
 
 QSizeF LibreOfficeEngine::SlideSize(int number) const
 {
+    if (m_kit)
+        return number < 1 || number > int(m_kitPages.size()) ? QSizeF() : m_kit->PageSize(m_kitPages.at(number - 1));
     return m_split ? m_split->SlideSize(number) : m_slides.PageSize(number);
 }
 
 QImage LibreOfficeEngine::ExportSlide(int number, const QSize& size) const
 {
+    if (m_kit)
+        return number < 1 || number > int(m_kitPages.size()) ? QImage() : m_kit->Render(m_kitPages.at(number - 1), size);
     return m_split ? m_split->Render(number, size) : m_slides.Render(number, size);
 }
 
@@ -365,6 +457,7 @@ void LibreOfficeEngine::StopMaking()
 
 void LibreOfficeEngine::Close()
 {
+    CloseKit();
     if (m_split) {
         m_split->Stop();
         m_split.reset();

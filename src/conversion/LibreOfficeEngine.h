@@ -10,10 +10,15 @@
 
 #include <memory>
 
+class OfficeJobFolder;
+class OfficeKitSlides;
+class PooledProfile;
 class SplitExport;
 
-// The office suite in headless mode turns the deck into a PDF in a private job folder; poppler
-// draws each page. A PDF deck is read directly, without the office. A deck of more than a few
+// Our render worker loads the office through its C API in the sandbox, opens the deck once and
+// paints each slide at the size asked for (OfficeKitSlides). Where that cannot start (no worker,
+// an office without the library), the office suite in headless mode turns the deck into a PDF
+// in a private job folder and poppler draws each page. A PDF deck is read directly, without the office. A deck of more than a few
 // slides whose count is known is exported by several offices at once, one range of slides each
 // (see SplitExport): Open returns once the first range is made, and the later ranges' slides are
 // waited for when they are asked for.
@@ -50,6 +55,10 @@ public:
     // How many offices export one deck at once; 0: as many as this machine's cores and memory
     // allow.
     void SetOfficeCount(int offices) { m_officeCount = offices; }
+    // Whether the render worker is tried first (it is unless turned off here).
+    void SetUseRenderWorker(bool use) { m_useKit = use; }
+    // Whether the deck open now is painted by the render worker.
+    bool PaintsWithRenderWorker() const { return m_kit != nullptr; }
 
     // The office's start program on this machine, or empty.
     static QString FindProgram();
@@ -61,6 +70,10 @@ private:
     // reason to end the office at once, besides status.
     OfficeStatus ConvertToPdf(const QString& deckPath, const SlideRange& range, const WorkerStatusFlag& status,
                               const WorkerStatusFlag* stop, QByteArray* pdf);
+    // Ok, or why the render worker could not open the deck: CannotStart and Crashed leave it to
+    // the office's PDF export.
+    OfficeStatus OpenWithKit(const QString& deckPath, const WorkerStatusFlag& status);
+    void CloseKit();
     OfficeStatus OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, int expectedPages,
                            const WorkerStatusFlag& status);
 
@@ -74,5 +87,10 @@ private:
     QList<int> m_hidden;        // when !m_exportHidden: the slides left out, as the deck tells
     bool m_hiddenKnown = true;
     PdfSlides m_slides;
+    bool m_useKit = true;
+    std::unique_ptr<OfficeJobFolder> m_kitJob;
+    std::unique_ptr<PooledProfile> m_kitProfile;
+    std::unique_ptr<OfficeKitSlides> m_kit;
+    QList<int> m_kitPages;   // the slides made, as the deck's page numbers
     std::unique_ptr<SplitExport> m_split;
 };

@@ -17,6 +17,7 @@ enum class OfficeStatus {
     TimedOut,       // the office stopped working on the deck (hung) or took far too long
     Cancelled,      // the user cancelled while the office was working
     Crashed,        // the office started and crashed on the deck
+    NotAPresentation, // the office reads the file, but as another kind of document (a drawing ...)
     OutOfMemory,    // the deck took the office to its memory bound
     TempFull,       // the temporary folder has no room for the conversion
     TempUnwritable, // the temporary folder cannot be written

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "conversion/RenderWorkerProgram.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -38,6 +40,8 @@ QStringList TestProgramArguments()
 int main(int argc, char* argv[])
 {
     const auto& entries = Entries();
+    // The render worker the tests built; installed, it sits beside the program.
+    SetRenderWorkerProgram(QStringLiteral(KV_RENDER_WORKER_EXECUTABLE));
     if (argc >= 2) {
         const auto found = entries.find(argv[1]);
         if (found != entries.end()) {

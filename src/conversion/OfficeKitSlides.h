@@ -1,0 +1,92 @@
+#pragma once
+
+#include "OfficeEngine.h"
+#include "OfficeProcess.h"
+#include "OfficeSandbox.h"
+#include "RenderFrameReader.h"
+#include "RenderWorkerProcess.h"
+#include "app/Job.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+// The slides of one deck drawn by our render worker, which loads the office through its C API
+// inside the sandbox: the deck is opened once, and each slide is painted at the size asked for,
+// straight into pixels sent to us. Slides may be asked for from several threads at once; the
+// worker paints them one after the other in the order asked, while the callers encode those
+// already painted.
+//
+// One thread of ours starts the worker and reads what it sends (the worker dies with that
+// thread). It ends the worker at once when the user cancels, when the worker makes no progress
+// for the idle limit while something is asked of it, and on Close.
+class OfficeKitSlides {
+public:
+    struct Setup {
+        QString worker;          // our render worker program
+        QString programFolder;   // the office's program folder (holding its merged library)
+        QString profile;         // a prepared office profile, used by nothing else meanwhile
+        QString jobFolder;       // the deck's private folder: the only one the worker may change
+        OfficeSandbox sandbox = OfficeSandbox::None();
+        OfficeProcess::Limits limits;
+    };
+
+    OfficeKitSlides() = default;
+    ~OfficeKitSlides();
+    OfficeKitSlides(const OfficeKitSlides&) = delete;
+    OfficeKitSlides& operator=(const OfficeKitSlides&) = delete;
+
+    // Opens deck (a file inside the job folder). CannotStart when the worker or the office in it
+    // cannot be loaded; NotAPresentation for a document of another kind. status must outlive
+    // the slides (until Close): cancelling ends the worker at once.
+    OfficeStatus Open(const QString& deck, const Setup& setup, const WorkerStatusFlag& status);
+    int PageCount() const;
+    QSizeF PageSize(int number) const;   // points, 1-based
+    // The slide painted at exactly size pixels, flattened on white; null when it cannot be.
+    QImage Render(int number, const QSize& size) const;
+    // Whether the page (1-based) is painted and waits to be taken.
+    bool IsPainted(int number) const;
+    // Why slides could no longer be had (Ok while the worker serves).
+    OfficeStatus Failure() const;
+    void Close();
+
+private:
+    enum class Stage { Starting, Opening, Open, Ended };
+
+    void Serve(QStringList command, QStringList environment, QString workingFolder, qint64 memoryBytes,
+               QByteArray openCommand);
+    bool Handle(const RenderFrameReader::Frame& frame);   // under m_mutex; false: the stream is wrong
+    void End(OfficeStatus failure);                 // under m_mutex
+    void Wake() const;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    Stage m_stage = Stage::Ended;
+    OfficeStatus m_failure = OfficeStatus::Ok;
+    QList<QSizeF> m_sizes;                        // points
+    mutable std::set<int> m_asked;                // page indexes asked and not yet painted
+    struct Painted {
+        QByteArray pixels;   // the worker's own, flattened by the caller that takes them
+        QSize size;
+    };
+    mutable std::map<int, Painted> m_painted;     // painted and not yet taken (empty: it failed)
+    mutable std::chrono::steady_clock::time_point m_lastProgress;
+    const WorkerStatusFlag* m_status = nullptr;
+    OfficeProcess::Limits m_limits;
+    bool m_closing = false;
+    mutable RenderWorkerProcess m_process;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+// The worker's BGRA premultiplied pixels as an opaque image on white.
+QImage FlattenOnWhite(const uchar* pixels, int width, int height);

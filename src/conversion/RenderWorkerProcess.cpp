@@ -1,0 +1,109 @@
+#include "RenderWorkerProcess.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+RenderWorkerProcess::~RenderWorkerProcess()
+{
+    Kill();
+}
+
+bool RenderWorkerProcess::Start(const QStringList& command, const QStringList& environment,
+                                const QString& workingFolder, qint64 memoryBytes)
+{
+    Kill();
+    if (command.isEmpty())
+        return false;
+    // Everything the child needs is made before the fork: after it, only calls safe there.
+    std::vector<QByteArray> arguments;
+    for (const QString& argument : command)
+        arguments.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (const QString& variable : environment)
+        variables.push_back(QFile::encodeName(variable));
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(workingFolder);
+
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return false;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        if (memoryBytes > 0) {
+            const struct rlimit bound = {rlim_t(memoryBytes), rlim_t(memoryBytes)};
+            ::setrlimit(RLIMIT_AS, &bound);
+        }
+        // The dup2 copies lose close-on-exec; everything else of ours is closed on exec.
+        ::dup2(sockets[1], 0);
+        ::dup2(sockets[1], 1);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        if (nothing >= 0)
+            ::dup2(nothing, 2);
+        if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(sockets[1]);
+    m_socket = sockets[0];
+    m_pid = pid;
+    return true;
+}
+
+bool RenderWorkerProcess::SendLine(const QByteArray& line)
+{
+    if (m_socket < 0)
+        return false;
+    const QByteArray whole = line + '\n';
+    qsizetype sent = 0;
+    while (sent < whole.size()) {
+        const ssize_t n = ::send(m_socket, whole.constData() + sent, size_t(whole.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+void RenderWorkerProcess::Kill()
+{
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+    }
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}

@@ -1,0 +1,50 @@
+#include "FrameWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+void FrameWriter::Send(RenderProtocol::FrameKind kind, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                       const void* payload, std::size_t bytes)
+{
+    RenderProtocol::FrameHeader header;
+    header.kind = kind;
+    header.a = a;
+    header.b = b;
+    header.c = c;
+    header.payloadBytes = bytes;
+    if (WriteAll(&header, sizeof header) && bytes > 0)
+        WriteAll(payload, bytes);
+}
+
+bool FrameWriter::WriteAll(const void* data, std::size_t bytes)
+{
+    const char* at = static_cast<const char*>(data);
+    while (m_good && bytes > 0) {
+        const ssize_t written = ::write(m_fd, at, bytes);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_good = false;
+            break;
+        }
+        at += written;
+        bytes -= std::size_t(written);
+    }
+    return m_good;
+}
+
+bool ReadCommand(std::string* line)
+{
+    line->clear();
+    for (;;) {
+        const int c = std::getc(stdin);
+        if (c == EOF)
+            return !line->empty();
+        if (c == '\n')
+            return true;
+        if (line->size() > 65536)
+            return false;
+        line->push_back(char(c));
+    }
+}
