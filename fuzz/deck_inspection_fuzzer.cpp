@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the deck inspection: the compound-file reader and the slide records
 // of older decks, the ZIP package reader with its inflating, the slide counting with the slides
-// hidden from the show, and what the slides of a package hold. A PDF is handed to the renderer
+// hidden from the show, what the slides of a package hold and whether they link pictures from outside. A PDF is handed to the renderer
 // library, which is not ours to fuzz here. Pure: no file is touched.
 #include "conversion/CompoundFile.h"
 #include "conversion/DeckInspection.h"
+#include "conversion/PictureLinks.h"
 #include "conversion/SlideContent.h"
 #include "conversion/ZipArchive.h"
 
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     InspectSlideContent(bytes);
+    LinksPicturesOutside(bytes);
     // Every stream and member the readers list can be read without leaving the input.
     if (const std::optional<CompoundFile> file = CompoundFile::Parse(bytes)) {
         for (const QString& name : file->StreamNames())

@@ -72,6 +72,7 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case Msg::OnlyOneDeck:
     case Msg::DeckWithoutOffice:
     case Msg::EverySlideHidden:
+    case Msg::NotAPresentation:
         *style = MessageStyles::WarningOk;
         return true;
     case Msg::FolderNotCreated:

@@ -5,6 +5,7 @@
 #include "OfficeLaunch.h"
 #include "OfficeProfile.h"
 #include "OfficeProfilePool.h"
+#include "PictureLinks.h"
 #include "RenderWorkerProgram.h"
 #include "SplitExport.h"
 #include "app/MessageNumbers.h"
@@ -190,10 +191,12 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         // The office makes one blank page of an empty file; there is nothing to convert.
         if (deck.size() == 0)
             return OfficeStatus::Refused;
-        const OfficeStatus painted = OpenWithKit(deckPath, status);
-        if (painted != OfficeStatus::CannotStart && painted != OfficeStatus::Crashed)
-            return painted;
-        SayExportPathOnce();
+        if (!LinksPicturesOutsideFile(deckPath)) {
+            const OfficeStatus painted = OpenWithKit(deckPath, status);
+            if (painted != OfficeStatus::CannotStart && painted != OfficeStatus::Crashed)
+                return painted;
+            SayExportPathOnce();
+        }
         // The pages the deck makes: its slides, less the hidden ones left out. Where those are
         // not known, one office exports the whole deck and its PDF tells.
         const QList<int> leftOut = m_exportHidden ? QList<int>() : m_hidden;

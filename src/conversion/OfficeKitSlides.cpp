@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -71,15 +72,15 @@ OfficeStatus OfficeKitSlides::Open(const QString& deck, const Setup& setup, cons
     QStringList command = QStringList{setup.worker} + arguments;
     if (setup.sandbox.Wanted() && setup.sandbox.Works())
         command = setup.sandbox.Command(setup.worker, arguments, {setup.jobFolder, setup.profile}, setup.jobFolder);
-    // The office reads little of the environment; what it needs of ours is its temporary folder.
+    // The office reads little of the environment: its temporary folder, and where the user's fonts
+    // are (the sandbox shows those read-only).
     QStringList environment = {
         QStringLiteral("PATH=/usr/bin:/bin"),
-        QStringLiteral("HOME=") + setup.jobFolder,
         QStringLiteral("TMPDIR=") + setup.jobFolder + QStringLiteral("/tmp"),
         QStringLiteral("SAL_USE_VCLPLUGIN=svp"),
         QStringLiteral("LANG=C.UTF-8"),
     };
-    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* name : {"HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         const QByteArray value = qgetenv(name);
         if (!value.isEmpty())
             environment << QString::fromLatin1(name) + QLatin1Char('=') + QString::fromLocal8Bit(value);
@@ -96,6 +97,7 @@ OfficeStatus OfficeKitSlides::Open(const QString& deck, const Setup& setup, cons
         m_limits = setup.limits;
         m_closing = false;
         m_lastProgress = std::chrono::steady_clock::now();
+        m_peakBytes = 0;
     }
     const QByteArray open = "open " + QUrl::fromLocalFile(deck).toString(QUrl::FullyEncoded).toUtf8();
     m_thread = std::thread(&OfficeKitSlides::Serve, this, command, environment, setup.jobFolder,
@@ -122,6 +124,13 @@ void OfficeKitSlides::End(OfficeStatus failure)
 {
     if (m_stage == Stage::Ended)
         return;
+    // A deck that takes the office to its memory bound fails to load or kills it.
+    if (failure == OfficeStatus::Refused || failure == OfficeStatus::Crashed || failure == OfficeStatus::CannotStart) {
+        OfficeProcess::Result seen;
+        seen.peakMemoryBytes = std::max(m_peakBytes, OfficeProcess::GroupLargestBytes(m_process.Pid()));
+        if (m_stage != Stage::Starting && OfficeProcess::NearMemoryLimit(seen, m_limits))
+            failure = OfficeStatus::OutOfMemory;
+    }
     if (m_failure == OfficeStatus::Ok)
         m_failure = failure;
     m_stage = Stage::Ended;
@@ -195,6 +204,7 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
     }
     RenderFrameReader reader;
     const int socket = m_process.Socket();
+    auto nextSample = std::chrono::steady_clock::now();
     std::vector<char> chunk(1 << 20);
     while (m_stage != Stage::Ended) {
         if (m_closing) {
@@ -210,6 +220,12 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
         const auto now = std::chrono::steady_clock::now();
         if (!owing)
             m_lastProgress = now;
+        // The memory bound is told apart by how close the worker came to it: looked at four
+        // times a second while it works.
+        if (owing && now >= nextSample && m_limits.memoryBytes > 0) {
+            nextSample = now + std::chrono::milliseconds(250);
+            m_peakBytes = std::max(m_peakBytes, OfficeProcess::GroupLargestBytes(m_process.Pid()));
+        }
         const qint64 silentMs
             = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastProgress).count();
         if (owing && silentMs >= m_limits.idleMs) {

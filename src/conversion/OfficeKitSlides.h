@@ -80,6 +80,7 @@ private:
     };
     mutable std::map<int, Painted> m_painted;     // painted and not yet taken (empty: it failed)
     mutable std::chrono::steady_clock::time_point m_lastProgress;
+    qint64 m_peakBytes = 0;   // the worker's largest address space seen
     const WorkerStatusFlag* m_status = nullptr;
     OfficeProcess::Limits m_limits;
     bool m_closing = false;

@@ -96,6 +96,11 @@ qint64 OfficeProcess::GroupCpuMs(qint64 groupId)
     return groupId > 0 ? TicksToMs(ScanGroup(groupId).cpuTicks) : 0;
 }
 
+qint64 OfficeProcess::GroupLargestBytes(qint64 groupId)
+{
+    return groupId > 0 ? ScanGroup(groupId).largestVirtualBytes : 0;
+}
+
 bool OfficeProcess::NearMemoryLimit(const Result& result, const Limits& limits)
 {
     // An allocation that fails asks for more than is left, often as much as is already taken,

@@ -46,6 +46,8 @@ public:
     static bool GroupAlive(qint64 groupId);
     // Processor time the group's processes used so far, with their children that they waited for.
     static qint64 GroupCpuMs(qint64 groupId);
+    // The largest address space of one of the group's processes.
+    static qint64 GroupLargestBytes(qint64 groupId);
     // Whether a run that made nothing ended on the memory bound: its processes came close to it.
     static bool NearMemoryLimit(const Result& result, const Limits& limits);
 };

@@ -15,12 +15,14 @@ namespace {
 // BlockUntrustedRefererLinks keeps the office from following what a deck links to: pictures by
 // path or by web address are neither read nor fetched, so a deck cannot show a file of this
 // computer nor tell its sender that it was opened. The sandbox blocks both as well; this holds
-// where there is no sandbox.
+// where there is no sandbox. The colour scheme's document boundaries are the dashed frames the
+// editing view draws around fields and text frames; a slide as projected has none.
 const char* const kItems[] = {
     R"(<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>99.0</value></prop></item>)",
     R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>)",
     R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>)",
     R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>)",
+    R"(<item oor:path="/org.openoffice.Office.UI/ColorScheme/ColorSchemes/org.openoffice.Office.UI:ColorScheme['LibreOffice']/DocBoundaries"><prop oor:name="IsVisible" oor:op="fuse"><value>false</value></prop></item>)",
 };
 
 constexpr char kHead[] = R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -281,8 +281,12 @@ QByteArray SlideListBomb(const QByteArray& pptx, qint64 inflated)
 QStringList OfficesInJobFolders()
 {
     const QByteArray jobs = QFile::encodeName(QDir::tempPath()) + "/kvpx-office-";
-    return LiveProcesses([&](const QString&, const QByteArray& commandLine) {
+    return LiveProcesses([&](const QString& pid, const QByteArray& commandLine) {
         const QByteArray program = ProgramOf(commandLine);
+        // The render worker is told its deck later; it works in the job folder.
+        if (program.endsWith("kvpx-render"))
+            return QFile::encodeName(QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget())
+                .startsWith(jobs);
         return (program.endsWith("soffice.bin") || program.endsWith("oosplash")) && commandLine.contains(jobs);
     });
 }
@@ -669,7 +673,7 @@ void ConversionSlowTest::cancelEndsTheRealOffice()
     // small deck is done in under a second.
     std::thread cancel([&status] {
         QDeadlineTimer limit(10000);
-        while (OfficesRunning("soffice.bin").isEmpty() && !limit.hasExpired())
+        while (OfficesRunning("soffice.bin").isEmpty() && OfficesRunning("kvpx-render").isEmpty() && !limit.hasExpired())
             QThread::msleep(5);
         status = WorkerStatus::CancelRequested;
     });

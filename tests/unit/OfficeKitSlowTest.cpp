@@ -1,0 +1,187 @@
+#include "TestDecks.h"
+#include "TestEnvironment.h"
+#include "TestMessageSink.h"
+#include "app/StringTable.h"
+#include "conversion/ConversionWorker.h"
+#include "conversion/LibreOfficeEngine.h"
+#include "conversion/RenderWorkerProgram.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Render workers of this process still running (the sandbox around one has its name too).
+int KitWorkersRunning()
+{
+    int running = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!pid.at(0).isDigit() || !cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        if (cmdline.readAll().contains("kvpx-render") && !line.contains(") Z ")
+            && QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget().startsWith(
+                QDir::tempPath()))
+            ++running;
+    }
+    return running;
+}
+
+QStringList g_kitLog;
+std::mutex g_kitLogMutex;
+void KeepKitLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    std::lock_guard lock(g_kitLogMutex);
+    g_kitLog.append(message);
+}
+
+} // namespace
+
+// The render worker with the real office, on decks the office makes at test time.
+class OfficeKitSlowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void whiteSlideHasNoEditingMarks();
+    void cancelEndsTheWorkerAtOnce();
+    void drawingIsNotAPresentation();
+    void withoutTheWorkerTheExportTakesOver();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_white;
+};
+
+void OfficeKitSlowTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (LibreOfficeEngine::FindProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (OfficeKitProgramFolder(LibreOfficeEngine::FindProgram()).isEmpty())
+        QSKIP("this office has no C API library");
+    // A white 4:3 slide with a title placeholder left empty and a slide-number field: the
+    // editing view frames both, and draws a border and shadow around the page.
+    QByteArray flat = TestDecks::FlatPresentation(25.4, 19.05, {TestDecks::Slide{{QStringLiteral("x")}}});
+    flat.replace("</office:automatic-styles>", "<style:style style:name=\"plain\" style:family=\"graphic\">"
+                 "<style:graphic-properties draw:fill=\"none\" draw:stroke=\"none\"/></style:style></office:automatic-styles>");
+    flat.replace("</draw:page>",
+                 "<draw:frame presentation:class=\"title\" presentation:placeholder=\"true\" svg:x=\"0cm\" svg:y=\"0cm\" "
+                 "svg:width=\"25.4cm\" svg:height=\"3cm\"><draw:text-box/></draw:frame>"
+                 "<draw:frame draw:style-name=\"plain\" svg:x=\"20cm\" svg:y=\"17cm\" svg:width=\"5.4cm\" svg:height=\"2.05cm\"><draw:text-box>"
+                 "<text:p><text:page-number>1</text:page-number></text:p></draw:text-box></draw:frame></draw:page>");
+    QString error;
+    const QStringList decks = TestDecks::MakeDecks({{QStringLiteral("white-edges"), flat}}, QStringLiteral("odp"), &error);
+    QVERIFY2(decks.size() == 1, qPrintable(error));
+    m_white = decks.first();
+}
+
+void OfficeKitSlowTest::whiteSlideHasNoEditingMarks()
+{
+    LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(m_white, status), OfficeStatus::Ok);
+    QVERIFY(engine.PaintsWithRenderWorker());
+    QCOMPARE(engine.SlideCount(), 1);
+    QCOMPARE(engine.SlideSize(1), QSizeF(720, 540));
+    const QImage slide = engine.ExportSlide(1, QSize(1024, 768));
+    QCOMPARE(slide.size(), QSize(1024, 768));
+    // The text frame's "x" is the only ink; the page-number field's digit is drawn, unframed.
+    QStringList marks;
+    for (int x = 0; x < slide.width(); ++x) {
+        for (int y : {0, slide.height() - 1}) {
+            if (slide.pixel(x, y) != qRgb(255, 255, 255))
+                marks << QStringLiteral("%1,%2").arg(x).arg(y);
+        }
+    }
+    for (int y = 0; y < slide.height(); ++y) {
+        for (int x : {0, slide.width() - 1}) {
+            if (slide.pixel(x, y) != qRgb(255, 255, 255))
+                marks << QStringLiteral("%1,%2").arg(x).arg(y);
+        }
+    }
+    QVERIFY2(marks.isEmpty(), qPrintable(marks.mid(0, 10).join(QLatin1Char(' '))));
+    // Nothing of the empty title placeholder (its prompt, its frame) in the top band, above the
+    // text frame (2 cm down).
+    int ink = 0;
+    for (int y = 2; y < 75; ++y)
+        for (int x = 2; x < 1022; ++x)
+            ink += qGray(slide.pixel(x, y)) < 250;
+    QCOMPARE(ink, 0);
+    engine.Close();
+    QCOMPARE(KitWorkersRunning(), 0);
+}
+
+void OfficeKitSlowTest::cancelEndsTheWorkerAtOnce()
+{
+    LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(m_white, status), OfficeStatus::Ok);
+    QVERIFY(KitWorkersRunning() > 0);
+    QElapsedTimer timer;
+    timer.start();
+    status = WorkerStatus::CancelRequested;
+    while (KitWorkersRunning() > 0 && timer.elapsed() < 5000)
+        QThread::msleep(5);
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(engine.WaitForSlide(1), OfficeStatus::Cancelled);
+    QVERIFY(engine.ExportSlide(1, QSize(1024, 768)).isNull());
+    engine.Close();
+}
+
+void OfficeKitSlowTest::drawingIsNotAPresentation()
+{
+    // A drawing the office reads well, but as a drawing: no slides of it.
+    QByteArray drawing = TestDecks::FlatPresentation(25.4, 19.05, {TestDecks::Slide{{QStringLiteral("D")}}});
+    drawing.replace("application/vnd.oasis.opendocument.presentation", "application/vnd.oasis.opendocument.graphics");
+    drawing.replace("<office:presentation>", "<office:drawing>");
+    drawing.replace("</office:presentation>", "</office:drawing>");
+    const QString path = m_dir.filePath(QStringLiteral("drawing.fodg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(drawing);
+    file.close();
+    TestMessageSink sink;
+    LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    ConversionResult result;
+    QVERIFY(!ConversionWorker(path, m_dir.filePath(QStringLiteral("drawing")), engine, ConversionSettings(), JobReport(),
+                              status, result));
+    QCOMPARE(sink.numbers(), QList<int>{1330});
+    QVERIFY(result.slides.isEmpty());
+    QCOMPARE(KitWorkersRunning(), 0);
+}
+
+void OfficeKitSlowTest::withoutTheWorkerTheExportTakesOver()
+{
+    const QString worker = RenderWorkerProgram();
+    SetRenderWorkerProgram(QString());
+    const QtMessageHandler previous = qInstallMessageHandler(KeepKitLog);
+    for (int run = 0; run < 2; ++run) {
+        LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+        WorkerStatusFlag status(WorkerStatus::Running);
+        QCOMPARE(engine.Open(m_white, status), OfficeStatus::Ok);
+        QVERIFY(!engine.PaintsWithRenderWorker());
+        QCOMPARE(engine.SlideCount(), 1);
+        QCOMPARE(engine.ExportSlide(1, QSize(1024, 768)).size(), QSize(1024, 768));
+    }
+    qInstallMessageHandler(previous);
+    SetRenderWorkerProgram(worker);
+    // Said once, however many decks go that way.
+    std::lock_guard lock(g_kitLogMutex);
+    QCOMPARE(g_kitLog.count(LoadText(1331)), 1);
+}
+
+KV_TEST_MAIN(OfficeKitSlowTest, QGuiApplication)
+#include "OfficeKitSlowTest.moc"
