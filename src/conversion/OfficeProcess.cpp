@@ -81,6 +81,18 @@ GroupState ScanGroup(qint64 groupId)
 
 } // namespace
 
+void OfficeProcess::PrepareChild(pid_t parent, qint64 memoryBytes)
+{
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+    if (memoryBytes > 0) {
+        const struct rlimit bound = {rlim_t(memoryBytes), rlim_t(memoryBytes)};
+        ::setrlimit(RLIMIT_AS, &bound);
+    }
+}
+
 bool OfficeProcess::GroupAlive(qint64 groupId)
 {
     if (groupId <= 0)
@@ -146,16 +158,7 @@ OfficeProcess::Result OfficeProcess::Run(const QString& program, const QStringLi
     // and the bound on its address space holds for everything it starts.
     const pid_t parent = ::getpid();
     const qint64 memoryBytes = limits.memoryBytes;
-    process.setChildProcessModifier([parent, memoryBytes] {
-        ::setsid();
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        if (memoryBytes > 0) {
-            const struct rlimit bound = {rlim_t(memoryBytes), rlim_t(memoryBytes)};
-            ::setrlimit(RLIMIT_AS, &bound);
-        }
-    });
+    process.setChildProcessModifier([parent, memoryBytes] { PrepareChild(parent, memoryBytes); });
     process.start();
     if (!process.waitForStarted(30000)) {
         process.kill();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // Runs the office as a child in a process group of its own, so that cancelling or a time limit
 // ends all of it: the start script, the splash helper and the real office process. The child
 // is killed when the thread that started it ends, so an office never outlives its program.
@@ -40,6 +42,11 @@ public:
                       const QProcessEnvironment& environment, const QString& workingDirectory,
                       const Limits& limits, const WorkerStatusFlag& status, bool keepOutput = false,
                       const WorkerStatusFlag* stop = nullptr);
+
+    // In a child between fork and exec (only calls safe there): a session and process group of
+    // its own, killed when the parent thread ends (ended at once when parent is gone already),
+    // and the bound on its address space (none when 0), which holds for all it starts.
+    static void PrepareChild(pid_t parent, qint64 memoryBytes);
 
     // Ends every process of the group: SIGTERM, then SIGKILL once the grace time is over.
     static void EndGroup(qint64 groupId, int killGraceMs);

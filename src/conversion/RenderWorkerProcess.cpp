@@ -1,12 +1,12 @@
 #include "RenderWorkerProcess.h"
 
+#include "OfficeProcess.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,14 +51,7 @@ bool RenderWorkerProcess::Start(const QStringList& command, const QStringList& e
         return false;
     }
     if (pid == 0) {
-        ::setsid();
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        if (memoryBytes > 0) {
-            const struct rlimit bound = {rlim_t(memoryBytes), rlim_t(memoryBytes)};
-            ::setrlimit(RLIMIT_AS, &bound);
-        }
+        OfficeProcess::PrepareChild(parent, memoryBytes);
         // The dup2 copies lose close-on-exec; everything else of ours is closed on exec.
         ::dup2(sockets[1], 0);
         ::dup2(sockets[1], 1);
