@@ -94,6 +94,9 @@ void EnglishPackTest::everyBuiltInTextHasEnglish()
         // Group captions carry a space on each side; the layout relies on it.
         if (english.startsWith(u' ') != japanese.startsWith(u' ') || english.endsWith(u' ') != japanese.endsWith(u' '))
             faults << n + QStringLiteral(": leading or trailing spaces differ");
+        // The office here is not PowerPoint: the name stays only where it names the .ppt format.
+        if (english.contains(QLatin1String("PowerPoint")) && !english.contains(QLatin1String("(*.ppt)")))
+            faults << n + QStringLiteral(": names an office this platform does not have: ") + english;
         // File filters: the patterns after the description stay exactly as they are.
         const qsizetype bar = japanese.indexOf(u'|');
         if (bar >= 0 && english.mid(english.indexOf(u'|')) != japanese.mid(bar))
@@ -120,6 +123,7 @@ void EnglishPackTest::menuHasEveryCommand()
         const auto& [englishKind, englishText] = english.at(i);
         QCOMPARE(englishKind, kind);   // the same commands, popups and separators in the same order
         QVERIFY2(!HasJapanese(englishText), qPrintable(englishText));
+        QVERIFY2(!englishText.contains(QLatin1String("PowerPoint")), qPrintable(englishText));
         QCOMPARE(englishText.contains(u'&'), text.contains(u'&'));
         // The key shown beside an item is also the item's shortcut.
         const qsizetype key = text.indexOf(QStringLiteral("\\t"));
