@@ -1,5 +1,8 @@
 #include "ConvertCommand.h"
 
+#include "JsonText.h"
+#include "TextLog.h"
+
 #include "InterruptAsCancel.h"
 #include "ProgressLine.h"
 #include "session/Session.h"
@@ -13,14 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-namespace {
-
-QString JsonArray(const QJsonArray& array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-} // namespace
+#include <optional>
 
 ConvertCommand::ConvertCommand(const Session& session)
     : CliCommand(QStringLiteral("convert"),
@@ -40,8 +36,9 @@ ConvertCommand::ConvertCommand(const Session& session)
                                     "standard: QUALITY_M, thumbnail 75\n"
                                     "(default: CONV_DEFAULT_FORMAT of the settings, 1 high, 2 standard)"));
     AddSkipHiddenOption();
-    AddJsonOption(QStringLiteral("print one JSON object: {\"slides\": n, \"images\": [file names],\n"
-                                 "\"skipped\": [slide numbers], \"hidden\": n, \"hiddenLeftOut\": bool}\n"
+    AddJsonOption(QStringLiteral("print one JSON object: {\"converted\": bool, \"slides\": n, \"images\":\n"
+                                 "[file names], \"skipped\": [slide numbers], \"hidden\": n, \"hiddenLeftOut\":\n"
+                                 "bool}, and when not converted \"messages\": [texts] with \"images\": []\n"
                                  "(slides: those converted or tried; hidden: the deck's hidden\n"
                                  "slides converted, or left out)"));
     SetNotes(QStringLiteral("Ctrl-C, SIGTERM or a closed terminal stops after the current slide, or ends the office\n"
@@ -53,6 +50,24 @@ ConvertCommand::ConvertCommand(const Session& session)
 int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
 {
     const bool json = Json(parser);
+    // Whatever ends the run, a script reading stdout gets one JSON document: a failed one says
+    // what was done before it failed and the messages it gave.
+    std::optional<TextLog> log;
+    if (json)
+        log.emplace();
+    ConversionResult result;
+    const auto refused = [&](int status) {
+        if (json) {
+            QJsonArray skipped;
+            for (int number : result.skipped)
+                skipped.append(number);
+            out << "{\"converted\": false, \"slides\": " << result.slideCount << ", \"images\": []"
+                << ", \"skipped\": " << CompactJson(skipped) << ", \"hidden\": " << result.hiddenSlides
+                << ", \"hiddenLeftOut\": " << (result.hiddenLeftOut ? "true" : "false")
+                << ", \"messages\": " << CompactJson(QJsonArray::fromStringList(log->Texts())) << "}\n";
+        }
+        return status;
+    };
     const QString folder = Output(parser);
     const QString deck = parser.positionalArguments().constFirst();
 
@@ -61,13 +76,13 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     if (HasQuality(parser)) {
         const int format = ConversionFormatOf(Quality(parser));
         if (format == 0)
-            return UsageError(err, QStringLiteral("the quality is high or standard"));
+            return refused(UsageError(err, QStringLiteral("the quality is high or standard")));
         settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     }
     settings.SKIP_HIDDEN_SLIDES = SkipHidden(parser) ? 1 : 0;
     if (!QDir().mkpath(folder)) {
         err << "kvpx convert: cannot create the folder \"" << folder << "\"\n";
-        return ExitRefused;
+        return refused(ExitRefused);
     }
 
     const auto engine = m_session.MakeOfficeEngine();
@@ -85,7 +100,6 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     };
     ProgressLine line(err);
     report.step = [&] { line.Show(QStringLiteral("kvpx convert: %1/%2").arg(++done).arg(total)); };
-    ConversionResult result;
     bool converted = false;
     bool interrupted = false;
     {
@@ -102,17 +116,17 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         presentation.AppendPlain(slide, 0, 0);
     // A deck without slides is refused like one that cannot be read; its message named it.
     if (!converted || result.noSlides)
-        return ExitRefused;
+        return refused(ExitRefused);
     if (interrupted) {
         // The slides finished so far stay in the folder; no presentation file claims a whole deck.
         err << "kvpx convert: interrupted after " << presentation.Count() << " of " << result.slideCount
             << " slides\n";
-        return ExitRefused;
+        return refused(ExitRefused);
     }
 
     const QString name = QFileInfo(PresentationPathForDeck(QFileInfo(deck).fileName())).completeBaseName();
     if (!WritePresentationFile(presentation, folder, name))
-        return ExitRefused;
+        return refused(ExitRefused);
 
     if (json) {
         QJsonArray images;
@@ -121,8 +135,8 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         QJsonArray skipped;
         for (int number : result.skipped)
             skipped.append(number);
-        out << "{\"slides\": " << result.slideCount << ", \"images\": " << JsonArray(images)
-            << ", \"skipped\": " << JsonArray(skipped) << ", \"hidden\": " << result.hiddenSlides
+        out << "{\"converted\": true, \"slides\": " << result.slideCount << ", \"images\": " << CompactJson(images)
+            << ", \"skipped\": " << CompactJson(skipped) << ", \"hidden\": " << result.hiddenSlides
             << ", \"hiddenLeftOut\": " << (result.hiddenLeftOut ? "true" : "false") << "}\n";
     } else {
         out << QDir(folder).filePath(name + QStringLiteral(".plf")) << ": " << presentation.Count()

@@ -1,5 +1,7 @@
 #include "InfoCommand.h"
 
+#include "JsonText.h"
+
 #include "TerminalText.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
@@ -18,17 +20,12 @@
 
 namespace {
 
-QString JsonStrings(const QStringList& names)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
-}
-
 // Keys in the order the file lists them, which a JSON object type would not keep.
 void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, int entries, QTextStream& out)
 {
-    out << "{\"readable\": true, \"settings\": {\"Interval\": " << s.Interval << ", \"Repeat\": " << s.Repeat
-        << ", \"End\": " << s.End << ", \"Effect\": " << s.Effect << ", \"Size\": " << s.Size
-        << "}, \"images\": " << JsonStrings(report.kept) << ", \"missing\": " << JsonStrings(report.missing);
+    out << "{\"readable\": true, \"settings\": " << SlideShowSettingsJson(s, true)
+        << ", \"images\": " << CompactJson(QJsonArray::fromStringList(report.kept))
+        << ", \"missing\": " << CompactJson(QJsonArray::fromStringList(report.missing));
     if (entries > MaxImages)
         out << ", \"entries\": " << entries;
     out << "}\n";
@@ -104,8 +101,10 @@ InfoCommand::InfoCommand()
                  QStringLiteral("read"), QStringLiteral("not readable"))
 {
     AddArgument(QStringLiteral("FILE.plf"), QStringLiteral("the presentation file"));
-    AddJsonOption(QStringLiteral("print one JSON object: {\"readable\": true, \"settings\": {...},\n"
-                                 "\"images\": [...], \"missing\": [...]}, or {\"readable\": false}\n"
+    AddJsonOption(QStringLiteral("print one JSON object: {\"readable\": true, \"settings\": {\"interval\":\n"
+                                 "seconds, \"repeat\": \"on\"|\"off\", \"end\": n, \"effect\": its --effect name of\n"
+                                 "kvpx make, \"size\": n}, \"images\": [...], \"missing\": [...]}, or\n"
+                                 "{\"readable\": false}\n"
                                  "when the file cannot be read; past 500 entries only the first 500 are\n"
                                  "looked for, and \"entries\": n gives how many the file lists"));
 }

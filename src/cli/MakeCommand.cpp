@@ -1,6 +1,8 @@
 #include "MakeCommand.h"
 
 #include "InterruptAsCancel.h"
+#include "JsonText.h"
+#include "TextLog.h"
 #include "ProgressLine.h"
 #include "session/DropOutcome.h"
 #include "app/FolderLock.h"
@@ -154,60 +156,20 @@ bool ApplySettings(const QCommandLineParser& parser, Presentation& presentation,
     return true;
 }
 
-QString Json(const QJsonArray& array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-// Keeps the text of every message of a run and passes it on: a run that stores nothing still
-// tells a script why in its one JSON document.
-class TextLog final : public MessageSink {
-public:
-    TextLog() : m_next(CurrentMessageSink()) { SetMessageSink(this); }
-    ~TextLog() override { SetMessageSink(&m_next); }
-    QStringList Texts() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_texts;
-    }
-    int Show(const QString& caption, const QString& text, MessageStyle style, int helpContext) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_texts.append(text);
-        }
-        return m_next.Show(caption, text, style, helpContext);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    MessageSink& m_next;
-    QStringList m_texts;
-};
-
 // What a run that stored nothing prints with --json: no presentation, and the messages it gave.
+// (Joined, not QString::arg'ed: a path or a message may hold a "%1" of its own.)
 QString FailureJsonReport(const QJsonArray& skipped, const QStringList& messages)
 {
-    return QStringLiteral("{\"presentation\": null, \"images\": 0, \"skipped\": %1, \"messages\": %2}\n")
-        .arg(Json(skipped))
-        .arg(Json(QJsonArray::fromStringList(messages)));
+    return QStringLiteral("{\"presentation\": null, \"images\": 0, \"skipped\": ") + CompactJson(skipped)
+        + QStringLiteral(", \"messages\": ") + CompactJson(QJsonArray::fromStringList(messages)) + QStringLiteral("}\n");
 }
 
 QString JsonReport(const QString& plf, const Presentation& presentation, const QJsonArray& skipped, int hidden)
 {
-    const SlideShowSettings& s = presentation.Settings();
-    QString path = Json(QJsonArray{plf});   // ["..."], escaped as JSON wants
-    path = path.mid(1, path.size() - 2);
-    // Keys in the documented order, which a JSON object type would not keep.
-    return QStringLiteral("{\"presentation\": %1, \"images\": %2, \"skipped\": %3, "
-                          "\"settings\": {\"interval\": %4, \"repeat\": %5, \"effect\": %6}, \"hidden\": %7}\n")
-        .arg(path)
-        .arg(presentation.Count())
-        .arg(Json(skipped))
-        .arg(s.Interval)
-        .arg(s.Repeat)
-        .arg(s.Effect)
-        .arg(hidden);
+    return QStringLiteral("{\"presentation\": ") + JsonString(plf) + QStringLiteral(", \"images\": ")
+        + QString::number(presentation.Count()) + QStringLiteral(", \"skipped\": ") + CompactJson(skipped)
+        + QStringLiteral(", \"settings\": ") + SlideShowSettingsJson(presentation.Settings(), false)
+        + QStringLiteral(", \"hidden\": ") + QString::number(hidden) + QStringLiteral("}\n");
 }
 
 } // namespace
@@ -247,8 +209,9 @@ MakeCommand::MakeCommand(const Session& session)
                                                 "until the new one is complete; where the new one can never fit,\n"
                                                 "nothing is touched")));
     AddJsonOption(QStringLiteral("print one JSON object: {\"presentation\": path, \"images\": n,\n"
-                                 "\"skipped\": [{\"input\", \"message\"}], \"settings\": {\"interval\",\n"
-                                 "\"repeat\", \"effect\"}, \"hidden\": n} (the values as stored in the .plf; hidden:\n"
+                                 "\"skipped\": [{\"input\", \"message\"}], \"settings\": {\"interval\": S,\n"
+                                 "\"repeat\": \"on\"|\"off\", \"effect\": NAME}, \"hidden\": n} (the values as stored, spelled\n"
+                                 "as the options spell them; hidden:\n"
                                  "the decks' hidden slides taken, or left out with --skip-hidden); when nothing\n"
                                  "is stored: {\"presentation\": null, \"images\": 0, \"skipped\", \"messages\": [texts]}"));
     AddOption(QCommandLineOption(QStringLiteral("name"),

@@ -52,6 +52,8 @@ private Q_SLOTS:
 private:
     // Without a session, kvpx builds its own from the settings file, as it does when run.
     int Run(const QStringList& args, Session* session = nullptr);
+    // The one JSON document a refused --json run printed: not converted, no images.
+    QJsonObject FailureDocument() const;
     QString WriteFile(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_dir;
@@ -141,13 +143,29 @@ void ConvertCommandTest::jsonReport()
     QCOMPARE(m_out.count(QLatin1Char('\n')), 1);
 }
 
+QJsonObject ConvertCommandTest::FailureDocument() const
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(m_out.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || m_out.count(QLatin1Char('\n')) != 1)
+        return {};
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("converted")) != QJsonValue(false) || !object.value(QStringLiteral("images")).toArray().isEmpty())
+        return {};
+    return object;
+}
+
 void ConvertCommandTest::refusedDeck()
 {
     const QString deck = WriteFile(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4\ntruncated"));
     const QString folder = m_dir.filePath(QStringLiteral("refused"));
     QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), folder, deck}), 1);
     QVERIFY2(m_err.contains(QStringLiteral("選択されたPowerPointファイルの読込みに失敗しました。")), qPrintable(m_err));
-    QVERIFY(m_out.isEmpty());
+    // A script reading stdout still gets its one document, with the reason.
+    const QJsonObject refusal = FailureDocument();
+    QVERIFY2(refusal.value(QStringLiteral("messages")).toArray().contains(
+                 QStringLiteral("選択されたPowerPointファイルの読込みに失敗しました。")),
+             qPrintable(m_out));
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -161,7 +179,9 @@ void ConvertCommandTest::deckWithoutSlidesIsRefused()
     QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), folder, deck}), 1);
     QVERIFY2(m_err.contains(QStringLiteral("empty talk.pptx")), qPrintable(m_err));
     QVERIFY2(!m_err.contains(QStringLiteral("0 slides")), qPrintable(m_err));
-    QVERIFY(m_out.isEmpty());
+    const QJsonObject refusal = FailureDocument();
+    QVERIFY2(refusal.value(QStringLiteral("messages")).toArray().first().toString().contains(QStringLiteral("empty talk.pptx")),
+             qPrintable(m_out));
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -56,8 +56,8 @@ void InfoCommandTest::json()
     const QStringList before = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const KvpxRun r = RunKvpx({QStringLiteral("info"), m_plf, QStringLiteral("--json")});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, QStringLiteral("{\"readable\": true, \"settings\": {\"Interval\": 10, \"Repeat\": 1, \"End\": 0, "
-                                   "\"Effect\": 2819, \"Size\": 0}, \"images\": [\"Talk-001.jpg\",\"\\\"写真\\\",1.jpg\"], "
+    QCOMPARE(r.out, QStringLiteral("{\"readable\": true, \"settings\": {\"interval\": 10, \"repeat\": \"on\", \"end\": 0, "
+                                   "\"effect\": \"wipe-left-to-right\", \"size\": 0}, \"images\": [\"Talk-001.jpg\",\"\\\"写真\\\",1.jpg\"], "
                                    "\"missing\": [\"gone.jpg\"]}\n"));
     QCOMPARE(r.err, QString());
     // The private working folder is gone again, and the file's folder is as it was.

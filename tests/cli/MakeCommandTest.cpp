@@ -108,7 +108,7 @@ void MakeCommandTest::storesAsSaveAsDoes()
     QCOMPARE(r.status, 0);
     const QString folder = stick.filePath(QStringLiteral("Talk"));
     QCOMPARE(r.out, QStringLiteral("{\"presentation\": \"%1/Talk.plf\", \"images\": 4, \"skipped\": [], "
-                                   "\"settings\": {\"interval\": 30, \"repeat\": 1, \"effect\": 2820}, \"hidden\": 0}\n")
+                                   "\"settings\": {\"interval\": 30, \"repeat\": \"on\", \"effect\": \"wipe-top-to-bottom\"}, \"hidden\": 0}\n")
                         .arg(folder));
     QVERIFY2(r.err.contains(QStringLiteral("deck.pdf: 2 slides")), qPrintable(r.err));
 
