@@ -118,6 +118,7 @@ inline constexpr int Stopped = 1103;
 inline constexpr int NoSuchFile = 1118;
 inline constexpr int FolderBusy = 1160;
 inline constexpr int OfferLeftPresentation = 1161;
+inline constexpr int FolderInTheWay = 1162;
 inline constexpr int DeviceNameRefused = 1201;
 inline constexpr int TrailingDotOrSpace = 1202;
 inline constexpr int RunningCopyNotAnswering = 1143;

@@ -64,6 +64,7 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case Msg::OfficeCrashed:
     case Msg::RunningCopyNotAnswering:
     case Msg::FolderBusy:
+    case Msg::FolderInTheWay:
     case Msg::DeckWithoutSlides:
     case Msg::DeviceNameRefused:
     case Msg::TrailingDotOrSpace:

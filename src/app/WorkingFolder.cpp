@@ -4,6 +4,7 @@
 #include "FolderLock.h"
 #include "TextPaths.h"
 
+#include "JobMessage.h"
 #include "MessageNumbers.h"
 #include "Messages.h"
 
@@ -110,15 +111,39 @@ bool HoldsPresentationAt(int folderFd)
 
 enum class CreateResult { Created, Refused, Failed };
 
-// The names after the one taken belong to copies that ran at the same time as another: those
-// whose copy is gone are offered back when they hold a presentation (listed in left), else
-// removed, so that a copy that dies in "-2" is not forgotten there for good.
-void CollectLeftAfter(int parentFd, const QString& parent, const QString& name, int taken, QStringList* left)
+// Whether entry is one of the names copies of this user take: the name, "name-<n>", or the fresh
+// "name-XXXXXX" of a copy that found the others in someone else's hands.
+bool IsCopyName(const QString& entry, const QString& name)
 {
-    for (int n = taken + 1; n <= MostCopies; ++n) {
-        const QString candidate = CandidateName(name, n);
-        const QByteArray encodedName = Encoded(candidate);
-        const int fd = OpenOwnFolder(parentFd, encodedName);
+    if (entry == name)
+        return true;
+    if (!entry.startsWith(name + u'-'))
+        return false;
+    const QStringView suffix = QStringView(entry).mid(name.size() + 1);
+    if (suffix.size() == 6) {
+        for (const QChar c : suffix) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 128))
+                return false;
+        }
+        return true;
+    }
+    bool number = false;
+    const int n = suffix.toInt(&number);
+    return number && n >= 2 && n <= MostCopies;
+}
+
+// The other folders of this user's copies: those whose copy is gone are offered back when they
+// hold a presentation (listed in left), else removed, so that a copy that dies in "-2" is not
+// forgotten there for good.
+void CollectLeftBeside(int parentFd, const QString& parent, const QString& name, const QString& taken,
+                       QStringList* left)
+{
+    for (const QByteArray& entryName : FolderEntryNames(parentFd)) {
+        const QString entry = QFile::decodeName(entryName);
+        const QString path = JoinPath(parent, entry);
+        if (entry == taken || !IsCopyName(entry, name) || (left && left->contains(path)))
+            continue;
+        const int fd = OpenOwnFolder(parentFd, entryName);
         if (fd < 0)
             continue;
         FolderLock held(fd);
@@ -126,7 +151,7 @@ void CollectLeftAfter(int parentFd, const QString& parent, const QString& name, 
             continue;   // a running copy's
         if (HoldsPresentationAt(held.Fd())) {
             if (left)
-                left->append(JoinPath(parent, candidate));
+                left->append(path);
             continue;
         }
         // A copy that has just made its folder may not have locked it yet.
@@ -136,7 +161,7 @@ void CollectLeftAfter(int parentFd, const QString& parent, const QString& name, 
             continue;
         ::fchmod(held.Fd(), S_IRWXU);
         EmptyFolderTreeAt(held.Fd());
-        ::unlinkat(parentFd, encodedName.constData(), AT_REMOVEDIR);
+        ::unlinkat(parentFd, entryName.constData(), AT_REMOVEDIR);
     }
 }
 
@@ -153,15 +178,28 @@ CreateResult CreateIn(const QString& parent, const QString& name, std::unique_pt
     Fd parentFd(::open(Encoded(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd.valid())
         return CreateResult::Failed;
-    for (int n = 1; n <= MostCopies; ++n) {
-        const QString candidate = CandidateName(name, n);
-        const QByteArray encodedName = Encoded(candidate);
-        if (::mkdirat(parentFd.get(), encodedName.constData(), S_IRWXU) != 0 && errno != EEXIST)
+    bool squatted = false;
+    for (int n = 1; n <= MostCopies + 1; ++n) {
+        QString candidate = CandidateName(name, n);
+        QByteArray encodedName = Encoded(candidate);
+        if (n > MostCopies) {
+            // Every name is someone else's or a running copy's: a fresh one nobody can hold.
+            QByteArray fresh = Encoded(JoinPath(parent, name + QStringLiteral("-XXXXXX")));
+            if (!::mkdtemp(fresh.data()))
+                return squatted ? CreateResult::Refused : CreateResult::Failed;
+            candidate = FileNameOfPath(QFile::decodeName(fresh));
+            encodedName = Encoded(candidate);
+        } else if (::mkdirat(parentFd.get(), encodedName.constData(), S_IRWXU) != 0 && errno != EEXIST) {
             return CreateResult::Failed;
+        }
         const int fd = OpenOwnFolder(parentFd.get(), encodedName);
         if (fd < 0) {
-            if (n == 1)
-                return CreateResult::Refused;
+            // Not ours (someone else's folder, a link, a file): never taken, emptied or blamed on
+            // the disk. A fresh name beside it is ours for certain.
+            if (n == 1) {
+                squatted = true;
+                n = MostCopies;
+            }
             continue;
         }
         auto held = std::make_unique<FolderLock>(fd);
@@ -176,7 +214,7 @@ CreateResult CreateIn(const QString& parent, const QString& name, std::unique_pt
         if (::fchmod(held->Fd(), S_IRWXU) != 0)
             return n == 1 ? CreateResult::Refused : CreateResult::Failed;
         EmptyFolderTreeAt(held->Fd());
-        CollectLeftAfter(parentFd.get(), parent, name, n, left);
+        CollectLeftBeside(parentFd.get(), parent, name, candidate, left);
         if (lock)
             *lock = std::move(held);
         *created = JoinPath(QDir::cleanPath(parent), candidate);
@@ -244,6 +282,12 @@ bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFol
             break;
         case CreateResult::Refused:
             created = CreateFallback(fallbackFolder, folder, lock, left);
+            if (!created) {
+                // Not the disk's fault: say what is in the way, and where.
+                folder->clear();
+                ShowJobMessage({Msg::FolderInTheWay, {JoinPath(longPath, WorkingFolderName())}});
+                return false;
+            }
             break;
         case CreateResult::Failed:
             break;

@@ -7,6 +7,7 @@
 #include "ScreenLanguage.h"
 #include "SingleInstance.h"
 #include "app/LanguageResources.h"
+#include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 
@@ -143,8 +144,17 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     m_steps = &steps;
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
     if (!m_instance->Acquire(files)) {
-        // The first copy did not take what this one was started for: said in the user's language.
-        if (m_instance->HandOverFailed()) {
+        // The first copy did not take what this one was started for, or no folder of the user's
+        // own could be had: said in the user's language.
+        if (!m_instance->RefusedFolder().isEmpty()) {
+            m_handOverFailed = true;
+            if (steps.loadLanguageLibrary)
+                steps.loadLanguageLibrary();
+            UseScreenLanguage();
+            ShowJobMessage({Msg::FolderInTheWay, {m_instance->RefusedFolder()}});
+            if (steps.unloadLanguageLibrary)
+                steps.unloadLanguageLibrary();
+        } else if (m_instance->HandOverFailed()) {
             m_handOverFailed = true;
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();

@@ -36,18 +36,46 @@ constexpr int RequestDeadlineMs = 3000;
 // want of descriptors, closes the server and removes its socket).
 constexpr int ListenCheckMs = 1000;
 
+bool IsPrivateFolder(const QString& folder)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// The first of this user's private "<name>-XXXXXX" folders in the temporary folder, by name, so
+// that every copy of the user finds the same one.
+QString FirstFreshFolder(const QString& name)
+{
+    const QDir temp(QDir::tempPath());
+    for (const QString& entry : temp.entryList({name + QStringLiteral("-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+        if (IsPrivateFolder(temp.filePath(entry)))
+            return temp.filePath(entry);
+    }
+    return QString();
+}
+
 // The user's own folder in the shared temporary folder, for when there is no runtime folder:
 // made private, and used only when it is a real folder of this user's that no one else can enter.
-QString PrivateFolderInTemp()
+// When another user holds the name, a fresh private name beside it is taken (the first such
+// folder of this user, so that later copies find it too). Empty when nothing works; *refused
+// then names the folder in the way.
+QString PrivateFolderInTemp(QString* refused)
 {
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("korvantaplex-%1").arg(::geteuid()));
-    const QByteArray path = QFile::encodeName(folder);
-    ::mkdir(path.constData(), S_IRWXU);
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
-        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return QString();
-    return folder;
+    const QString name = QStringLiteral("korvantaplex-%1").arg(::geteuid());
+    const QString folder = QDir(QDir::tempPath()).filePath(name);
+    ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    if (IsPrivateFolder(folder))
+        return folder;
+    QString fresh = FirstFreshFolder(name);
+    if (fresh.isEmpty()) {
+        QByteArray made = QFile::encodeName(folder + QStringLiteral("-XXXXXX"));
+        if (::mkdtemp(made.data()))
+            fresh = FirstFreshFolder(name);
+    }
+    if (fresh.isEmpty())
+        *refused = folder;
+    return fresh;
 }
 
 // Whether the process at the other end of the socket runs as this user.
@@ -74,7 +102,7 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     if (m_folder.isEmpty())
         m_folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (m_folder.isEmpty())
-        m_folder = PrivateFolderInTemp();
+        m_folder = PrivateFolderInTemp(&m_refusedFolder);
 }
 
 SingleInstance::~SingleInstance()

@@ -38,6 +38,9 @@ public:
     // After Acquire returned false: whether what this copy was started for did not reach the
     // first copy (its files were not taken, or it did not answer), so the user must be told.
     bool HandOverFailed() const { return m_handOverFailed; }
+    // The folder in the way when no private folder could be had for the lock (another user's
+    // under our name, and no fresh one could be made); Acquire is then false. Empty otherwise.
+    QString RefusedFolder() const { return m_refusedFolder; }
 
     // Makes the window findable by later copies, and forgets it again.
     void PublishWindow(QWidget* window);
@@ -70,4 +73,5 @@ private:
     QPointer<QWidget> m_window;
     int m_connections = 0;
     bool m_handOverFailed = false;
+    QString m_refusedFolder;
 };

@@ -2,6 +2,9 @@
 #include "TestMessageSink.h"
 #include "app/FolderLock.h"
 #include "app/WorkingFolder.h"
+#include "ScopedTmpfs.h"
+#include "app/MessageFormat.h"
+#include "app/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +63,7 @@ private Q_SLOTS:
     void plantedLinkIsNeverFollowed();
     void foreignFolderIsRefused();
     void fileInTheWayIsRefused();
-    void noPlaceLeftShows185();
+    void nothingWorksSaysWhatIsInTheWay();
     void fallbackOnlyInTheUsersOwnFolder_data();
     void fallbackOnlyInTheUsersOwnFolder();
     void removeLeavesLinksAndForeignFolders();
@@ -72,6 +75,8 @@ private:
     QString m_fallback;
     QString m_created;   // what the last creation reported
     QString Expected() const { return m_temp + u'/' + WorkingFolderName(); }
+    // A fresh private name beside the one in the way, as a copy takes when that is not its own.
+    void VerifyFreshBeside() const;
 };
 
 void WorkingFolderTest::init()
@@ -91,6 +96,13 @@ void WorkingFolderTest::cleanup()
     QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     delete m_dir;
     m_dir = nullptr;
+}
+
+void WorkingFolderTest::VerifyFreshBeside() const
+{
+    QVERIFY2(m_created.startsWith(Expected() + u'-') && m_created.size() == Expected().size() + 7, qPrintable(m_created));
+    QVERIFY(QFileInfo(m_created).isDir() && !QFileInfo(m_created).isSymLink());
+    QCOMPARE(Mode(m_created), 0700);
 }
 
 void WorkingFolderTest::createsPrivateFolder()
@@ -185,15 +197,19 @@ void WorkingFolderTest::leftPresentationIsKeptForTheOffer()
 // or its images alone) is removed instead of staying in the temporary folder for good.
 void WorkingFolderTest::laterLeftFoldersAreOfferedToo()
 {
-    for (const char* suffix : {"-2", "-5/WORK", "-9"})
+    for (const char* suffix : {"-2", "-5/WORK", "-9", "-Ab12Cd"})
         QVERIFY(QDir().mkpath(Expected() + QLatin1String(suffix)));
     WriteFile(Expected() + QStringLiteral("-2/Talk.plf"));
+    // A copy that found the names in someone else's hands took a fresh one.
+    WriteFile(Expected() + QStringLiteral("-Ab12Cd/Fresh.plf"));
     WriteFile(Expected() + QStringLiteral("-5/WORK/Other.plf"));
     WriteFile(Expected() + QStringLiteral("-9/C43A1.jpg"));
     QStringList left;
     QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, nullptr, &left));
     QCOMPARE(m_created, Expected());
-    QCOMPARE(left, (QStringList{Expected() + QStringLiteral("-2"), Expected() + QStringLiteral("-5")}));
+    left.sort();
+    QCOMPARE(left, (QStringList{Expected() + QStringLiteral("-2"), Expected() + QStringLiteral("-5"),
+                                Expected() + QStringLiteral("-Ab12Cd")}));
     QVERIFY(QFile::exists(Expected() + QStringLiteral("-2/Talk.plf")));
     QVERIFY(!QFileInfo::exists(Expected() + QStringLiteral("-9")));
     RemoveWorkingFolder(m_created);
@@ -304,7 +320,7 @@ void WorkingFolderTest::plantedLinkIsNeverFollowed()
     QVERIFY(QFile::link(victim, Expected()));
 
     QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
-    QCOMPARE(m_created, m_fallback);
+    VerifyFreshBeside();
     QCOMPARE(QFileInfo(victim).exists(), targetExists);
     if (targetExists)
         QVERIFY(QFile::exists(victim + QStringLiteral("/precious.txt")));
@@ -319,8 +335,10 @@ void WorkingFolderTest::foreignFolderIsRefused()
     WriteFile(Expected() + QStringLiteral("/theirs.jpg"));
     QCOMPARE(::chown(QFile::encodeName(Expected()).constData(), 65534, 65534), 0);
 
+    TestMessageSink sink;
     QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
-    QCOMPARE(m_created, m_fallback);
+    VerifyFreshBeside();
+    QVERIFY(sink.shown().isEmpty());
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
     RemoveWorkingFolder(Expected());
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
@@ -330,17 +348,26 @@ void WorkingFolderTest::fileInTheWayIsRefused()
 {
     WriteFile(Expected(), "not a folder");
     QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
-    QCOMPARE(m_created, m_fallback);
+    VerifyFreshBeside();
     QVERIFY(QFileInfo(Expected()).isFile());
 }
 
-void WorkingFolderTest::noPlaceLeftShows185()
+// Something in the way and no fresh name to be had (no inode left): not "the disk is full",
+// but what is in the way and where.
+void WorkingFolderTest::nothingWorksSaysWhatIsInTheWay()
 {
+    ScopedTmpfs temp("size=64k,nr_inodes=8");
+    if (!temp.Mounted())
+        QSKIP("needs root to mount a file system");
+    const QString inTheWay = temp.Path() + u'/' + WorkingFolderName();
+    QVERIFY(QFile::link(m_dir->path(), inTheWay));
+    for (int i = 0; QFile(temp.Path() + QStringLiteral("/filler-%1").arg(i)).open(QIODevice::WriteOnly) && i < 64; ++i) {
+    }
     TestMessageSink sink;
-    QVERIFY(QFile::link(m_dir->path(), Expected()));
-    QVERIFY(!CreateWorkingFolderIn(m_temp, m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
+    QVERIFY(!CreateWorkingFolderIn(temp.Path(), m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
     QVERIFY(m_created.isEmpty());
-    QCOMPARE(sink.numbers(), QList<int>{185});
+    QCOMPARE(sink.shown().size(), 1);
+    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1162), {inTheWay}));
 }
 
 void WorkingFolderTest::fallbackOnlyInTheUsersOwnFolder_data()
