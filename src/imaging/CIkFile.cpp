@@ -7,6 +7,9 @@
 #include "ImageRegistry.h"
 #include "ImageHeader.h"
 #include "JpegDecoder.h"
+#include "PngDecoder.h"
+#include "TiffDecoder.h"
+#include "WebpDecoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -79,6 +82,12 @@ bool CIkFile::LoadImage(qint32)
             image = DecodeJpeg(m_data, m_decodeSize, &failure, m_status);
         } else if (header.fileType != ImageFileType::Other) {
             image = DecodeBmp(m_data, &failure);
+        } else if (header.format == "png") {
+            image = DecodePng(m_data, &failure);
+        } else if (header.format == "tiff") {
+            image = DecodeTiff(m_data, &failure);
+        } else if (header.format == "webp") {
+            image = DecodeWebp(m_data, m_decodeSize, &failure);
         } else if (header.format == "heif" || header.format == "avif") {
             image = DecodeHeif(m_data, m_decodeSize);
         } else {

@@ -1,6 +1,9 @@
 #include "ImageHeader.h"
 
 #include "HeifDecoder.h"
+#include "PngDecoder.h"
+#include "TiffDecoder.h"
+#include "WebpDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -148,6 +151,39 @@ ImageHeader ReadImageHeader(const QByteArray& data)
     if (data.startsWith("BM"))
         return ReadBmpHeader(data);
     ImageHeader h;
+    if (LooksLikeTiff(data)) {
+        const TiffHeader tiff = ReadTiffHeader(data);
+        if (!tiff.valid)
+            return Refused(h, tiff.failure);
+        h.valid = true;
+        h.fileType = ImageFileType::Other;
+        h.width = tiff.width;
+        h.height = tiff.height;
+        h.format = QByteArrayLiteral("tiff");
+        return h;
+    }
+    if (LooksLikePng(data)) {
+        const PngHeader png = ReadPngHeader(data);
+        if (!png.valid)
+            return Refused(h, png.failure);
+        h.valid = true;
+        h.fileType = ImageFileType::Other;
+        h.width = png.width;
+        h.height = png.height;
+        h.format = QByteArrayLiteral("png");
+        return h;
+    }
+    if (LooksLikeWebp(data)) {
+        const WebpHeader webp = ReadWebpHeader(data);
+        if (!webp.valid)
+            return Refused(h, webp.failure);
+        h.valid = true;
+        h.fileType = ImageFileType::Other;
+        h.width = webp.width;
+        h.height = webp.height;
+        h.format = QByteArrayLiteral("webp");
+        return h;
+    }
     const HeifHeader heif = ReadHeifHeader(data);
     if (heif.valid) {
         h.valid = true;

@@ -332,7 +332,12 @@ void AddImagesWorkerTest::takesOtherImageFormats()
             picture.setPixelColor(x, y, Colours[2]);
     }
     const QString path = m_dir.filePath(QStringLiteral("picture.") + format);
-    QVERIFY(picture.save(path, format.toLatin1().constData(), 100));
+    const QString png = m_dir.filePath(QStringLiteral("drawn.png"));
+    QVERIFY(picture.save(png));
+    bool made = false;
+    // Written by ImageMagick: the program reads these formats without Qt's plugins for them.
+    RunTool(QStringLiteral("convert"), {png, QStringLiteral("-define"), QStringLiteral("webp:lossless=true"), path}, &made);
+    QVERIFY(made);
 
     TestMessageSink sink;
     Presentation presentation;

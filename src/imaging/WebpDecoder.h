@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ImageFailure.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// WebP pictures through libwebp: lossy and lossless, with or without transparency, and the first
+// frame of an animation. The Exif orientation is not applied (that is the caller's business).
+
+// Whether data starts as a WebP file (a RIFF file of form WEBP).
+bool LooksLikeWebp(const QByteArray& data);
+
+struct WebpHeader {
+    bool valid = false;
+    int width = 0;    // of the canvas, for an animation
+    int height = 0;
+    ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
+};
+
+WebpHeader ReadWebpHeader(const QByteArray& data);
+
+// The picture (an animation's first frame on its canvas) as Format_RGB888 in sRGB: an embedded
+// ICC profile applied, transparency shown on white. A still picture larger than twice
+// minimumSize comes shrunk by the decoder by a power of two (up to 8), never below minimumSize.
+// A null image (and *failure, when given) when it cannot be decoded whole.
+QImage DecodeWebp(const QByteArray& data, QSize minimumSize = QSize(), ImageFailure* failure = nullptr);
