@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageFailure.h"
+#include "ImageLimits.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,6 +21,5 @@
 // Every pixel of a returned image is defined by the file.
 QImage DecodeBmp(const QByteArray& data, ImageFailure* failure = nullptr);
 
-// Larger bitmaps are refused before any memory is taken for them (as much as 128 MiB of
-// 32-bit pixels, the limit Qt's own readers keep).
-inline constexpr qint64 MaxBmpPixels = 32LL * 1024 * 1024;
+// Larger bitmaps are refused before any memory is taken for them: the limit of every format.
+inline constexpr qint64 MaxBmpPixels = MaxImagePixels;

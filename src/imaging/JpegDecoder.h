@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageFailure.h"
+#include "ImageLimits.h"
 #include "app/Job.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ QImage DecodeJpeg(const QByteArray& data, QSize minimumSize = QSize(), ImageFail
 
 // Larger images are refused before any pixel is decoded (the coefficient buffers of a
 // progressive JPEG grow with the source size, not the output size).
-inline constexpr qint64 MaxJpegSourcePixels = 120'000'000;
+inline constexpr qint64 MaxJpegSourcePixels = MaxImagePixels;
 
 // Encoders write 10 scans for a progressive colour photo (6 for grey), and those that search for
 // the smallest file a few dozen. Each scan costs a pass over the whole picture, about 4 ms for
