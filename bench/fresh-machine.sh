@@ -14,26 +14,10 @@ command -v debootstrap >/dev/null || { echo "needs debootstrap (apt-get install 
 root=${1:-$(mktemp -d /var/tmp/kv-fresh-XXXXXX)}
 [ -n "${1:-}" ] || trap 'rm -rf --one-file-system "$root"' EXIT
 
-# Runs a command as root inside the new root, as a container.
-inside() {
-  unshare --mount --fork --propagation private bash -c '
-    set -e
-    root=$1; shift
-    mount --rbind "$root" "$root"
-    mount -t proc proc "$root/proc"
-    mount --rbind /dev "$root/dev"
-    mount --rbind /sys "$root/sys"
-    mkdir -p "$root/.oldroot"
-    cd "$root"
-    pivot_root . .oldroot
-    umount -l /.oldroot
-    cd /
-    exec env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
-  ' sh "$root" "$@"
-}
+source "$here/scripts/fresh-root.sh"
+inside() { fresh_root_run "$root" "$@"; }
 
-debootstrap --variant=minbase bookworm "$root" >/dev/null   # from the default mirror
-cp /etc/resolv.conf "$root/etc/"
+fresh_root_make "$root"
 inside bash -c 'apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
   --no-install-recommends git ca-certificates >/dev/null && rm -rf /var/lib/apt/lists/*'
 mkdir -p "$root/src"

@@ -6,6 +6,7 @@
 #include "app/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -31,6 +32,13 @@ void UseFontForTexts()
         font.setFamilies({japanese});
         QApplication::setFont(font);
     }
+}
+
+void SpeakEnglishWithoutJapaneseFont()
+{
+    if (!LanguageLibraryPath().isEmpty() || !QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        return;
+    LoadLanguageLibraryFrom(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(EnglishPackFolder)));
 }
 
 void UseWindowCaptionForMessages()

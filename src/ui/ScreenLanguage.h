@@ -13,5 +13,9 @@ bool InstallQtTranslation(QTranslator& translator);
 // The built-in texts are Japanese: a Japanese font keeps their characters in Japanese forms.
 void UseFontForTexts();
 
+// Without any font that has Japanese characters the built-in texts would show as empty boxes: the
+// English pack beside the program takes their place. Call after the pack was chosen.
+void SpeakEnglishWithoutJapaneseFont();
+
 // Message boxes take the caption of the window without a presentation (message 102).
 void UseWindowCaptionForMessages();

@@ -1,6 +1,7 @@
 #include "CommandLineFiles.h"
 #include "ConverterApp.h"
 #include "ProgramOptions.h"
+#include "ScreenLanguage.h"
 #include "session/PresentationController.h"
 
 #include "app/LanguageResources.h"
@@ -26,7 +27,10 @@ int main(int argc, char* argv[])
     ConverterApp app(argc, argv);
     Session& session = app.CurrentSession();
     StartupSteps steps;
-    steps.loadLanguageLibrary = [] { LoadLanguageLibrary(); };
+    steps.loadLanguageLibrary = [] {
+        LoadLanguageLibrary();
+        SpeakEnglishWithoutJapaneseFont();
+    };
     steps.loadSettings = [&session] { return LoadSettings(session.Settings()); };
     // The working folder stays this copy's until main returns, after it has been removed.
     std::unique_ptr<FolderLock> workingFolderLock;
