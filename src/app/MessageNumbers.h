@@ -158,4 +158,31 @@ inline constexpr int ExifOutOfPlace = 1272;
 inline constexpr int WorkingFolderFull = 1273;
 inline constexpr int TooManyScans = 1274;
 
+// kvpx's own lines: counts, progress and outcomes in the language of the texts. A count has a
+// text for one and one for more (the same in Japanese). The joined parts begin with their own
+// separator (", " or "、").
+inline constexpr int KvpxSlideOne = 1401;
+inline constexpr int KvpxSlides = 1402;
+inline constexpr int KvpxImageOne = 1403;
+inline constexpr int KvpxImages = 1404;
+inline constexpr int KvpxProblemOne = 1405;
+inline constexpr int KvpxProblems = 1406;
+inline constexpr int KvpxNoProblems = 1407;
+inline constexpr int KvpxSlidesOfDeck = 1408;       // "%d of %d slides"
+inline constexpr int KvpxHiddenTakenOne = 1409;
+inline constexpr int KvpxHiddenTaken = 1410;
+inline constexpr int KvpxHiddenLeftOutOne = 1411;
+inline constexpr int KvpxHiddenLeftOut = 1412;
+inline constexpr int KvpxSlidesInterrupted = 1413;  // "interrupted after %d of %d slides"
+inline constexpr int KvpxCannotCreateFolder = 1414;
+inline constexpr int KvpxFilesInterrupted = 1415;   // "interrupted after %d of %d files"
+inline constexpr int KvpxCannotWrite = 1416;
+inline constexpr int KvpxStoringFinished = 1417;
+inline constexpr int KvpxSkipped = 1418;
+inline constexpr int KvpxDone = 1419;
+inline constexpr int KvpxDropped = 1420;
+inline constexpr int KvpxStopped = 1421;
+inline constexpr int KvpxUnknownCommand = 1422;
+inline constexpr int KvpxSeeHelp = 1423;
+
 } // namespace Msg

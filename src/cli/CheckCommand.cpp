@@ -1,5 +1,7 @@
 #include "CheckCommand.h"
 
+#include "CliTexts.h"
+#include "app/MessageNumbers.h"
 #include "TerminalText.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
@@ -48,11 +50,10 @@ int CheckCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextS
         out << "{\"ok\": " << (ok ? "true" : "false") << ", \"images\": " << check.images << ", \"problems\": "
             << QString::fromUtf8(QJsonDocument(problems).toJson(QJsonDocument::Compact)) << "}\n";
     } else {
-        out << TerminalText(path) << ": " << check.images << (check.images == 1 ? " image, " : " images, ");
-        if (ok)
-            out << "no problems\n";
-        else
-            out << check.problems.size() << (check.problems.size() == 1 ? " problem\n" : " problems\n");
+        out << TerminalText(path) << ": " << CountText(Msg::KvpxImageOne, Msg::KvpxImages, check.images)
+            << (ok ? CliText(Msg::KvpxNoProblems)
+                   : CountText(Msg::KvpxProblemOne, Msg::KvpxProblems, int(check.problems.size())))
+            << '\n';
         for (const StoredProblem& p : check.problems)
             out << "  " << TerminalText(p.file) << ": " << TerminalText(ProblemText(p.problem)) << '\n';
     }

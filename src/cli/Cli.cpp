@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "CliTexts.h"
+#include "app/MessageNumbers.h"
 #include "CheckCommand.h"
 #include "CliCommand.h"
 #include "ConvertCommand.h"
@@ -90,7 +92,6 @@ int RunCli(Session& session, const QStringList& words, QTextStream& out, QTextSt
         err.flush();
         return status;
     }
-    err << "kvpx: unknown command \"" << first << "\"\n"
-        << "See \"kvpx --help\".\n";
+    err << "kvpx: " << CliText(Msg::KvpxUnknownCommand, {first}) << '\n' << CliText(Msg::KvpxSeeHelp) << '\n';
     return ExitUsage;
 }

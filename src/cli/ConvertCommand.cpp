@@ -1,5 +1,7 @@
 #include "ConvertCommand.h"
 
+#include "CliTexts.h"
+#include "app/MessageNumbers.h"
 #include "JsonText.h"
 #include "TextLog.h"
 
@@ -81,7 +83,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     }
     settings.SKIP_HIDDEN_SLIDES = SkipHidden(parser) ? 1 : 0;
     if (!QDir().mkpath(folder)) {
-        err << "kvpx convert: cannot create the folder \"" << folder << "\"\n";
+        err << "kvpx convert: " << CliText(Msg::KvpxCannotCreateFolder, {folder}) << '\n';
         return refused(ExitRefused);
     }
 
@@ -95,7 +97,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         total = n;
         if (CancelRequested(status) || n == 0)
             return;   // interrupted before the deck was read, or nothing in it: no count to tell
-        err << "kvpx convert: " << n << (n == 1 ? " slide\n" : " slides\n");
+        err << "kvpx convert: " << CountText(Msg::KvpxSlideOne, Msg::KvpxSlides, n) << '\n';
         err.flush();
     };
     ProgressLine line(err);
@@ -119,8 +121,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         return refused(ExitRefused);
     if (interrupted) {
         // The slides finished so far stay in the folder; no presentation file claims a whole deck.
-        err << "kvpx convert: interrupted after " << presentation.Count() << " of " << result.slideCount
-            << " slides\n";
+        err << "kvpx convert: " << CliText(Msg::KvpxSlidesInterrupted, {presentation.Count(), result.slideCount}) << '\n';
         return refused(ExitRefused);
     }
 
@@ -139,12 +140,11 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
             << ", \"skipped\": " << CompactJson(skipped) << ", \"hidden\": " << result.hiddenSlides
             << ", \"hiddenLeftOut\": " << (result.hiddenLeftOut ? "true" : "false") << "}\n";
     } else {
-        out << QDir(folder).filePath(name + QStringLiteral(".plf")) << ": " << presentation.Count()
-            << " of " << result.slideCount << " slides";
+        out << QDir(folder).filePath(name + QStringLiteral(".plf")) << ": "
+            << CliText(Msg::KvpxSlidesOfDeck, {presentation.Count(), result.slideCount});
         if (result.hiddenSlides > 0)
-            out << (result.hiddenLeftOut ? ", " : ", with ") << result.hiddenSlides
-                << (result.hiddenSlides == 1 ? " hidden slide" : " hidden slides")
-                << (result.hiddenLeftOut ? " left out" : "");
+            out << (result.hiddenLeftOut ? CountText(Msg::KvpxHiddenLeftOutOne, Msg::KvpxHiddenLeftOut, result.hiddenSlides)
+                                         : CountText(Msg::KvpxHiddenTakenOne, Msg::KvpxHiddenTaken, result.hiddenSlides));
         out << '\n';
     }
     return ExitOk;

@@ -1,5 +1,6 @@
 #include "MakeCommand.h"
 
+#include "CliTexts.h"
 #include "InterruptAsCancel.h"
 #include "JsonText.h"
 #include "TextLog.h"
@@ -314,9 +315,9 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
         if (n == 0)
             return;   // a deck without slides: its message says so
         if (KindOf(inputs.at(current)) == DroppedKind::Deck)
-            err << "kvpx make: " << file << ": " << n << (n == 1 ? " slide\n" : " slides\n");
+            err << "kvpx make: " << file << ": " << CountText(Msg::KvpxSlideOne, Msg::KvpxSlides, n) << '\n';
         else
-            err << "kvpx make: " << n << (n == 1 ? " image: " : " images from ") << file << '\n';
+            err << "kvpx make: " << file << ": " << CountText(Msg::KvpxImageOne, Msg::KvpxImages, n) << '\n';
         err.flush();
     };
     progress.report.step = [&] {
@@ -354,18 +355,17 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     if (!saved)
         return ExitRefused;
     if (!interruptedBefore && interrupt.Interrupted())
-        err << "kvpx make: storing cannot be interrupted once begun; it was finished\n";
+        err << "kvpx make: " << CliText(Msg::KvpxStoringFinished) << '\n';
 
     const QString plf = run.PresentationPath;
     if (Json(parser))
         out << JsonReport(plf, presentation, skipped, result.hiddenSlides);
     else
-        out << plf << ": " << presentation.Count() << (presentation.Count() == 1 ? " image" : " images")
-            << (skipped.isEmpty() ? QString() : QStringLiteral(", %1 skipped (see the messages)").arg(result.shortInputs.size()))
+        out << plf << ": " << CountText(Msg::KvpxImageOne, Msg::KvpxImages, presentation.Count())
+            << (skipped.isEmpty() ? QString() : CliText(Msg::KvpxSkipped, {int(result.shortInputs.size())}))
             << (result.hiddenSlides <= 0 ? QString()
-                : QStringLiteral(", %1 hidden %2 %3").arg(result.hiddenSlides)
-                      .arg(result.hiddenSlides == 1 ? QStringLiteral("slide") : QStringLiteral("slides"),
-                           SkipHidden(parser) ? QStringLiteral("left out") : QStringLiteral("taken")))
+                : SkipHidden(parser) ? CountText(Msg::KvpxHiddenLeftOutOne, Msg::KvpxHiddenLeftOut, result.hiddenSlides)
+                                     : CountText(Msg::KvpxHiddenTakenOne, Msg::KvpxHiddenTaken, result.hiddenSlides))
             << '\n';
     return result.shortInputs.isEmpty() ? ExitOk : ExitPartly;
 }

@@ -1,5 +1,7 @@
 #include "NormaliseCommand.h"
 
+#include "CliTexts.h"
+#include "app/MessageNumbers.h"
 #include "InterruptAsCancel.h"
 #include "app/JobMessage.h"
 #include "app/SafeFileWriter.h"
@@ -65,6 +67,17 @@ QString OutcomeName(NormaliseOutcome outcome)
     return {};
 }
 
+// The outcome as a reader of the terminal is told it; the JSON keeps the names above.
+QString OutcomeText(NormaliseOutcome outcome)
+{
+    switch (outcome) {
+    case NormaliseOutcome::Done: return CliText(Msg::KvpxDone);
+    case NormaliseOutcome::Dropped: return CliText(Msg::KvpxDropped);
+    case NormaliseOutcome::Stopped: return CliText(Msg::KvpxStopped);
+    }
+    return {};
+}
+
 } // namespace
 
 NormaliseCommand::NormaliseCommand(const Session& session)
@@ -112,7 +125,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
     }
     const QDir folder(outputFolder);
     if (!QDir().mkpath(outputFolder) || !QFileInfo(outputFolder).isDir()) {
-        err << "kvpx normalise: cannot make the folder " << outputFolder << '\n';
+        err << "kvpx normalise: " << CliText(Msg::KvpxCannotCreateFolder, {outputFolder}) << '\n';
         return ExitRefused;
     }
     const QStringList outputs = OutputPaths(files, folder, parser.isSet(QStringLiteral("force")));
@@ -126,7 +139,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         allDone = allDone && r.outcome == NormaliseOutcome::Done;
         if (total > QuietBatch) {
             err << "kvpx normalise: " << (i + 1) << '/' << total << ' ' << files[i] << ": "
-                << OutcomeName(r.outcome) << '\n';
+                << OutcomeText(r.outcome) << '\n';
             err.flush();
         }
         if (json) {
@@ -140,7 +153,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         } else if (!output.isEmpty()) {
             out << files[i] << " -> " << output << " (" << r.width << 'x' << r.height << ")\n";
         } else {
-            out << files[i] << ": " << OutcomeName(r.outcome) << '\n';
+            out << files[i] << ": " << OutcomeText(r.outcome) << '\n';
         }
     };
     const auto commit = [&](int i, NormaliseResult& r) {
@@ -153,7 +166,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
                 output = outputs[i];
             } else {
                 QFile::remove(r.path);
-                err << "kvpx normalise: cannot write " << outputs[i] << '\n';
+                err << "kvpx normalise: " << CliText(Msg::KvpxCannotWrite, {outputs[i]}) << '\n';
                 // A name the folder cannot hold is this file's fault; anything else is the folder's.
                 r.outcome = IsNameFault(error) ? NormaliseOutcome::Dropped : NormaliseOutcome::Stopped;
             }
@@ -175,7 +188,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         interrupted = interrupt.Interrupted();
     }
     if (interrupted)
-        err << "kvpx normalise: interrupted after " << summary.committed << " of " << total << " files\n";
+        err << "kvpx normalise: " << CliText(Msg::KvpxFilesInterrupted, {summary.committed, total}) << '\n';
     NormaliseResult notBegun;
     notBegun.outcome = NormaliseOutcome::Stopped;
     for (int i = summary.committed; i < total; ++i)

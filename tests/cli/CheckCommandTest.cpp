@@ -261,7 +261,7 @@ void CheckCommandTest::summaryListsEveryProblem()
     Write(folder + QStringLiteral("/Talk-003.jpg"), StoredImage(QSize(2048, 1536)));
     const KvpxRun r = RunKvpx({QStringLiteral("check"), folder + QStringLiteral("/Talk.plf")});
     QCOMPARE(r.status, 1);
-    QCOMPARE(r.out, folder + QStringLiteral("/Talk.plf: 3 images, 2 problems\n  Talk-001.jpg: ") + Text(1115)
+    QCOMPARE(r.out, folder + QStringLiteral("/Talk.plf: ") + Text(1404, {3}) + Text(1406, {2}) + QStringLiteral("\n  Talk-001.jpg: ") + Text(1115)
                  + QStringLiteral("\n  Talk-003.jpg: ") + Text(1110, {2048, 1536}) + QLatin1Char('\n'));
 }
 

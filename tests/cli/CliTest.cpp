@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 class CliTest : public QObject {
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void commandHelp();
     void sharedUsageErrors_data();
     void sharedUsageErrors();
+    void ownLinesInTheUsersLanguage_data();
+    void ownLinesInTheUsersLanguage();
 };
 
 namespace {
@@ -33,7 +36,7 @@ void CliTest::exitStatus_data()
                              << QStringLiteral("kvpx " KV_VERSION_STRING) << QString();
     QTest::newRow("nothing") << QStringList{} << 2 << QString() << QStringLiteral("Usage: kvpx");
     QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << QString()
-                                     << QStringLiteral("unknown command");
+                                     << Text(1422, {QStringLiteral("frobnicate")});
 }
 
 void CliTest::exitStatus()
@@ -126,6 +129,32 @@ void CliTest::sharedUsageErrors()
     QVERIFY2(lines.at(0).contains(problem), qPrintable(r.err));
     QVERIFY2(lines.at(1).startsWith(QStringLiteral("Usage: kvpx ") + command + u' '), qPrintable(r.err));
     QCOMPARE(lines.at(2), QStringLiteral("See \"kvpx ") + command + QStringLiteral(" --help\"."));
+}
+
+// kvpx's own lines come from the string tables like its messages: the installed program (its
+// language pack beside it) speaks the user's language in both.
+void CliTest::ownLinesInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Japanese") << QStringLiteral("ja") << QStringLiteral("kvpx: “frobnicate” というコマンドはありません");
+    QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("kvpx: unknown command \"frobnicate\"");
+}
+
+void CliTest::ownLinesInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, line);
+    QProcess kvpx;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    kvpx.setProcessEnvironment(environment);
+    kvpx.start(KvpxExecutable(), {QStringLiteral("frobnicate")});
+    QVERIFY(kvpx.waitForFinished(30000));
+    QCOMPARE(kvpx.exitCode(), 2);
+    const QString err = QString::fromUtf8(kvpx.readAllStandardError());
+    QVERIFY2(err.startsWith(line), qPrintable(err));
 }
 
 KV_TEST_MAIN(CliTest, QCoreApplication)

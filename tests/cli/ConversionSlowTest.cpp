@@ -568,7 +568,7 @@ void ConversionSlowTest::hiddenSlideLeftOutByKvpxMake()
     QCOMPARE(names, (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg")}));
     QVERIFY2(m_makeErr.contains(FormatMessageText(LoadText(1182), {QFileInfo(m_decks.at(0)).fileName()})),
              qPrintable(m_makeErr));
-    QVERIFY2(m_makeOut.endsWith(QStringLiteral(": 2 images, 1 hidden slide left out\n")), qPrintable(m_makeOut));
+    QVERIFY2(m_makeOut.endsWith(QStringLiteral(": ") + FormatMessageText(LoadText(1404), {2}) + FormatMessageText(LoadText(1411), {1}) + u'\n'), qPrintable(m_makeOut));
 }
 
 void ConversionSlowTest::plainPagesAreNotWarnedAbout()

@@ -192,8 +192,8 @@ void ConvertCommandTest::hiddenSlides_data()
     QTest::addColumn<int>("images");
     QTest::addColumn<int>("message");
     QTest::addColumn<QString>("summary");   // the last line without --json
-    QTest::newRow("taken") << false << false << 5 << 1181 << ": 5 of 5 slides, with 2 hidden slides";
-    QTest::newRow("left out") << true << false << 3 << 1183 << ": 3 of 3 slides, 2 hidden slides left out";
+    QTest::newRow("taken") << false << false << 5 << 1181 << u": "_qs + Text(1408, {5, 5}) + Text(1410, {2});
+    QTest::newRow("left out") << true << false << 3 << 1183 << u": "_qs + Text(1408, {3, 3}) + Text(1412, {2});
     QTest::newRow("taken, json") << false << true << 5 << 1181 << QString();
     QTest::newRow("left out, json") << true << true << 3 << 1183 << QString();
 }
@@ -256,7 +256,7 @@ void ConvertCommandTest::interruptEndsTheOffice()
     const int status = Run({QStringLiteral("-o"), folder, deck}, &session);
     interrupt.Join();
     QCOMPARE(status, 1);
-    QVERIFY2(m_err.contains(QStringLiteral("interrupted after 0 of 0 slides")), qPrintable(m_err));
+    QVERIFY2(m_err.contains(Text(1413, {0, 0})), qPrintable(m_err));
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The handling from before is back: the command changed nothing for the rest of the process.
     struct sigaction after = {};

@@ -110,7 +110,7 @@ void MakeCommandTest::storesAsSaveAsDoes()
     QCOMPARE(r.out, QStringLiteral("{\"presentation\": \"%1/Talk.plf\", \"images\": 4, \"skipped\": [], "
                                    "\"settings\": {\"interval\": 30, \"repeat\": \"on\", \"effect\": \"wipe-top-to-bottom\"}, \"hidden\": 0}\n")
                         .arg(folder));
-    QVERIFY2(r.err.contains(QStringLiteral("deck.pdf: 2 slides")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("deck.pdf: ") + Text(1402, {2})), qPrintable(r.err));
 
     const QStringList stored{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg"),
                              QStringLiteral("Talk-003.jpg"), QStringLiteral("Talk-004.jpg")};

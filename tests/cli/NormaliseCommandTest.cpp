@@ -239,7 +239,7 @@ void NormaliseCommandTest::messagesAndProgressInInputOrder()
             expected << ApplicationName() + QStringLiteral(": ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")})
                             + u' ' + LoadText(1113);   // named, and why, on one line
         expected << QStringLiteral("kvpx normalise: %1/17 %2: %3").arg(i + 1).arg(files[i],
-                        refused ? QStringLiteral("dropped") : QStringLiteral("done"));
+                        refused ? Text(1420) : Text(1419));
     }
     QCOMPARE(r.err.split(u'\n', Qt::SkipEmptyParts), expected);
 }
