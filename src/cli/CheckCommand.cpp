@@ -29,6 +29,8 @@ CheckCommand::CheckCommand()
                                 "order, each a name FAT takes as it is and present beside it; every image a baseline\n"
                                 "JPEG with 8-bit samples in three colour components that fits 1024 x 768 (768 x 1024\n"
                                 "upright), under 6 MiB, with the program's Exif header and thumbnail, and whole.\n"
+                                "The temporary files a store that did not finish left beside them (N-001.jpg.XXXXXX,\n"
+                                "N.plf.XXXXXX) are problems too; the next store onto the medium removes them.\n"
                                 "Only reads."),
                  QStringLiteral("all is well"), QStringLiteral("problems were found (each is listed)"))
 {
