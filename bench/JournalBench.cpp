@@ -2,10 +2,13 @@
 // default, the most there may be) in a working folder on the temporary folder's disk; each round
 // is one move through the controller, as the window's drag makes it, which rewrites the working
 // .plf and the journal's note. Prints the median, the 95th percentile and the worst of the
-// rounds, and the same without the journal (the move and what a view is told alone).
+// rounds, the same without the journal (the move and what a view is told alone), and what
+// flushing the working .plf to the disk at every edit would cost (which the journal does not do).
 //   cmake --build build --target journal-bench
 //   taskset -c 0,1 build/journal-bench [N] [ROUNDS]
+#include "app/SafeFileWriter.h"
 #include "document/Presentation.h"
+#include "document/PresentationFile.h"
 #include "session/PresentationController.h"
 #include "session/PresentationJournal.h"
 #include "session/Session.h"
@@ -65,9 +68,16 @@ int main(int argc, char* argv[])
         session.Document().Move(to == from ? (to + 1) % count : to, from);
         bare.push_back(timer.nsecsElapsed() / 1e6);
     }
+    std::vector<double> synced;
+    for (int r = 0; r < std::min(rounds, 100); ++r) {
+        timer.start();
+        WriteFileSafely(working.filePath(QStringLiteral("Talk.plf")), PresentationFileBytes(session.Document()), nullptr, true);
+        synced.push_back(timer.nsecsElapsed() / 1e6);
+    }
     const qint64 size = QFileInfo(working.filePath(QStringLiteral("Talk.plf"))).size();
     std::printf("%d images, a working .plf of %lld bytes, %d rounds\n", count, static_cast<long long>(size), rounds);
     Print("an edit with its journal:", edits);
     Print("the edit alone:", bare);
+    Print("the .plf flushed to the disk:", synced);
     return 0;
 }
