@@ -182,9 +182,10 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
 
     Session& session = m_session;
     AddImagesResult result;
+    const AppState after = previous == AppState::Empty ? AppState::Unsaved : StateAfterEdit(previous);
     const bool ok = m_user.RunJob(AppState::AddingImages,
-                                  [&session, &input, &result](const JobReport& report, const WorkerStatusFlag& status) {
-                                      return AddImagesJob(session, input, report, status, &result);
+                                  [&session, &input, &result, after](const JobReport& report, const WorkerStatusFlag& status) {
+                                      return AddImagesJob(session, input, report, status, &result, after);
                                   });
     if (outcome) {
         // The job leaves in its input only the files it added.
@@ -200,6 +201,7 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
         // The working folder failed. The job has shown why and put the presentation back as
         // it was: the user keeps working on it.
         SetState(previous);
+        Journal();
         m_observer.ImagesChanged(strip.firstVisible);
         m_observer.Selected(selected);
         m_observer.CounterChanged();

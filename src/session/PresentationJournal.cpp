@@ -41,8 +41,10 @@ QString JournalFolder(const QString& workingFolder)
     return JoinPath(workingFolder, QStringLiteral("JOURNAL"));
 }
 
-bool RecordJournal(Session& session, const QString& storing)
+bool RecordJournal(Session& session, const QString& storing, AppState state)
 {
+    if (state == AppState::Starting)
+        state = session.State();
     const QString folder = session.WorkingFolder();
     if (folder.isEmpty())
         return false;
@@ -55,9 +57,9 @@ bool RecordJournal(Session& session, const QString& storing)
 
     ProfileFile note;
     note.SetString(Section, QStringLiteral("Name"), name);
-    note.SetString(Section, QStringLiteral("Stored"), IsStored(session.State()) ? session.PresentationPath : QString());
+    note.SetString(Section, QStringLiteral("Stored"), IsStored(state) ? session.PresentationPath : QString());
     note.SetString(Section, QStringLiteral("Storing"), storing);
-    note.SetString(Section, QStringLiteral("State"), QString::number(int(session.State())));
+    note.SetString(Section, QStringLiteral("State"), QString::number(int(state)));
     note.SetString(Section, QStringLiteral("Changed"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     ::mkdir(QFile::encodeName(JournalFolder(folder)).constData(), S_IRWXU);
     return WriteFileSafely(NotePath(folder), note.ToBytes());

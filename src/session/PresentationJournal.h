@@ -25,9 +25,11 @@ struct JournalNote {
 QString JournalFolder(const QString& workingFolder);
 
 // Writes the session's presentation and its note; storing names the .plf a save is about to
-// store. False when either could not be written: nothing is shown, since the edit itself stands
-// and a failing working folder is told by the next job or save.
-bool RecordJournal(Session& session, const QString& storing = QString());
+// store, and state (when not Starting) is noted in place of the session's (a job in progress
+// notes the state its presentation will have). False when either could not be written:
+// nothing is shown, since the edit itself stands and a failing working folder is told by the
+// next job or save.
+bool RecordJournal(Session& session, const QString& storing = QString(), AppState state = AppState::Starting);
 
 // The presentation is gone or was handed back: the note and the working .plf it named go.
 void ForgetJournal(Session& session);

@@ -71,6 +71,7 @@ public:
     QString saveName = QStringLiteral("Talk");   // empty: the user declines the name dialog
     QString destination;
     bool jobsFail = false;   // every job ends as a failed one would, without running
+    std::function<void()> onStep;   // after each step a job reports
 
     void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
     void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
@@ -92,6 +93,7 @@ public:
             return false;
         JobReport report;
         report.ready = ready;
+        report.step = onStep;
         const WorkerStatusFlag status(WorkerStatus::Running);
         return job(report, status);
     }
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void slidesShowWhileTheDeckConverts();
+    void additionIsJournaledImageByImage_data();
+    void additionIsJournaledImageByImage();
     void leftPresentationOffered_data();
     void leftPresentationOffered();
 
@@ -439,6 +443,47 @@ void PresentationControllerTest::slidesShowWhileTheDeckConverts()
     QCOMPARE(m_session->State(), AppState::Unsaved);
     // A dropped deck waits as a working .plf under its own name.
     QVERIFY(QFileInfo::exists(m_working + QStringLiteral("/deck.plf")));
+}
+
+void PresentationControllerTest::additionIsJournaledImageByImage_data()
+{
+    QTest::addColumn<AppState>("state");
+    QTest::addColumn<AppState>("noted");
+    QTest::newRow("into the empty window") << AppState::Empty << AppState::Unsaved;
+    QTest::newRow("into a stored presentation") << AppState::Saved << AppState::Modified;
+}
+
+// Killed during a long addition, the program loses none of the images it had added: each is in
+// the journal as soon as it is in the presentation.
+void PresentationControllerTest::additionIsJournaledImageByImage()
+{
+    QFETCH(AppState, state);
+    QFETCH(AppState, noted);
+    int before = 0;
+    if (state != AppState::Empty) {
+        ImageFixtures::FillPresentation(m_session->Document(), m_working, 2, QSize(64, 48));
+        m_session->PresentationPath = StoredPresentation();
+        m_session->PresentationFolder = FolderOfPath(m_session->PresentationPath);
+        before = 2;
+    }
+    m_session->SetState(state);
+    QList<int> journaled;
+    m_recorder.onStep = [&] {
+        JournalNote note;
+        Presentation journal;
+        if (ReadJournalNote(m_working, &note)
+            && ReadPresentationRecord(JoinPath(m_working, note.name + QStringLiteral(".plf")), journal)) {
+            journaled.append(journal.Count());
+            QCOMPARE(int(note.state), int(noted));
+            QCOMPARE(note.storedPath, noted == AppState::Modified ? m_session->PresentationPath : QString());
+        }
+    };
+    PresentationController controller(*m_session, m_recorder, m_recorder);
+    TestMessageSink sink;
+    QVERIFY(controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg")), Photo(QStringLiteral("c.jpg"))},
+                                 false, StripPosition{before - 1, 0}));
+    QCOMPARE(journaled, (QList<int>{before + 1, before + 2, before + 3}));
+    VerifyJournal();
 }
 
 void PresentationControllerTest::leftPresentationOffered_data()
