@@ -157,6 +157,7 @@ inline constexpr int ImageDamaged = 1271;
 inline constexpr int ExifOutOfPlace = 1272;
 inline constexpr int WorkingFolderFull = 1273;
 inline constexpr int TooManyScans = 1274;
+inline constexpr int HeifKindUnsupported = 1275;
 
 // kvpx's own lines: counts, progress and outcomes in the language of the texts. A count has a
 // text for one and one for more (the same in Japanese). The joined parts begin with their own

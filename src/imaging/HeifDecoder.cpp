@@ -33,22 +33,55 @@ struct NclxFree {
 using Context = std::unique_ptr<heif_context, ContextFree>;
 using Handle = std::unique_ptr<heif_image_handle, HandleFree>;
 
-bool IsHeif(const QByteArray& data)
+heif_filetype_result FileTypeOf(const QByteArray& data)
 {
     if (data.size() < 12 || data.size() > std::numeric_limits<int>::max())
-        return false;
-    const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
-    return heif_check_filetype(bytes, int(data.size())) == heif_filetype_yes_supported;
+        return heif_filetype_no;
+    return heif_check_filetype(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
+}
+
+// Files that may be HEIF: libheif is sure only of a few main brands and answers "maybe" for the
+// common "mif1" (cameras and libheif itself write it); opening the file tells.
+bool IsHeif(const QByteArray& data)
+{
+    const heif_filetype_result type = FileTypeOf(data);
+    return type == heif_filetype_yes_supported || type == heif_filetype_maybe;
+}
+
+bool IsUnsupported(const heif_error& error)
+{
+    // libheif leaves out the items of a coding it does not know (AVC, JPEG 2000, uncompressed):
+    // the primary item is then one that does not exist.
+    return error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype
+        || (error.code == heif_error_Invalid_input && error.subcode == heif_suberror_Nonexisting_item_referenced);
+}
+
+ImageFailure FailureOf(const heif_error& error)
+{
+    if (IsUnsupported(error))
+        return ImageFailure::HeifKindUnsupported;
+    return error.subcode == heif_suberror_End_of_data ? ImageFailure::CutShort : ImageFailure::Damaged;
 }
 
 // The primary image's handle; the context must outlive it and data must outlive both.
 // hevcDecoder, when given, decodes the context's HEVC pictures in place of libheif's own.
-Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_plugin* hevcDecoder = nullptr)
+// Without a handle, *failure says why: NotAnImage for a file that is no HEIF at all.
+Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_plugin* hevcDecoder = nullptr,
+                   ImageFailure* failure = nullptr)
 {
-    if (!IsHeif(data))
+    ImageFailure local = ImageFailure::NotAnImage;
+    ImageFailure& why = failure ? *failure : local;
+    why = ImageFailure::NotAnImage;
+    const heif_filetype_result type = FileTypeOf(data);
+    if (type == heif_filetype_yes_unsupported) {
+        why = ImageFailure::HeifKindUnsupported;   // an image sequence, say
+        return {};
+    }
+    if (type != heif_filetype_yes_supported && type != heif_filetype_maybe)
         return {};
     // Once per process, before the first context, whichever worker comes first.
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
+    why = ImageFailure::Unknown;
     if (!initialised)
         return {};
     context->reset(heif_context_alloc());
@@ -59,18 +92,33 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
         return {};
     heif_error error = heif_context_read_from_memory_without_copy(context->get(), data.constData(),
                                                                   size_t(data.size()), nullptr);
-    if (error.code != heif_error_Ok)
+    if (error.code != heif_error_Ok) {
+        why = FailureOf(error);
         return {};
+    }
     heif_image_handle* handle = nullptr;
     error = heif_context_get_primary_image_handle(context->get(), &handle);
-    if (error.code != heif_error_Ok || !handle)
+    if (error.code != heif_error_Ok || !handle) {
+        why = error.code != heif_error_Ok ? FailureOf(error) : ImageFailure::Damaged;
         return {};
+    }
     Handle primary(handle);
     const qint64 width = heif_image_handle_get_width(handle);
     const qint64 height = heif_image_handle_get_height(handle);
-    if (width <= 0 || height <= 0 || width >= MaxHeifSide || height >= MaxHeifSide
-        || width * height > MaxHeifPixels)
+    if (width <= 0 || height <= 0) {
+        why = ImageFailure::Damaged;
         return {};
+    }
+    if (width >= MaxHeifSide || height >= MaxHeifSide || width * height > MaxHeifPixels) {
+        why = ImageFailure::TooManyPixels;
+        return {};
+    }
+    // Pictures coded in a way this libheif has no decoder for (AVC, JPEG 2000, uncompressed)
+    // have no bit depth it knows.
+    if (heif_image_handle_get_luma_bits_per_pixel(handle) <= 0) {
+        why = ImageFailure::HeifKindUnsupported;
+        return {};
+    }
     return primary;
 }
 
@@ -145,7 +193,7 @@ HeifHeader ReadHeifHeader(const QByteArray& data)
 {
     HeifHeader h;
     Context context;
-    const Handle handle = OpenPrimary(data, &context);
+    const Handle handle = OpenPrimary(data, &context, nullptr, &h.failure);
     if (!handle)
         return h;
     h.valid = true;

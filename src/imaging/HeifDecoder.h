@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ImageFailure.h"
 #include "imaging/ImageLimits.h"
 
 #include <QByteArray>
@@ -18,6 +19,9 @@ struct HeifHeader {
     int width = 0;
     int height = 0;
     QByteArray format;
+    // Why not valid: NotAnImage for a file that is no HEIF at all, HeifKindUnsupported for one
+    // this libheif has no decoder for, else Damaged or TooManyPixels.
+    ImageFailure failure = ImageFailure::NotAnImage;
 };
 HeifHeader ReadHeifHeader(const QByteArray& data);
 

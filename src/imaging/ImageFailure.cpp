@@ -18,6 +18,7 @@ int ImageFailureText(ImageFailure failure)
     case ImageFailure::ExifOutOfPlace: return Msg::ExifOutOfPlace;
     case ImageFailure::NoRoom: return Msg::WorkingFolderFull;
     case ImageFailure::TooManyScans: return Msg::TooManyScans;
+    case ImageFailure::HeifKindUnsupported: return Msg::HeifKindUnsupported;
     case ImageFailure::Cancelled: return 0;
     }
     return 0;

@@ -16,6 +16,7 @@ enum class ImageFailure {
     ExifOutOfPlace,   // a JPEG whose Exif block comes after a segment of another kind
     NoRoom,           // the working folder is full
     TooManyScans,     // a progressive JPEG of far more scans than any encoder writes
+    HeifKindUnsupported,   // a HEIF file of a kind this system's libheif cannot decode
     Cancelled,        // the job was cancelled while the image was decoded (nothing to tell)
 };
 

@@ -185,6 +185,8 @@ ImageHeader ReadImageHeader(const QByteArray& data)
         return h;
     }
     const HeifHeader heif = ReadHeifHeader(data);
+    if (!heif.valid && heif.failure != ImageFailure::NotAnImage)
+        return Refused(h, heif.failure);
     if (heif.valid) {
         h.valid = true;
         h.fileType = ImageFileType::Other;

@@ -65,6 +65,31 @@ bool Start(Reader& r)
     return true;
 }
 
+// The bytes of pixel data (IDAT chunks) the file holds, as far as it goes.
+qint64 PixelDataBytes(const QByteArray& d)
+{
+    qint64 total = 0;
+    qint64 pos = 8;
+    while (pos + 8 <= d.size()) {
+        const qint64 length = qint64(uchar(d[pos])) << 24 | uchar(d[pos + 1]) << 16 | uchar(d[pos + 2]) << 8 | uchar(d[pos + 3]);
+        if (d.mid(pos + 4, 4) == "IDAT")
+            total += std::min(length, d.size() - pos - 8);
+        if (d.mid(pos + 4, 4) == "IEND")
+            break;
+        pos += 12 + length;
+    }
+    return total;
+}
+
+// Deflate makes at most 1032 bytes of one: pixel data that cannot make the rows the header
+// declares is cut short or damaged, and is refused before any memory is taken for the picture.
+bool DataCanHoldRows(const QByteArray& d, png_uint_32 height, size_t rowBytes)
+{
+    constexpr qint64 MostBytesPerByte = 1032;
+    const qint64 rows = qint64(height) * (qint64(rowBytes) + 1);   // each row starts with its filter
+    return PixelDataBytes(d) >= rows / MostBytesPerByte;
+}
+
 inline uchar OnWhite(uchar colour, uchar alpha)
 {
     return uchar((colour * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -98,6 +123,10 @@ bool Decode(Reader& r, ImageFailure* failure)
     int compression = 0;
     png_bytep iccData = nullptr;
     png_uint_32 iccSize = 0;
+    if (!DataCanHoldRows(*r.data, height, png_get_rowbytes(r.png, r.info))) {
+        *failure = ImageFailure::CutShort;
+        return false;
+    }
     const bool icc = png_get_iCCP(r.png, r.info, &name, &compression, &iccData, &iccSize) && iccData && iccSize > 0;
     if (icc && (colourType & PNG_COLOR_MASK_COLOR))
         r.profile = QByteArray(reinterpret_cast<const char*>(iccData), qsizetype(iccSize));

@@ -1,0 +1,96 @@
+#include "ImageTestTools.h"
+#include "TestEnvironment.h"
+#include "imaging/HeifDecoder.h"
+#include "imaging/ImageHeader.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace ImageTestTools;
+
+namespace {
+
+QByteArray Box(const char* type, const QByteArray& body)
+{
+    char length[4];
+    qToBigEndian(quint32(8 + body.size()), length);
+    return QByteArray(length, 4) + QByteArray(type, 4) + body;
+}
+
+} // namespace
+
+// Which HEIF files are taken and what the user is told about the others.
+class HeifFileKindsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void kinds_data();
+    void kinds();
+
+private:
+    QByteArray m_heic;   // as libheif's encoder writes it: main brand "heic"
+};
+
+void HeifFileKindsTest::initTestCase()
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(DetailedPicture(320, 240).save(png));
+    const QString heic = dir.filePath(QStringLiteral("picture.heic"));
+    bool ok = false;
+    RunTool(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("60"), png, QStringLiteral("-o"), heic}, &ok);
+    if (!ok)
+        QSKIP("heif-enc is missing (Debian package libheif-examples)");
+    m_heic = ReadBytes(heic);
+    QCOMPARE(m_heic.mid(8, 4), QByteArray("heic"));
+}
+
+void HeifFileKindsTest::kinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failure");   // Unknown: taken
+    QTest::newRow("main brand heic") << "heic" << int(ImageFailure::Unknown);
+    // libheif's own check answers "maybe" for it; cameras and libheif write it.
+    QTest::newRow("main brand mif1") << "mif1" << int(ImageFailure::Unknown);
+    QTest::newRow("AVC-coded picture") << "avc1" << int(ImageFailure::HeifKindUnsupported);
+    QTest::newRow("JPEG 2000 picture") << "j2k1" << int(ImageFailure::HeifKindUnsupported);
+    QTest::newRow("uncompressed picture") << "unci" << int(ImageFailure::HeifKindUnsupported);
+    QTest::newRow("image sequence") << "msf1" << int(ImageFailure::HeifKindUnsupported);
+    QTest::newRow("an MP4 video") << "isom" << int(ImageFailure::NotAnImage);
+    QTest::newRow("mif1, its boxes cut") << "mif1 cut" << int(ImageFailure::Damaged);
+}
+
+void HeifFileKindsTest::kinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, failure);
+    QByteArray file = m_heic;
+    if (kind.startsWith(u"mif1")) {
+        file.replace(8, 4, "mif1");
+        if (kind.endsWith(u"cut"))
+            file.truncate(200);   // inside the meta box
+    } else if (kind.size() == 4 && kind != u"heic" && kind != u"msf1" && kind != u"isom") {
+        // The primary picture's item type, as a file of that coding names it.
+        QCOMPARE(file.count("hvc1"), 1);
+        file.replace("hvc1", kind.toLatin1());
+    } else if (kind == u"msf1" || kind == u"isom") {
+        const QByteArray brand = kind.toLatin1();
+        file = Box("ftyp", brand + QByteArray(4, '\0') + brand + (kind == u"isom" ? "mp41" : "iso8")) + Box("moov", {});
+    }
+    const ImageHeader header = ReadImageHeader(file);
+    QCOMPARE(header.valid, failure == int(ImageFailure::Unknown));
+    if (!header.valid) {
+        QCOMPARE(int(header.failure), failure);
+        return;
+    }
+    QCOMPARE(header.format, QByteArray("heif"));
+    const QImage image = DecodeHeif(file);
+    QCOMPARE(image.size(), QSize(320, 240));
+    QVERIFY(MaxDifference(image, DetailedPicture(320, 240)) < 80);
+}
+
+KV_TEST_MAIN(HeifFileKindsTest, QCoreApplication)
+#include "HeifFileKindsTest.moc"
