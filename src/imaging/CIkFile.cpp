@@ -1,6 +1,7 @@
 #include "CIkFile.h"
 
 #include "BmpDecoder.h"
+#include "DecodeMemory.h"
 #include "FileBytes.h"
 #include "HeifDecoder.h"
 #include "ImageBands.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <limits>
 #include <new>
 
 void CIkFile::SetFilePath(const QString& path)
@@ -50,6 +52,7 @@ bool CIkFile::ReadHeader()
     m_width = 0;
     m_height = 0;
     m_format.clear();
+    m_progressive = false;
     m_failure = ImageFailure::Unknown;
     if (!EnsureData())
         return false;
@@ -62,7 +65,22 @@ bool CIkFile::ReadHeader()
     m_width = header.width;
     m_height = header.height;
     m_format = header.format;
+    m_progressive = header.isJpeg && header.frameMarker == 0xC2;
     return true;
+}
+
+MemoryBudget::Claim CIkFile::ClaimDecodeMemory() const
+{
+    static MemoryBudget unbounded(std::numeric_limits<qint64>::max());
+    DecodeMemoryInput in;
+    in.format = m_format;
+    in.jpeg = m_fileType == ImageFileType::JpegSequential || m_fileType == ImageFileType::JpegProgressive
+        || m_fileType == ImageFileType::JpegExif;
+    in.progressive = m_progressive;
+    in.size = QSize(m_width, m_height);
+    in.decodeSize = m_decodeSize;
+    in.fileBytes = m_data.size();
+    return (m_budget ? *m_budget : unbounded).Take(m_budget ? DecodeMemory(in) : 0, m_status);
 }
 
 bool CIkFile::LoadImage(qint32)

@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "ImageFailure.h"
 #include "app/Job.h"
+#include "app/MemoryBudget.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -45,6 +46,15 @@ public:
     // A cancel requested through status stops a long decode in LoadImage (LastFailure then
     // says Cancelled); nullptr: none. The flag must outlive the loads it is set for.
     void SetCancelFlag(const WorkerStatusFlag* status) { m_status = status; }
+    const WorkerStatusFlag* CancelFlag() const { return m_status; }
+
+    // The memory that decoders of several workers share (nullptr: none); must outlive the
+    // claims taken from it.
+    void SetMemoryBudget(MemoryBudget* budget) { m_budget = budget; }
+    // Waits until the budget has room for decoding the image ReadHeader described at the decode
+    // size; the claim holds it until it goes. Without a budget at once. Not granted: the job
+    // was cancelled while it waited.
+    MemoryBudget::Claim ClaimDecodeMemory() const;
 
     // Decodes FilePath; ImageHandle then holds it (any image held before is released first).
     bool LoadImage(qint32 reserved = 0);
@@ -67,6 +77,8 @@ private:
     QByteArray m_format;
     QSize m_decodeSize;
     const WorkerStatusFlag* m_status = nullptr;
+    MemoryBudget* m_budget = nullptr;
+    bool m_progressive = false;
     qint32 m_handle = 0;
     ImageFailure m_failure = ImageFailure::Unknown;
 };

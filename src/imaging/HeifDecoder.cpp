@@ -88,6 +88,9 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
     if (!*context)
         return {};
     heif_context_set_maximum_image_size_limit(context->get(), MaxHeifSide);
+    // The tiles of a grid one after another on the worker's own thread: the workers already
+    // fill the cores, and each thread more takes memory of its own.
+    heif_context_set_max_decoding_threads(context->get(), 0);
     if (hevcDecoder && !UseHevcDecoder(context->get(), *hevcDecoder))
         return {};
     heif_error error = heif_context_read_from_memory_without_copy(context->get(), data.constData(),
@@ -180,6 +183,25 @@ QByteArray ColourProfile(const heif_image_handle* handle)
     return ProfileOf(*nclx);
 }
 
+// Decoding options with the AV1 decoder that keeps to the calling thread: dav1d, libheif's first
+// choice, starts a thread for every core for each picture (a batch of AVIF grids ran 166 at once).
+std::unique_ptr<heif_decoding_options, OptionsFree> DecodingOptions(bool av1)
+{
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    static const bool haveAom = [] {
+        const heif_decoder_descriptor* decoders[8] = {};
+        const int count = heif_get_decoder_descriptors(heif_compression_AV1, decoders, 8);
+        for (int i = 0; i < count; ++i) {
+            if (qstrcmp(heif_decoder_descriptor_get_id_name(decoders[i]), "aom") == 0)
+                return true;
+        }
+        return false;
+    }();
+    if (options && av1 && haveAom && options->version >= 4)
+        options->decoder_id = "aom";
+    return options;
+}
+
 bool IsAvif(const QByteArray& data)
 {
     const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
@@ -244,9 +266,9 @@ int ShrinkFactor(int width, int height, QSize minimumSize)
 // A photo without transparency that is to shrink: decoded to its planes and averaged
 // before the colour conversion. A null image when the planes are not what this path takes
 // (the caller then decodes to RGB).
-QImage DecodeShrunk(const heif_image_handle* handle, int factor)
+QImage DecodeShrunk(const heif_image_handle* handle, int factor, bool av1)
 {
-    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options = DecodingOptions(av1);
     if (!options)
         return {};
     heif_image* decoded = nullptr;
@@ -283,10 +305,10 @@ QImage DecodeShrunk(const heif_image_handle* handle, int factor)
     return ShrunkRgbFrom420(planes, factor, *YCbCrMatrixFor(heif_matrix_coefficients_ITU_R_BT_601_6, true));
 }
 
-QImage DecodeRgb(const heif_image_handle* handle)
+QImage DecodeRgb(const heif_image_handle* handle, bool av1)
 {
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options = DecodingOptions(av1);
     if (!options)
         return {};
     options->convert_hdr_to_8bit = 1;
@@ -338,9 +360,10 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
                                     heif_image_handle_get_height(handle.get()), minimumSize);
     const bool planar = factor > 1 && heif_image_handle_has_alpha_channel(handle.get()) == 0
         && PlanesAsCoded(handle.get());
-    QImage image = planar ? DecodeShrunk(handle.get(), factor) : QImage();
+    const bool av1 = IsAvif(data);
+    QImage image = planar ? DecodeShrunk(handle.get(), factor, av1) : QImage();
     if (image.isNull())
-        image = DecodeRgb(handle.get());
+        image = DecodeRgb(handle.get(), av1);
     if (image.isNull())
         return {};
     const QByteArray profile = ColourProfile(handle.get());

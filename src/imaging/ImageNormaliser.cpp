@@ -35,6 +35,14 @@ NormaliseResult Finish(NormaliseOutcome outcome, int message, ImageFailure reaso
     return r;
 }
 
+// The job was cancelled while this image waited or was decoded: it is given up without a word.
+NormaliseResult Cancelled()
+{
+    NormaliseResult r = Finish(NormaliseOutcome::Dropped, 0);
+    r.cancelled = true;
+    return r;
+}
+
 ImageFailure ReadFailure(FileRead read)
 {
     return read == FileRead::TooLarge ? ImageFailure::FileTooLarge : ImageFailure::Unreadable;
@@ -110,12 +118,13 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // against a full-resolution Lanczos resize this keeps an SSIM near 0.998, while decoding at
     // twice the size gained 0.001 and cost 40 % more time.
     file.SetDecodeSize(fitted);
+    // Held until the finished file is written: the decoded picture and what is made of it.
+    const MemoryBudget::Claim memory = file.ClaimDecodeMemory();
+    if (!memory.Granted())
+        return Cancelled();
     if (!file.LoadImage(0)) {
-        if (file.LastFailure() == ImageFailure::Cancelled) {
-            NormaliseResult r = Finish(NormaliseOutcome::Dropped, 0);
-            r.cancelled = true;
-            return r;
-        }
+        if (file.LastFailure() == ImageFailure::Cancelled)
+            return Cancelled();
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, file.LastFailure());
     }
     if (!c.ConvertTo24Bits())

@@ -11,21 +11,32 @@
 
 namespace {
 
+// What the decoders of a batch may hold at once, for each worker and at most: a 12 MP camera JPEG
+// takes about 50 MB (progressive) or 10 MB, a 48 MP PNG 200 MB, a HEIF grid of 100 MP 800 MB. A
+// picture larger than the whole goes alone.
+constexpr qint64 DecodeMemoryPerWorker = 100LL * 1024 * 1024;
+constexpr qint64 MostDecodeMemory = 1024LL * 1024 * 1024;
+
 NormaliseResult NormaliseOne(const QString& file, const NormaliseBatchSettings& settings,
-                             const WorkerStatusFlag* status)
+                             const WorkerStatusFlag* status, MemoryBudget& budget)
 {
     // Each worker thread has image components of its own, kept (with their buffers) from one
     // file to the next and gone with the thread at the end of the batch.
     thread_local ImageComponents components;
     // A cancel stops a long decode too, not only the next file.
     components.File().SetCancelFlag(status);
+    components.File().SetMemoryBudget(&budget);
+    const auto detach = [] {
+        components.File().SetCancelFlag(nullptr);
+        components.File().SetMemoryBudget(nullptr);
+    };
     try {
         NormaliseResult r = NormaliseImage(components, file, settings.workingFolder, settings.quality);
-        components.File().SetCancelFlag(nullptr);
+        detach();
         return r;
     } catch (...) {
         // Whatever a library threw fails this file only.
-        components.File().SetCancelFlag(nullptr);
+        detach();
         components.ReleaseHeldImage();
         NormaliseResult r;
         r.messages.append(JobMessage{Msg::ConversionFailed, {}});
@@ -47,9 +58,13 @@ NormaliseBatchSummary RunNormaliseBatch(const QStringList& files, const Normalis
 
     const int threads = std::min(count, settings.threads > 0 ? settings.threads
                                                             : std::max(1, QThread::idealThreadCount()));
+    // Every worker decodes in one thread of its own; together they share one memory budget, so
+    // that a batch of large pictures takes turns instead of taking gigabytes.
+    MemoryBudget budget(settings.decodeMemory > 0 ? settings.decodeMemory
+                                                  : std::min(MostDecodeMemory, threads * DecodeMemoryPerWorker));
     // Nothing after a stopped file is committed, so nothing after it is begun.
     OrderedWorkers<NormaliseResult> workers(
-        count, [&](int index) { return NormaliseOne(files[index], settings, status); },
+        count, [&](int index) { return NormaliseOne(files[index], settings, status, budget); },
         [](const NormaliseResult& r) { return r.outcome == NormaliseOutcome::Stopped; });
     // Workers take files in input order, but at most two per worker beyond the last commit:
     // while the caller shows a message box the workers wait, and a cancel throws away little.

@@ -11,6 +11,7 @@ struct NormaliseBatchSettings {
     QString workingFolder;
     int quality = 92;
     int threads = 0;   // 0: one per core
+    qint64 decodeMemory = 0;   // what the workers' decoders may hold at once; 0: by the thread count
 };
 
 // Called on the batch's caller thread for each file, strictly in input order, with its result;
