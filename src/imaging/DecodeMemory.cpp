@@ -29,11 +29,9 @@ qint64 DecodeMemory(const DecodeMemoryInput& in)
         // RGB out; a progressive file keeps two bytes for each sample of every component until
         // its last scan (4:2:0: one and a half samples a pixel).
         bytes = 3 * ShrunkPixels(in.size, in.decodeSize) + (in.progressive ? 3 * full : 0);
-    } else if (in.format == "heif") {
-        // The coded planes (up to 16 bits), the grid's canvas, then RGB.
-        bytes = 8 * full;
-    } else if (in.format == "avif") {
-        // The AV1 decoder keeps a pool of frames besides: measured 14 to 15 bytes a pixel.
+    } else if (in.format == "heif" || in.format == "avif") {
+        // The coded planes (up to 16 bits), a grid's canvas, RGB, and the AV1 decoder's pool of
+        // frames: measured 14 to 15 bytes a pixel (a 12 MP AVIF, a 100 MP HEIC grid).
         bytes = 16 * full;
     } else if (in.format == "webp") {
         // A premultiplied picture before it goes on white.

@@ -149,6 +149,9 @@ void MemoryBudgetTest::batchOfLargePicturesTakesTurns()
     settings.workingFolder = working;
     settings.threads = 4;
     settings.decodeMemory = 100LL * 1024 * 1024;   // one 24 MP picture (96 MB by the estimate) at a time
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizers keep freed memory and shadows of their own: the peak says nothing here");
+#endif
     if (!ResetPeakResident())
         QSKIP("the peak memory of the process cannot be set back here");
     const qint64 before = PeakResidentBytes();
