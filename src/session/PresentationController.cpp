@@ -117,6 +117,7 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
         // the empty window, ready for another deck.
         m_session.Document().Reset();
         SetState(AppState::Empty);
+        Journal();
         return true;
     }
 

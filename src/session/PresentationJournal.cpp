@@ -41,15 +41,14 @@ QString JournalFolder(const QString& workingFolder)
     return JoinPath(workingFolder, QStringLiteral("JOURNAL"));
 }
 
-bool RecordJournal(Session& session, const QString& storing, AppState state)
+namespace {
+
+bool RecordShown(Session& session, const Presentation& shown, AppState state, const QString& name, const QString& storing)
 {
-    if (state == AppState::Starting)
-        state = session.State();
     const QString folder = session.WorkingFolder();
     if (folder.isEmpty())
         return false;
-    const QString name = WorkingName(session);
-    if (!WriteFileSafely(JoinPath(folder, name + QStringLiteral(".plf")), PresentationFileBytes(session.Document())))
+    if (!WriteFileSafely(JoinPath(folder, name + QStringLiteral(".plf")), PresentationFileBytes(shown)))
         return false;
     if (!session.JournalName.isEmpty() && session.JournalName != name)
         QFile::remove(JoinPath(folder, session.JournalName + QStringLiteral(".plf")));
@@ -63,6 +62,19 @@ bool RecordJournal(Session& session, const QString& storing, AppState state)
     note.SetString(Section, QStringLiteral("Changed"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     ::mkdir(QFile::encodeName(JournalFolder(folder)).constData(), S_IRWXU);
     return WriteFileSafely(NotePath(folder), note.ToBytes());
+}
+
+} // namespace
+
+bool RecordJournal(Session& session, const QString& storing, AppState state)
+{
+    return RecordShown(session, session.Document(), state == AppState::Starting ? session.State() : state,
+                  WorkingName(session), storing);
+}
+
+bool RecordJournalOf(Session& session, const Presentation& shown, AppState state, const QString& name)
+{
+    return RecordShown(session, shown, state, name, QString());
 }
 
 void ForgetJournal(Session& session)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+class Presentation;
 class Session;
 
 // The presentation being edited is kept in its working folder as it is shown, so that nothing
@@ -30,6 +31,10 @@ QString JournalFolder(const QString& workingFolder);
 // nothing is shown, since the edit itself stands and a failing working folder is told by the
 // next job or save.
 bool RecordJournal(Session& session, const QString& storing = QString(), AppState state = AppState::Starting);
+
+// The same for a presentation that is not the session's yet (the slides of a conversion in
+// progress), under the working name name.
+bool RecordJournalOf(Session& session, const Presentation& shown, AppState state, const QString& name);
 
 // The presentation is gone or was handed back: the note and the working .plf it named go.
 void ForgetJournal(Session& session);

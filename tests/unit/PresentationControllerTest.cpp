@@ -72,6 +72,7 @@ public:
     QString destination;
     bool jobsFail = false;   // every job ends as a failed one would, without running
     std::function<void()> onStep;   // after each step a job reports
+    std::function<void()> onSlides;   // when slides are shown while a deck converts
 
     void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
     void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
@@ -79,7 +80,12 @@ public:
     void ImagesReplaced(int first) override { heard << QStringLiteral("replaced %1").arg(first); }
     void ImagesChanged(int first) override { heard << QStringLiteral("changed %1").arg(first); }
     void ImagesCleared() override { heard << QStringLiteral("cleared"); }
-    void SlidesMade(const QStringList& names) override { heard << QStringLiteral("slides %1").arg(names.size()); }
+    void SlidesMade(const QStringList& names) override
+    {
+        heard << QStringLiteral("slides %1").arg(names.size());
+        if (onSlides)
+            onSlides();
+    }
     void Selected(int position) override { heard << QStringLiteral("select %1").arg(position); }
     void BroughtIntoView(int position) override { heard << QStringLiteral("view %1").arg(position); }
     void FocusOnImages() override { heard << QStringLiteral("focus"); }
@@ -436,9 +442,19 @@ void PresentationControllerTest::slidesShowWhileTheDeckConverts()
         return engine;
     });
     m_session->SetState(AppState::Empty);
+    // What the strip shows meanwhile is in the journal already, under the deck's name.
+    QList<int> journaled;
+    m_recorder.onSlides = [&] {
+        Presentation journal;
+        JournalNote note;
+        if (ReadJournalNote(m_working, &note) && note.name == QLatin1String("deck")
+            && ReadPresentationRecord(m_working + QStringLiteral("/deck.plf"), journal))
+            journaled.append(journal.Count());
+    };
     PresentationController controller(*m_session, m_recorder, m_recorder);
     QVERIFY(controller.ConvertDeck(m_dir->filePath(QStringLiteral("decks/deck.ppt")), true));
     QVERIFY(m_recorder.heard.contains(QStringLiteral("slides 2")));
+    QCOMPARE(journaled, QList<int>{2});
     QCOMPARE(m_recorder.heard.last(), QStringLiteral("focus"));
     QCOMPARE(m_session->State(), AppState::Unsaved);
     // A dropped deck waits as a working .plf under its own name.
