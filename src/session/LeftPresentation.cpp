@@ -49,9 +49,13 @@ LeftPresentationSummary SummariseLeftPresentation(const QString& folder)
         if (note.changed.isValid())
             summary.changed = note.changed.toLocalTime();
         // Killed after a save had finished, or never changed since it was opened: the stored
-        // copy holds it all.
+        // copy holds it all. Where the stick is gone by now, the note (written after the .plf)
+        // saying it was saved as it is shown is taken for it; a stick that is there is compared.
+        if (note.state == AppState::Saved && !QFileInfo::exists(note.storedPath) && note.written.isValid()
+            && note.written >= QFileInfo(plf).lastModified())
+            summary.alreadyStored = true;
         for (const QString& stored : {note.storing, note.storedPath}) {
-            if (!stored.isEmpty() && StoredCopyMatches(record, folder, stored))
+            if (!summary.alreadyStored && !stored.isEmpty() && StoredCopyMatches(record, folder, stored))
                 summary.alreadyStored = true;
         }
     }

@@ -9,6 +9,7 @@
 #include "session/Session.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,5 +104,6 @@ bool ReadJournalNote(const QString& workingFolder, JournalNote* note)
     const int state = file.ReadString(Section, QStringLiteral("State"), QString()).toInt();
     note->state = state == int(AppState::Saved) || state == int(AppState::Modified) ? AppState(state) : AppState::Unsaved;
     note->changed = QDateTime::fromString(file.ReadString(Section, QStringLiteral("Changed"), QString()), Qt::ISODateWithMs);
+    note->written = QFileInfo(NotePath(workingFolder)).lastModified();
     return true;
 }

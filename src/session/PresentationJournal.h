@@ -20,6 +20,7 @@ struct JournalNote {
     QString storing;      // the .plf a save was storing when the note was written; else empty
     AppState state = AppState::Unsaved;   // Saved, Unsaved or Modified
     QDateTime changed;    // when the presentation last changed (UTC)
+    QDateTime written;    // when the note itself was written (its file's time)
 };
 
 // workingFolder/JOURNAL

@@ -507,6 +507,10 @@ void PresentationControllerTest::leftPresentationOffered_data()
     QTest::addColumn<QString>("afterSave");
     QTest::addColumn<bool>("offered");
     QTest::newRow("saved, nothing changed since") << QStringLiteral("nothing") << false;
+    // The journal knows it was saved: no offer though the stick is no longer there.
+    QTest::newRow("saved, the stick taken out") << QStringLiteral("stick gone") << false;
+    // Killed between the working .plf of an edit and its note, which still says saved.
+    QTest::newRow("changed, the note not yet rewritten") << QStringLiteral("note behind") << true;
     QTest::newRow("killed in a save that completed") << QStringLiteral("storing") << false;
     QTest::newRow("changed after the save") << QStringLiteral("moved") << true;
     QTest::newRow("the stored copy lost an image") << QStringLiteral("stored image gone") << true;
@@ -541,6 +545,16 @@ void PresentationControllerTest::leftPresentationOffered()
             controller.MoveTo(0, 2, 0);
         } else if (afterSave == QLatin1String("stored image gone")) {
             QVERIFY(QFile::remove(m_recorder.destination + QStringLiteral("/Talk/Talk-002.jpg")));
+        } else if (afterSave == QLatin1String("stick gone")) {
+            QVERIFY(QDir(m_recorder.destination + QStringLiteral("/Talk")).removeRecursively());
+        } else if (afterSave == QLatin1String("note behind")) {
+            Presentation moved = killed.Document();
+            QVERIFY(moved.Move(0, 2));
+            const QString plf = JoinPath(leftFolder, QStringLiteral("Talk.plf"));
+            QVERIFY(ImageFixtures::WriteFile(plf, PresentationFileBytes(moved)));
+            QFile file(plf);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
         } else if (afterSave == QLatin1String("stored image changed")) {
             QVERIFY(ImageFixtures::WriteFile(m_recorder.destination + QStringLiteral("/Talk/Talk-003.jpg"),
                                              ImageFixtures::JpegBytes(QSize(64, 48), Qt::red)));
