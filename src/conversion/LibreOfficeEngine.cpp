@@ -8,6 +8,7 @@
 #include "PictureLinks.h"
 #include "RenderWorkerProgram.h"
 #include "SplitExport.h"
+#include "SvgLinkGuard.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 #include "app/InputFile.h"
@@ -191,6 +192,8 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         // The office makes one blank page of an empty file; there is nothing to convert.
         if (deck.size() == 0)
             return OfficeStatus::Refused;
+        if (!m_sandbox.Usable())
+            OfficeSandbox::SayNotUsed();
         if (!LinksPicturesOutsideFile(deckPath)) {
             const OfficeStatus painted = OpenWithKit(deckPath, status);
             if (painted != OfficeStatus::CannotStart && painted != OfficeStatus::Crashed)
@@ -236,7 +239,7 @@ OfficeStatus LibreOfficeEngine::OpenWithKit(const QString& deckPath, const Worke
     // A copy under our own name, as for the export.
     const QString input = m_kitJob->FilePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
     int copyError = 0;
-    if (!CopyFileSafely(deckPath, input, &copyError)) {
+    if (!CopyDeckWithoutSvgLinks(deckPath, input, &copyError)) {
         const OfficeStatus temporary = TemporaryFolderStatus(copyError);
         CloseKit();
         return temporary == OfficeStatus::CannotStart ? OfficeStatus::Refused : temporary;
@@ -314,10 +317,11 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
         const OfficeStatus temporary = TemporaryFolderStatus(job.Error());
         return temporary == OfficeStatus::CannotStart ? OfficeStatus::TempUnwritable : temporary;
     }
-    // A copy under our own name: a deck named "-something" would be read as an option.
+    // A copy under our own name: a deck named "-something" would be read as an option. Links
+    // inside its SVG pictures are made inert on the way: the office would follow them.
     const QString input = job.FilePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
     int copyError = 0;
-    if (!CopyFileSafely(deckPath, input, &copyError)) {
+    if (!CopyDeckWithoutSvgLinks(deckPath, input, &copyError)) {
         const OfficeStatus temporary = TemporaryFolderStatus(copyError);
         return temporary == OfficeStatus::CannotStart ? OfficeStatus::Refused : temporary;
     }
@@ -346,7 +350,7 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
     const QString executable = OfficeExecutable(m_program);
     QString program = executable;
     QStringList command = arguments;
-    if (m_sandbox.Wanted() && m_sandbox.Works()) {
+    if (m_sandbox.Usable()) {
         command = m_sandbox.Command(executable, arguments, {job.Path(), profile}, job.Path());
         program = command.takeFirst();
     }

@@ -70,7 +70,7 @@ OfficeStatus OfficeKitSlides::Open(const QString& deck, const Setup& setup, cons
         QUrl::fromLocalFile(setup.profile).toString(QUrl::FullyEncoded),
     };
     QStringList command = QStringList{setup.worker} + arguments;
-    if (setup.sandbox.Wanted() && setup.sandbox.Works())
+    if (setup.sandbox.Usable())
         command = setup.sandbox.Command(setup.worker, arguments, {setup.jobFolder, setup.profile}, setup.jobFolder);
     // The office reads little of the environment: its temporary folder, and where the user's fonts
     // are (the sandbox shows those read-only).

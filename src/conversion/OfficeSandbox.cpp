@@ -117,7 +117,6 @@ bool OfficeSandbox::Works() const
     // sandbox program (a try costs some 30 ms), and said once.
     static std::mutex mutex;
     static QHash<QString, bool> known;
-    static bool told = false;
     std::lock_guard lock(mutex);
     const auto found = known.constFind(m_program);
     if (found != known.constEnd())
@@ -140,11 +139,12 @@ bool OfficeSandbox::Works() const
         }
     }
     known.insert(m_program, works);
-    if (!works && !told) {
-        told = true;
-        qCWarning(lcSandbox).noquote() << LoadText(Msg::NoSandbox);
-    }
     return works;
+}
+
+void OfficeSandbox::SayNotUsed()
+{
+    qCWarning(lcSandbox).noquote() << LoadText(Msg::NoSandbox);
 }
 
 QStringList OfficeSandbox::Command(const QString& program, const QStringList& arguments, const QStringList& writable,

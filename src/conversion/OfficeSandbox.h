@@ -18,9 +18,13 @@ public:
 
     bool Wanted() const { return !m_program.isEmpty(); }
     // Whether the sandbox can be made on this machine (bwrap present, namespaces allowed): a
-    // trivial program is run in it, once per process. Said once in the message log when it
-    // cannot, as runs without it are weaker.
+    // trivial program is run in it, once per process.
     bool Works() const;
+    // Wanted and works.
+    bool Usable() const { return Wanted() && Works(); }
+    // Says in the message log that a deck is converted without the sandbox (bwrap missing or
+    // unable to run): every conversion that goes without it says so, as such runs are weaker.
+    static void SayNotUsed();
 
     // The command line that runs program with arguments inside the sandbox; the folders in
     // writable (which must exist) are the only ones it can change, workingFolder its current one.

@@ -81,10 +81,12 @@ std::optional<ZipArchive> ZipArchive::Parse(QByteArrayView bytes)
         Member member;
         member.flags = U16(bytes, at + 8);
         member.method = U16(bytes, at + 10);
+        member.crc = U32(bytes, at + 16);
         member.packedSize = U32(bytes, at + 20);
         member.size = U32(bytes, at + 24);
         member.localHeader = U32(bytes, at + 42);
-        member.name = QString::fromUtf8(bytes.sliced(at + CentralSize, nameLength));
+        member.rawName = bytes.sliced(at + CentralSize, nameLength).toByteArray();
+        member.name = QString::fromUtf8(member.rawName);
         archive.m_members.append(member);
         at = next;
     }
@@ -106,13 +108,10 @@ std::optional<QByteArray> ZipArchive::Read(const QString& name, qint64 maxSize) 
             continue;
         if ((member.flags & EncryptedFlag) || member.size > maxSize)
             return std::nullopt;
-        const qsizetype local = member.localHeader;
-        if (qint64(local) + LocalSize > m_bytes.size() || U32(m_bytes, local) != LocalSignature)
+        const std::optional<QByteArrayView> found = PackedData(member);
+        if (!found)
             return std::nullopt;
-        const qint64 data = qint64(local) + LocalSize + U16(m_bytes, local + 26) + U16(m_bytes, local + 28);
-        if (data + qint64(member.packedSize) > m_bytes.size())
-            return std::nullopt;
-        const QByteArrayView packed = m_bytes.sliced(qsizetype(data), member.packedSize);
+        const QByteArrayView packed = *found;
         if (member.method == Stored)
             return member.packedSize == member.size ? std::optional<QByteArray>(packed.toByteArray()) : std::nullopt;
         if (member.method == Deflated)
@@ -120,4 +119,26 @@ std::optional<QByteArray> ZipArchive::Read(const QString& name, qint64 maxSize) 
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<QByteArrayView> ZipArchive::PackedData(const Member& member) const
+{
+    const qsizetype local = member.localHeader;
+    if (qint64(local) + LocalSize > m_bytes.size() || U32(m_bytes, local) != LocalSignature)
+        return std::nullopt;
+    const qint64 data = qint64(local) + LocalSize + U16(m_bytes, local + 26) + U16(m_bytes, local + 28);
+    if (data + qint64(member.packedSize) > m_bytes.size())
+        return std::nullopt;
+    return m_bytes.sliced(qsizetype(data), member.packedSize);
+}
+
+std::optional<ZipArchive::Packed> ZipArchive::PackedMember(int index) const
+{
+    if (index < 0 || index >= m_members.size())
+        return std::nullopt;
+    const Member& member = m_members.at(index);
+    const std::optional<QByteArrayView> data = PackedData(member);
+    if (!data)
+        return std::nullopt;
+    return Packed{member.rawName, member.flags, member.method, member.crc, member.size, *data};
 }

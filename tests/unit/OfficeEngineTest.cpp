@@ -125,6 +125,7 @@ private Q_SLOTS:
     void temporaryFolderFaults_data();
     void temporaryFolderFaults();
     void abandonedJobFoldersAreRemoved();
+    void withoutASandboxTheOfficeStillRuns_data();
     void withoutASandboxTheOfficeStillRuns();
     void warmUpPreparesEveryProfileOfThePool();
     void manySlidesAreSplitOverOffices_data();
@@ -731,10 +732,18 @@ void OfficeEngineTest::abandonedJobFoldersAreRemoved()
     QDir(temporary.filePath(QStringLiteral("kvpx-office-live00"))).removeRecursively();
 }
 
+void OfficeEngineTest::withoutASandboxTheOfficeStillRuns_data()
+{
+    QTest::addColumn<QString>("sandbox");
+    QTest::newRow("bwrap that cannot run") << QStringLiteral("nowhere/bwrap");
+    QTest::newRow("no bwrap at all") << QString();
+}
+
 void OfficeEngineTest::withoutASandboxTheOfficeStillRuns()
 {
+    QFETCH(QString, sandbox);
     // No bwrap (or no user namespaces): the deck is converted all the same, and the message log
-    // says once that the office runs without its sandbox.
+    // says that the office runs without its sandbox, every time it does.
     const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
     qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
     qputenv("KV_FAKE_MODE", "pdf");
@@ -744,14 +753,15 @@ void OfficeEngineTest::withoutASandboxTheOfficeStillRuns()
     QList<OfficeStatus> opened;
     for (int run = 0; run < 2; ++run) {
         LibreOfficeEngine engine(m_program, m_profile);
-        engine.SetSandbox(OfficeSandbox(m_dir.filePath(QStringLiteral("nowhere/bwrap"))));
+        engine.SetSandbox(OfficeSandbox(sandbox.isEmpty() ? QString() : m_dir.filePath(sandbox)));
         WorkerStatusFlag status(WorkerStatus::Running);
         opened.append(engine.Open(deck, status));
     }
     qInstallMessageHandler(previous);
     QCOMPARE(opened, QList<OfficeStatus>({OfficeStatus::Ok, OfficeStatus::Ok}));
     QVERIFY(LogLines().contains(QStringLiteral("--headless")));
-    QCOMPARE(g_logged, QStringList{QStringLiteral("kv.office: ") + LoadText(1120)});
+    const QString said = QStringLiteral("kv.office: ") + LoadText(1120);
+    QCOMPARE(g_logged.count(said), 2);
 }
 
 void OfficeEngineTest::manySlidesAreSplitOverOffices_data()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <QThread>
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void whiteSlideHasNoEditingMarks();
     void cancelEndsTheWorkerAtOnce();
     void drawingIsNotAPresentation();
+    void linksInsideSvgPicturesAreNotFollowed_data();
+    void linksInsideSvgPicturesAreNotFollowed();
     void withoutTheWorkerTheExportTakesOver();
 
 private:
@@ -161,6 +164,57 @@ void OfficeKitSlowTest::drawingIsNotAPresentation()
     QCOMPARE(sink.numbers(), QList<int>{1330});
     QVERIFY(result.slides.isEmpty());
     QCOMPARE(KitWorkersRunning(), 0);
+}
+
+void OfficeKitSlowTest::linksInsideSvgPicturesAreNotFollowed_data()
+{
+    QTest::addColumn<bool>("sandboxed");
+    QTest::newRow("in the sandbox: a picture of the office's installation") << true;
+    QTest::newRow("without a sandbox: a picture of the user's") << false;
+}
+
+void OfficeKitSlowTest::linksInsideSvgPicturesAreNotFollowed()
+{
+    QFETCH(bool, sandboxed);
+    // Inside the sandbox only the system is there to be shown; without it, any file of the user.
+    QString picture = OfficeKitProgramFolder(LibreOfficeEngine::FindProgram()) + QStringLiteral("/intro.png");
+    if (!sandboxed) {
+        picture = m_dir.filePath(QStringLiteral("private.png"));
+        QImage red(64, 64, QImage::Format_RGB32);
+        red.fill(QColor(230, 20, 20));
+        QVERIFY(red.save(picture, "PNG"));
+    }
+    if (!QFileInfo::exists(picture))
+        QSKIP("no picture to link to");
+    // A blue square, covered by the linked picture when the link is followed.
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"200\" height=\"200\"><rect width=\"200\" height=\"200\" fill=\"#0000ff\"/>"
+                           "<image width=\"200\" height=\"200\" preserveAspectRatio=\"none\" xlink:href=\""
+        + QUrl::fromLocalFile(picture).toEncoded() + "\"/></svg>";
+    QByteArray flat = TestDecks::FlatPresentation(25.4, 19.05, {TestDecks::Slide{}});
+    flat.replace("</draw:page>", "<draw:frame svg:x=\"5cm\" svg:y=\"5cm\" svg:width=\"10cm\" svg:height=\"10cm\">"
+                                 "<draw:image><office:binary-data>" + svg.toBase64()
+                                 + "</office:binary-data></draw:image></draw:frame></draw:page>");
+    const QString deck = m_dir.filePath(QStringLiteral("svg-link.fodp"));
+    QFile file(deck);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(flat);
+    file.close();
+
+    LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+    if (!sandboxed)
+        engine.SetSandbox(OfficeSandbox::None());
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Ok);
+    QVERIFY(engine.PaintsWithRenderWorker());
+    const QImage slide = engine.ExportSlide(1, QSize(1024, 768));
+    QVERIFY(!slide.isNull());
+    // 5 to 15 cm of 25.4: pixels 202 to 604; looked at inside, off the edges.
+    int notBlue = 0;
+    for (int y = 220; y < 580; y += 4)
+        for (int x = 220; x < 580; x += 4)
+            notBlue += !(qBlue(slide.pixel(x, y)) > 200 && qRed(slide.pixel(x, y)) < 60 && qGreen(slide.pixel(x, y)) < 60);
+    QCOMPARE(notBlue, 0);
 }
 
 void OfficeKitSlowTest::withoutTheWorkerTheExportTakesOver()

@@ -21,7 +21,7 @@ private Q_SLOTS:
     void initTestCase();
     void walls_data();
     void walls();
-    void missingSandboxIsToldOnce();
+    void missingSandboxIsFoundOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -100,16 +100,13 @@ void OfficeSandboxTest::walls()
     }
 }
 
-void OfficeSandboxTest::missingSandboxIsToldOnce()
+void OfficeSandboxTest::missingSandboxIsFoundOnce()
 {
-    g_logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(LogToList);
+    // Found out once; the conversions that go without it say so (the engine's tests).
     const OfficeSandbox missing(m_dir.filePath(QStringLiteral("nowhere/bwrap")));
-    const bool first = missing.Works();
-    const bool second = missing.Works();
-    qInstallMessageHandler(previous);
-    QVERIFY(!first && !second);
-    QCOMPARE(g_logged, QStringList{QStringLiteral("kv.office: ") + LoadText(1120)});
+    QVERIFY(!missing.Works());
+    QVERIFY(!missing.Usable());
+    QVERIFY(!OfficeSandbox(QString()).Usable());
     QVERIFY(!LoadText(1120).isEmpty());
 }
 
