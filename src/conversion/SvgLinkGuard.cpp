@@ -258,6 +258,8 @@ QByteArray WithoutSvgLinks(QByteArrayView svg, bool* changed)
             *changed = true;
             if (end < 0)
                 break;   // the rest is the declaration: nothing of it is kept
+            // A space in its place: what stood around it must not join into a new one.
+            out.append(' ');
             at = end;
             continue;
         }

@@ -57,7 +57,9 @@ void SvgLinkGuardTest::linksInsideAPicture_data()
                                          << QByteArray("<svg><image xlink:href=\"#\"/></svg>");
     QTest::newRow("external entities") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM "
                                                      "\"file:///etc/passwd\"> <!ENTITY f \"]>\">]><svg><text>&e;</text></svg>")
-                                       << QByteArray("<?xml version=\"1.0\"?><svg><text>&e;</text></svg>");
+                                       << QByteArray("<?xml version=\"1.0\"?> <svg><text>&e;</text></svg>");
+    QTest::newRow("a declaration hiding in one") << QByteArray("<!DOC<!DOCTYPE a>TYPE svg [<!ENTITY e SYSTEM \"x\">]><svg/>")
+                                                 << QByteArray("<!DOC TYPE svg [<!ENTITY e SYSTEM \"x\">]><svg/>");
     QTest::newRow("a declaration never closed") << QByteArray("<svg/><!DOCTYPE svg [ <!ENTITY e SYSTEM \"x\">")
                                                 << QByteArray("<svg/>");
     QTest::newRow("own parts and data stay")
