@@ -136,7 +136,9 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         QJsonArray skipped;
         for (int number : result.skipped)
             skipped.append(number);
-        out << "{\"converted\": true, \"slides\": " << result.slideCount << ", \"images\": " << CompactJson(images)
+        // The slides converted or tried: those of the deck a conversion ended before are not.
+        out << "{\"converted\": true, \"slides\": " << presentation.Count() + result.skipped.size()
+            << ", \"images\": " << CompactJson(images)
             << ", \"skipped\": " << CompactJson(skipped) << ", \"hidden\": " << result.hiddenSlides
             << ", \"hiddenLeftOut\": " << (result.hiddenLeftOut ? "true" : "false") << "}\n";
     } else {

@@ -38,16 +38,18 @@ struct PreparedSlide {
     enum class Failure { None, Export, Convert, ThumbnailSave, SlideSave, Header };
     Failure failure = Failure::None;
     QByteArray file;
-    bool blank = false;   // the slide came out as one colour
+    bool blank = false;   // the slide came out as a white page
 };
 
-// Only a page without any drawing is one colour from corner to corner; a real slide differs
-// within its first rows.
-bool IsOneColour(const QImage& image)
+// Only a page without any drawing is white from corner to corner; a real slide differs within
+// its first rows. A slide of one other colour (black, for a dark room) is drawn as it should be.
+bool IsBlankPage(const QImage& image)
 {
     // The renderer draws 32-bit pixels; anything else is compared through pixel(), slowly.
     const bool words = image.depth() == 32;
     const QRgb first = words ? *reinterpret_cast<const QRgb*>(image.constScanLine(0)) : image.pixel(0, 0);
+    if ((first & 0xFFFFFF) != 0xFFFFFF)
+        return false;
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -90,7 +92,7 @@ PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const Convers
             prepared.failure = Failure::Export;
             return prepared;
         }
-        prepared.blank = IsOneColour(rendered);
+        prepared.blank = IsBlankPage(rendered);
         const QImage image = ToSrgb24Bits(rendered);
         if (image.isNull()) {
             prepared.failure = Failure::Convert;
@@ -207,6 +209,10 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     const DeckFacts deck = InspectDeckFile(sourcePath);
     if (deck.passwordProtected) {
         ShowMessage(Msg::DeckPasswordProtected);
+        return false;
+    }
+    if (deck.otherDocument) {
+        ShowMessage(Msg::NotAPresentation);
         return false;
     }
     if (deck.slideCount == 0) {

@@ -63,10 +63,28 @@ DeckFacts FromCompoundFile(const CompoundFile& file)
     return facts;
 }
 
+// The ODF kinds that are not presentations, by their mimetype's last part.
+bool IsOtherOdfKind(QByteArrayView mimetype)
+{
+    static const QByteArrayView prefix("application/vnd.oasis.opendocument.");
+    if (!mimetype.startsWith(prefix))
+        return false;
+    const QByteArrayView kind = mimetype.sliced(prefix.size());
+    return !kind.startsWith("presentation");
+}
+
 DeckFacts FromPackage(const ZipArchive& package)
 {
     DeckFacts facts;
     const QStringList names = package.Names();
+    // A drawing, a text or a spreadsheet says so in its package.
+    const std::optional<QByteArray> mimetype = package.Read(QStringLiteral("mimetype"), 256);
+    if ((mimetype && IsOtherOdfKind(mimetype->trimmed()))
+        || (!names.contains(QStringLiteral("ppt/presentation.xml"))
+            && (names.contains(QStringLiteral("word/document.xml")) || names.contains(QStringLiteral("xl/workbook.xml"))))) {
+        facts.otherDocument = true;
+        return facts;
+    }
     if (names.contains(QStringLiteral("ppt/presentation.xml"))) {
         // The presentation's slide list, as the office reads it: the first list of slide ids
         // (sections in the extensions list the same slides again, further on).
@@ -189,8 +207,20 @@ DeckFacts InspectDeck(QByteArrayView bytes)
             return FromPackage(*package);
         return {};
     }
-    if (bytes.startsWith("%PDF-"))
+    if (PdfSlides::HasPdfHeader(bytes))
         return FromPdf(bytes);
+    // A flat ODF file names its kind on its root element.
+    if (bytes.startsWith("<?xml") || bytes.startsWith("\xEF\xBB\xBF<?xml")) {
+        const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 4096));
+        const qsizetype at = head.indexOf(QByteArrayView("office:mimetype=\""));
+        if (at >= 0) {
+            const QByteArrayView value = head.sliced(at + 17);
+            const qsizetype end = value.indexOf('"');
+            DeckFacts facts;
+            facts.otherDocument = end > 0 && IsOtherOdfKind(value.first(end));
+            return facts;
+        }
+    }
     return {};
 }
 

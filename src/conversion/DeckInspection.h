@@ -17,6 +17,9 @@ struct DeckFacts {
     // and every slide could be read for it.
     QList<int> hiddenSlides;
     bool hiddenKnown = false;
+    // An office document of another kind (a drawing, a text, a spreadsheet), which the office
+    // reads but makes no slides of.
+    bool otherDocument = false;
 };
 
 DeckFacts InspectDeck(QByteArrayView bytes);

@@ -104,7 +104,8 @@ bool StartsAsPdf(const QString& path)
     if (fd < 0)
         return false;
     QByteArray head;
-    const bool pdf = ReadInputStart(fd, 5, &head) == InputRead::Ok && head == QByteArrayLiteral("%PDF-");
+    const InputRead read = ReadInputStart(fd, PdfSlides::HeaderWindow, &head);
+    const bool pdf = read == InputRead::Ok && PdfSlides::HasPdfHeader(head);
     ::close(fd);
     return pdf;
 }

@@ -4,6 +4,9 @@
 #include <QLoggingCategory>
 #include <poppler-qt6.h>
 
+#include <atomic>
+#include <cmath>
+
 namespace {
 
 // The renderer reports every flaw it works around (the office's own PDFs have some) through
@@ -37,15 +40,24 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& pdf)
 }
 
 // The renderer makes its colour profile for the screen on the first drawing of the process and
-// keeps it for all that follow, without a lock: two first drawings at once race for it. A tiny
-// first drawing here, before any page is drawn in parallel, makes it once.
-void DrawFirstOnce(Poppler::Document& document)
+// keeps it for all that follow, without a lock: two first drawings at once race for it. The
+// first drawing of the process is made alone; the others go side by side once it is done.
+std::mutex g_firstDrawing;
+std::atomic<bool> g_drawnOnce{false};
+
+QImage DrawPage(Poppler::Page& page, double xres, double yres, const QSize& size)
 {
-    static std::once_flag drawn;
-    std::call_once(drawn, [&] {
-        if (std::unique_ptr<Poppler::Page> page = document.page(0))
-            (void)page->renderToImage(1.0, 1.0, 0, 0, 1, 1);
-    });
+    if (g_drawnOnce.load(std::memory_order_acquire))
+        return page.renderToImage(xres, yres, 0, 0, size.width(), size.height());
+    std::lock_guard lock(g_firstDrawing);
+    QImage image = page.renderToImage(xres, yres, 0, 0, size.width(), size.height());
+    g_drawnOnce.store(true, std::memory_order_release);
+    return image;
+}
+
+bool Usable(const QSizeF& size)
+{
+    return size.width() > 0 && size.height() > 0 && std::isfinite(size.width()) && std::isfinite(size.height());
 }
 
 } // namespace
@@ -63,20 +75,33 @@ bool PdfSlides::Load(const QByteArray& pdf, const QString& requiredCreator)
         return false;
     const int pages = document->numPages();
     QList<QSizeF> sizes;
+    QSizeF documentSize;
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
             return false;
         sizes.append(page->pageSizeF());
+        if (!documentSize.isValid() && Usable(sizes.last()))
+            documentSize = sizes.last();
     }
-    if (sizes.isEmpty())
+    // A page with an empty box shows nothing of its own: it is drawn at the size of the
+    // document's first page that has one. A document without any is nothing to draw.
+    if (sizes.isEmpty() || !documentSize.isValid())
         return false;
-    DrawFirstOnce(*document);
+    for (QSizeF& size : sizes) {
+        if (!Usable(size))
+            size = documentSize;
+    }
     m_pdf = pdf;
     m_pageSizes = sizes;
     std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(document));
     return true;
+}
+
+bool PdfSlides::HasPdfHeader(QByteArrayView start)
+{
+    return start.first(std::min<qsizetype>(start.size(), HeaderWindow)).contains(QByteArrayView("%PDF-"));
 }
 
 bool PdfSlides::NeedsPassword(const QByteArray& pdf)
@@ -134,7 +159,7 @@ QImage PdfSlides::Render(int number, const QSize& size) const
         // The resolution that makes the page exactly size pixels; the crop keeps rounding out.
         const double xres = 72.0 * size.width() / points.width();
         const double yres = 72.0 * size.height() / points.height();
-        image = page->renderToImage(xres, yres, 0, 0, size.width(), size.height());
+        image = DrawPage(*page, xres, yres, size);
     }
     GiveBack(std::move(document));
     if (!image.isNull() && image.size() != size)

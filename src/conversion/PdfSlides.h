@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -27,6 +28,9 @@ public:
     // False when poppler cannot open the bytes, the document is locked or has no page.
     // requiredCreator, when not empty, must equal the document's Creator entry.
     bool Load(const QByteArray& pdf, const QString& requiredCreator);
+    // Whether the bytes are a PDF: PDF readers look for its header in the first 1024 bytes.
+    static bool HasPdfHeader(QByteArrayView start);
+    static constexpr int HeaderWindow = 1024;
     // Whether pdf opens only with a password.
     static bool NeedsPassword(const QByteArray& pdf);
     void Clear();

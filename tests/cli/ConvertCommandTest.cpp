@@ -140,6 +140,22 @@ void ConvertCommandTest::jsonReport()
     QCOMPARE(object.value(QStringLiteral("images")).toArray(),
              QJsonArray({QStringLiteral("PPTConvD-001.jpg"), QStringLiteral("PPTConvD-002.jpg")}));
     QCOMPARE(object.value(QStringLiteral("skipped")).toArray(), QJsonArray());
+
+    // A conversion that ends early (slide 3 of 5 cannot be drawn) reports the slides it did.
+    Session session;
+    session.SetOfficeEngineMaker([] {
+        auto engine = std::make_unique<ScriptedOfficeEngine>();
+        engine->slideCount = 5;
+        engine->failingExports = {3};
+        return engine;
+    });
+    const QString early = m_dir.filePath(QStringLiteral("json-early"));
+    QCOMPARE(Run({QStringLiteral("--json"), QStringLiteral("-o"), early, WriteFile(QStringLiteral("five.pptx"), "PK")},
+                 &session),
+             0);
+    const QJsonObject ended = QJsonDocument::fromJson(m_out.toUtf8()).object();
+    QCOMPARE(ended.value(QStringLiteral("slides")).toInt(), 2);
+    QCOMPARE(ended.value(QStringLiteral("images")).toArray().size(), 2);
     QCOMPARE(m_out.count(QLatin1Char('\n')), 1);
 }
 

@@ -25,7 +25,8 @@ public:
     QSet<int> failingExports;          // these slides cannot be drawn
     QSet<int> noisySlides;
     bool openWaitsForCancel = false;   // Open works until the user cancels, like a slow office
-    bool blankSlides = false;          // every slide comes out white, as from a misread deck
+    bool blankSlides = false;          // every slide comes out of one colour, as from a misread deck
+    QColor blankColour = Qt::white;
     // A deck made in parts: slides up to firstPartEnd are made at Open (0: all of them); the rest
     // end with laterParts. trueCount, when set, is where the deck turns out to end.
     int firstPartEnd = 0;
@@ -96,7 +97,7 @@ public:
             return QImage();
         if (blankSlides) {
             QImage white(size, QImage::Format_RGB32);
-            white.fill(Qt::white);
+            white.fill(blankColour);
             return white;
         }
         return Draw(number, size, noisySlides.contains(number));

@@ -516,6 +516,7 @@ void ConversionWorkerTest::blankSlidesAreWarnedAbout_data()
     QTest::addColumn<QByteArray>("deck");      // its bytes; empty: a path that tells nothing
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("allBlank");        // else the second of three slides has ink
+    QTest::addColumn<QColor>("colour");        // of the blank slides
     QTest::addColumn<QList<int>>("messages");
     const QByteArray presentation = "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
                                     "<p:sldIdLst><p:sldId id=\"256\"/><p:sldId id=\"257\"/><p:sldId id=\"258\"/>"
@@ -529,14 +530,19 @@ void ConversionWorkerTest::blankSlidesAreWarnedAbout_data()
     QFile withText(FixturePath(QStringLiteral("decks/three-slides.odp")));
     QVERIFY(withText.open(QIODevice::ReadOnly));
     const QByteArray textDeck = withText.readAll();
-    QTest::newRow("a deck that does not tell: warned") << QByteArray() << QStringLiteral("talk.ppt") << true
+    const QColor white(Qt::white);
+    QTest::newRow("a deck that does not tell: warned") << QByteArray() << QStringLiteral("talk.ppt") << true << white
                                                         << QList<int>{1002};
     QTest::newRow("slides with text that came out blank: warned") << textDeck << QStringLiteral("three.odp") << true
-                                                                   << QList<int>{1002};
-    QTest::newRow("slides that are plain fills by design") << plainDeck << QStringLiteral("fills.pptx") << true
+                                                                   << white << QList<int>{1002};
+    QTest::newRow("slides that are plain fills by design") << plainDeck << QStringLiteral("fills.pptx") << true << white
                                                            << QList<int>{};
     // One slide with something on it is a deck with blank slides in it, nothing to warn about.
-    QTest::newRow("one slide of three with ink") << QByteArray() << QStringLiteral("talk.ppt") << false << QList<int>{};
+    QTest::newRow("one slide of three with ink") << QByteArray() << QStringLiteral("talk.ppt") << false << white
+                                                 << QList<int>{};
+    // Black slides (a deck that ends in black, slides for a dark room) are no blank pages.
+    QTest::newRow("slides all black") << textDeck << QStringLiteral("three.odp") << true << QColor(Qt::black)
+                                      << QList<int>{};
 }
 
 void ConversionWorkerTest::blankSlidesAreWarnedAbout()
@@ -544,6 +550,7 @@ void ConversionWorkerTest::blankSlidesAreWarnedAbout()
     QFETCH(QByteArray, deck);
     QFETCH(QString, name);
     QFETCH(bool, allBlank);
+    QFETCH(QColor, colour);
     QFETCH(QList<int>, messages);
     QString path = QStringLiteral("/decks/") + name;
     if (!deck.isEmpty()) {
@@ -554,6 +561,7 @@ void ConversionWorkerTest::blankSlidesAreWarnedAbout()
     TestMessageSink sink;
     ScriptedOfficeEngine engine;
     engine.blankSlides = allBlank;
+    engine.blankColour = colour;
     if (!allBlank)
         engine.noisySlides = {2};
     const Run run = Convert(engine, ConversionSettings(), 0, path);

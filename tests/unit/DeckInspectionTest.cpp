@@ -34,6 +34,8 @@ private Q_SLOTS:
     void hiddenSlides();
     void relationshipTargets_data();
     void relationshipTargets();
+    void otherOfficeDocuments_data();
+    void otherOfficeDocuments();
 };
 
 void DeckInspectionTest::decks_data()
@@ -275,6 +277,34 @@ void DeckInspectionTest::relationshipTargets()
     QFETCH(QString, target);
     QFETCH(QString, member);
     QCOMPARE(ResolvePartTarget(QStringLiteral("ppt"), target), member);
+}
+
+void DeckInspectionTest::otherOfficeDocuments_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("other");
+    const QByteArray content = "<office:document-content/>";
+    QTest::newRow("drawing package") << TestDecks::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.graphics"},
+                                                              {"content.xml", content}})
+                                     << true;
+    QTest::newRow("text package") << TestDecks::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                                           {"content.xml", content}})
+                                  << true;
+    QTest::newRow("presentation package")
+        << TestDecks::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"}, {"content.xml", content}})
+        << false;
+    QTest::newRow("word processor's package") << TestDecks::StoredZip({{"word/document.xml", "<w:document/>"}}) << true;
+    QTest::newRow("flat drawing") << QByteArray("<?xml version=\"1.0\"?>\n<office:document office:version=\"1.2\" "
+                                                "office:mimetype=\"application/vnd.oasis.opendocument.graphics\">")
+                                  << true;
+    QTest::newRow("flat presentation") << TestDecks::FlatPresentation(25.4, 19.05, {TestDecks::Slide{}}) << false;
+}
+
+void DeckInspectionTest::otherOfficeDocuments()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, other);
+    QCOMPARE(InspectDeck(bytes).otherDocument, other);
 }
 
 KV_TEST_MAIN(DeckInspectionTest, QCoreApplication)

@@ -543,6 +543,13 @@ void OfficeEngineTest::pdfDeckNeedsNoOffice()
     QCOMPARE(engine.SlideCount(), 2);
     QVERIFY(LogLines().isEmpty());
 
+    // Readers look for the header in the first 1024 bytes: what a mail program put before it stays.
+    const QString prefixed
+        = WriteDeck(QStringLiteral("prefixed.pdf"), QByteArray(1000, 'x') + MakeTestPdf({{720, 540}}, "anything"));
+    QCOMPARE(engine.Open(prefixed, status), OfficeStatus::Ok);
+    QCOMPARE(engine.SlideCount(), 1);
+    QVERIFY(LogLines().isEmpty());
+
     const QString broken = WriteDeck(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4\nnothing else"));
     QCOMPARE(engine.Open(broken, status), OfficeStatus::Refused);
     QCOMPARE(engine.SlideCount(), 0);

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestPdf.h"
 #include "conversion/PdfSlides.h"
 
 #include <QBuffer>
@@ -45,7 +46,22 @@ class PdfSlidesTest : public QObject {
 
 private Q_SLOTS:
     void pagesDrawnAtOnceOnSeveralThreads();
+    void pageWithAnEmptyBoxTakesTheDocumentsSize();
 };
+
+// Never dropped: a page whose box is empty is a slide too (the renderer gives it a size of its
+// own, or it takes the document's), drawn at the size asked for.
+void PdfSlidesTest::pageWithAnEmptyBoxTakesTheDocumentsSize()
+{
+    PdfSlides slides;
+    QVERIFY(slides.Load(MakeTestPdf({{0, 0}, {720, 540}, {-5, 10}}, "anything"), QString()));
+    QCOMPARE(slides.PageCount(), 3);
+    for (int number = 1; number <= 3; ++number) {
+        const QSizeF size = slides.PageSize(number);
+        QVERIFY2(size.width() > 0 && size.height() > 0, qPrintable(QString::number(number)));
+        QCOMPARE(slides.Render(number, QSize(1024, 768)).size(), QSize(1024, 768));
+    }
+}
 
 // The conversion draws the first slides at once on every core, right after the deck is loaded:
 // each page comes out at its size in its own colour, as when drawn one after another.
