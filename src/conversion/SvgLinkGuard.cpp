@@ -263,9 +263,10 @@ QByteArray WithoutSvgLinks(QByteArrayView svg, bool* changed)
             at = end;
             continue;
         }
-        // An attribute whose name ends in "href" (href, xlink:href, any prefix).
-        if (svg.sliced(at).startsWith(QByteArrayView("href")) && at > 0
-            && (IsSpace(svg.at(at - 1)) || svg.at(at - 1) == ':')) {
+        // An attribute whose name ends in "href" (href, xlink:href, any prefix), as the office
+        // will read it: after what is written so far.
+        if (svg.sliced(at).startsWith(QByteArrayView("href")) && !out.isEmpty()
+            && (IsSpace(out.back()) || out.back() == ':')) {
             qsizetype next = at + 4;
             while (next < svg.size() && IsSpace(svg.at(next)))
                 ++next;

@@ -106,9 +106,9 @@ void FilesFromOutsideTest::eachKindAsADrop_data()
     QTest::addColumn<QList<int>>("messages");
     QTest::newRow("a stored presentation opens") << QStringLiteral("plf") << 2 << int(AppState::Saved)
                                                  << QStringLiteral("Talk.plf") << QList<int>{};
-    // The test deck's slides are plain colours, which the conversion warns about.
+    // The test deck's slides are plain colours: no blank pages, nothing to warn about.
     QTest::newRow("a deck converts") << QStringLiteral("deck") << 3 << int(AppState::Unsaved) << QStringLiteral("deck.plf")
-                                     << QList<int>{1002};
+                                     << QList<int>{};
     QTest::newRow("images are added") << QStringLiteral("images") << 2 << int(AppState::Unsaved)
                                       << LoadText(176) + QStringLiteral(".plf") << QList<int>{};
 }
