@@ -95,6 +95,7 @@ inline constexpr int OnlyOneDeck = 1262;
 inline constexpr int DeckWithoutOffice = 1263;
 inline constexpr int NotAPresentation = 1330;
 inline constexpr int SlidesThroughExport = 1331;
+inline constexpr int PageTooSlow = 1332;
 
 // Presentations, their images and storing them
 inline constexpr int OutOfMemory = 105;

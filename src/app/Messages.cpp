@@ -74,6 +74,7 @@ bool MessageBoxStyleFor(int number, MessageStyle* style)
     case Msg::DeckWithoutOffice:
     case Msg::EverySlideHidden:
     case Msg::NotAPresentation:
+    case Msg::PageTooSlow:
         *style = MessageStyles::WarningOk;
         return true;
     case Msg::FolderNotCreated:

@@ -174,6 +174,9 @@ void ReportOfficeFailure(OfficeStatus status)
     case OfficeStatus::NotAPresentation:
         ShowMessage(Msg::NotAPresentation);
         return;
+    case OfficeStatus::PageTooSlow:
+        ShowMessage(Msg::PageTooSlow);
+        return;
     case OfficeStatus::OutOfMemory:
         ShowJobMessage({Msg::DeckTooLargeForMemory, {int(OfficeSandbox::MemoryLimit() >> 20)}});
         return;

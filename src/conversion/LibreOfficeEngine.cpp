@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -187,6 +188,10 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
     QByteArray pdf;
     QString creator;
     if (StartsAsPdf(deckPath)) {
+        // Drawn in the sandbox where our worker is there; else here.
+        const OfficeStatus drawn = OpenPdfWithWorker(deckPath, status);
+        if (drawn != OfficeStatus::CannotStart && drawn != OfficeStatus::Crashed)
+            return drawn;
         if (ReadInputFile(deckPath, kMaxPdfDeckBytes, &pdf) != InputRead::Ok)
             return OfficeStatus::Refused;
     } else {
@@ -225,12 +230,42 @@ OfficeStatus LibreOfficeEngine::OpenWithKit(const QString& deckPath, const Worke
     // Hidden slides left out are found from the deck's own bytes; the export finds them itself.
     if (!m_exportHidden && !m_hiddenKnown)
         return OfficeStatus::CannotStart;
-    OfficeKitSlides::Setup setup;
-    setup.worker = RenderWorkerProgram();
-    setup.programFolder = OfficeKitProgramFolder(m_program);
-    if (setup.worker.isEmpty() || setup.programFolder.isEmpty())
+    const QString worker = RenderWorkerProgram(kOfficeRenderWorker);
+    const QString programFolder = OfficeKitProgramFolder(m_program);
+    if (worker.isEmpty() || programFolder.isEmpty())
         return OfficeStatus::CannotStart;
+    QString input;
+    const OfficeStatus prepared = PrepareWorkerJob(deckPath, &input);
+    if (prepared != OfficeStatus::Ok)
+        return prepared;
+    m_kitProfile = std::make_unique<PooledProfile>(m_profileFolder);
+    QString profile = m_kitProfile->Folder();
+    if (!m_kitProfile->IsValid()) {
+        profile = m_kitJob->FilePath(QStringLiteral("profile"));
+        if (!OfficeProfile::Prepare(profile)) {
+            CloseKit();
+            return TemporaryFolderStatus(ENOSPC);
+        }
+    }
+    const QStringList arguments = {QStringLiteral("office"), programFolder,
+                                   QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded)};
+    return StartWorker(input, worker, arguments, {profile}, status);
+}
 
+OfficeStatus LibreOfficeEngine::OpenPdfWithWorker(const QString& deckPath, const WorkerStatusFlag& status)
+{
+    const QString worker = RenderWorkerProgram(kPdfRenderWorker);
+    if (!m_useKit || worker.isEmpty())
+        return OfficeStatus::CannotStart;
+    QString input;
+    const OfficeStatus prepared = PrepareWorkerJob(deckPath, &input);
+    if (prepared != OfficeStatus::Ok)
+        return prepared;
+    return StartWorker(input, worker, {}, {}, status);
+}
+
+OfficeStatus LibreOfficeEngine::PrepareWorkerJob(const QString& deckPath, QString* input)
+{
     m_kitJob = std::make_unique<OfficeJobFolder>(QDir::tempPath());
     if (!m_kitJob->IsValid()) {
         const OfficeStatus temporary = TemporaryFolderStatus(m_kitJob->Error());
@@ -238,23 +273,24 @@ OfficeStatus LibreOfficeEngine::OpenWithKit(const QString& deckPath, const Worke
         return temporary == OfficeStatus::CannotStart ? OfficeStatus::TempUnwritable : temporary;
     }
     // A copy under our own name, as for the export.
-    const QString input = m_kitJob->FilePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
+    *input = m_kitJob->FilePath(QStringLiteral("in/input.") + InputSuffix(deckPath));
     int copyError = 0;
-    if (!CopyDeckWithoutSvgLinks(deckPath, input, &copyError)) {
+    if (!CopyDeckWithoutSvgLinks(deckPath, *input, &copyError)) {
         const OfficeStatus temporary = TemporaryFolderStatus(copyError);
         CloseKit();
         return temporary == OfficeStatus::CannotStart ? OfficeStatus::Refused : temporary;
     }
-    m_kitProfile = std::make_unique<PooledProfile>(m_profileFolder);
-    setup.profile = m_kitProfile->Folder();
-    if (!m_kitProfile->IsValid()) {
-        setup.profile = m_kitJob->FilePath(QStringLiteral("profile"));
-        if (!OfficeProfile::Prepare(setup.profile)) {
-            CloseKit();
-            return TemporaryFolderStatus(ENOSPC);
-        }
-    }
+    return OfficeStatus::Ok;
+}
+
+OfficeStatus LibreOfficeEngine::StartWorker(const QString& input, const QString& worker, const QStringList& arguments,
+                                           const QStringList& writable, const WorkerStatusFlag& status)
+{
+    OfficeKitSlides::Setup setup;
+    setup.worker = worker;
+    setup.arguments = arguments;
     setup.jobFolder = m_kitJob->Path();
+    setup.writable = writable;
     setup.sandbox = m_sandbox;
     setup.limits = m_limits;
     m_kit = std::make_unique<OfficeKitSlides>();

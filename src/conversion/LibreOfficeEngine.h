@@ -57,7 +57,7 @@ public:
     void SetOfficeCount(int offices) { m_officeCount = offices; }
     // Whether the render worker is tried first (it is unless turned off here).
     void SetUseRenderWorker(bool use) { m_useKit = use; }
-    // Whether the deck open now is painted by the render worker.
+    // Whether the deck open now is painted by a render worker (the office's or the PDF one).
     bool PaintsWithRenderWorker() const { return m_kit != nullptr; }
 
     // The office's start program on this machine, or empty.
@@ -73,6 +73,12 @@ private:
     // Ok, or why the render worker could not open the deck: CannotStart and Crashed leave it to
     // the office's PDF export.
     OfficeStatus OpenWithKit(const QString& deckPath, const WorkerStatusFlag& status);
+    // The same for a PDF deck with the PDF worker (CannotStart where it is not there).
+    OfficeStatus OpenPdfWithWorker(const QString& deckPath, const WorkerStatusFlag& status);
+    // The job folder of a worker with the deck's copy in it (*input).
+    OfficeStatus PrepareWorkerJob(const QString& deckPath, QString* input);
+    OfficeStatus StartWorker(const QString& input, const QString& worker, const QStringList& arguments,
+                             const QStringList& writable, const WorkerStatusFlag& status);
     void CloseKit();
     OfficeStatus OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, int expectedPages,
                            const WorkerStatusFlag& status);

@@ -18,6 +18,7 @@ enum class OfficeStatus {
     Cancelled,      // the user cancelled while the office was working
     Crashed,        // the office started and crashed on the deck
     NotAPresentation, // the office reads the file, but as another kind of document (a drawing ...)
+    PageTooSlow,    // a page of the deck took far too long to draw (a deck made to hold its renderer)
     OutOfMemory,    // the deck took the office to its memory bound
     TempFull,       // the temporary folder has no room for the conversion
     TempUnwritable, // the temporary folder cannot be written

@@ -14,8 +14,6 @@ using namespace RenderProtocol;
 
 namespace {
 
-constexpr double kPointsPerTwip = 1.0 / 20.0;
-
 OfficeStatus StatusOf(Failure failure)
 {
     switch (failure) {
@@ -64,14 +62,10 @@ OfficeStatus OfficeKitSlides::Open(const QString& deck, const Setup& setup, cons
     Close();
     if (setup.worker.isEmpty())
         return OfficeStatus::CannotStart;
-    const QStringList arguments = {
-        QStringLiteral("office"),
-        setup.programFolder,
-        QUrl::fromLocalFile(setup.profile).toString(QUrl::FullyEncoded),
-    };
-    QStringList command = QStringList{setup.worker} + arguments;
+    QStringList command = QStringList{setup.worker} + setup.arguments;
     if (setup.sandbox.Usable())
-        command = setup.sandbox.Command(setup.worker, arguments, {setup.jobFolder, setup.profile}, setup.jobFolder);
+        command = setup.sandbox.Command(setup.worker, setup.arguments, QStringList{setup.jobFolder} + setup.writable,
+                                        setup.jobFolder);
     // The office reads little of the environment: its temporary folder, and where the user's fonts
     // are (the sandbox shows those read-only).
     QStringList environment = {
@@ -151,14 +145,13 @@ bool OfficeKitSlides::Handle(const RenderFrameReader::Frame& frame)
         if (m_stage != Stage::Opening)
             return false;
         QList<QSizeF> sizes;
+        const double unitsPerPoint = header.b;
         for (quint32 i = 0; i < header.a; ++i) {
             PageEntry entry;
             std::memcpy(&entry, frame.payload.constData() + qsizetype(i) * qsizetype(sizeof entry), sizeof entry);
             // A page without a size stays in the count; it cannot be drawn.
-            const bool sized = entry.widthTwips > 0 && entry.heightTwips > 0 && entry.widthTwips <= kMaxPageTwips
-                && entry.heightTwips <= kMaxPageTwips;
-            sizes.append(sized ? QSizeF(entry.widthTwips * kPointsPerTwip, entry.heightTwips * kPointsPerTwip)
-                               : QSizeF());
+            const bool sized = entry.width > 0 && entry.height > 0;
+            sizes.append(sized ? QSizeF(entry.width / unitsPerPoint, entry.height / unitsPerPoint) : QSizeF());
         }
         m_sizes = sizes;
         m_stage = Stage::Open;
@@ -228,14 +221,18 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
         }
         const qint64 silentMs
             = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastProgress).count();
-        if (owing && silentMs >= m_limits.idleMs) {
-            End(OfficeStatus::TimedOut);
+        // A page is painted in well under a second; one that takes far longer is a deck made
+        // to hold its renderer, told as such.
+        const bool painting = m_stage == Stage::Open && !m_asked.empty();
+        const qint64 limitMs = painting ? std::min(m_limits.idleMs, m_limits.pageMs) : m_limits.idleMs;
+        if (owing && silentMs >= limitMs) {
+            End(painting ? OfficeStatus::PageTooSlow : OfficeStatus::TimedOut);
             break;
         }
         lock.unlock();
         // Cancelling is looked at a few times a second; the wake pipe ends the wait at once.
         struct pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        const int timeout = int(std::clamp<qint64>(m_limits.idleMs - silentMs, 1, 100));
+        const int timeout = int(std::clamp<qint64>(limitMs - silentMs, 1, 100));
         const int ready = ::poll(fds, 2, timeout);
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             char drained[64];

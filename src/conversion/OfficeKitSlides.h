@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,22 +21,23 @@
 #include <set>
 #include <thread>
 
-// The slides of one deck drawn by our render worker, which loads the office through its C API
-// inside the sandbox: the deck is opened once, and each slide is painted at the size asked for,
-// straight into pixels sent to us. Slides may be asked for from several threads at once; the
+// The slides of one deck drawn by our render worker inside the sandbox (the office through its C
+// API, or poppler for a PDF): the deck is opened once, and each slide is painted at the size
+// asked for, straight into pixels sent to us. Slides may be asked for from several threads at once; the
 // worker paints them one after the other in the order asked, while the callers encode those
 // already painted.
 //
 // One thread of ours starts the worker and reads what it sends (the worker dies with that
 // thread). It ends the worker at once when the user cancels, when the worker makes no progress
-// for the idle limit while something is asked of it, and on Close.
+// for the idle limit while something is asked of it (PageTooSlow when a page takes longer than
+// the page limit), and on Close.
 class OfficeKitSlides {
 public:
     struct Setup {
         QString worker;          // our render worker program
-        QString programFolder;   // the office's program folder (holding its merged library)
-        QString profile;         // a prepared office profile, used by nothing else meanwhile
-        QString jobFolder;       // the deck's private folder: the only one the worker may change
+        QStringList arguments;
+        QString jobFolder;       // the deck's private folder, which the worker may change
+        QStringList writable;    // what else it may change (the office's profile)
         OfficeSandbox sandbox = OfficeSandbox::None();
         OfficeProcess::Limits limits;
     };
@@ -45,8 +47,8 @@ public:
     OfficeKitSlides(const OfficeKitSlides&) = delete;
     OfficeKitSlides& operator=(const OfficeKitSlides&) = delete;
 
-    // Opens deck (a file inside the job folder). CannotStart when the worker or the office in it
-    // cannot be loaded; NotAPresentation for a document of another kind. status must outlive
+    // Opens deck (a file inside the job folder). CannotStart when the worker or what it loads
+    // cannot be started; NotAPresentation for a document of another kind. status must outlive
     // the slides (until Close): cancelling ends the worker at once.
     OfficeStatus Open(const QString& deck, const Setup& setup, const WorkerStatusFlag& status);
     int PageCount() const;

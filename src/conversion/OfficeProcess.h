@@ -25,6 +25,7 @@ public:
         qint64 progressCpuMs = 200;
         int killGraceMs = 5000;   // from SIGTERM to SIGKILL
         qint64 memoryBytes = 0;   // address space of each process; 0: unbounded
+        qint64 pageMs = 30000;    // a render worker's page (the export has no pages to time)
     };
 
     struct Result {

@@ -14,7 +14,7 @@ qint64 RenderFrameReader::PayloadFor(const FrameHeader& header)
     case FrameKind::Closed:
         return 0;
     case FrameKind::Opened:
-        if (header.a > kMaxPages)
+        if (header.a > kMaxPages || header.b < 1 || header.b > kMaxUnitsPerPoint)
             return -1;
         return qint64(header.a) * qint64(sizeof(PageEntry));
     case FrameKind::Page:

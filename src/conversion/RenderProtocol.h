@@ -13,7 +13,8 @@ inline constexpr std::uint32_t kMagic = 0x4B565246;   // "KVRF"
 
 enum class FrameKind : std::uint32_t {
     Ready = 1,     // the office (or the PDF renderer) is loaded; a = protocol version
-    Opened = 2,    // the document is open; a = pages; payload: a PageEntry per page
+    Opened = 2,    // the document is open; a = pages, b = units a point of PageEntry; payload: a
+                   // PageEntry per page
     Page = 3,      // a = page index from 0, b = width, c = height; payload: b x c BGRA pixels,
                    // premultiplied, rows top to bottom without padding
     Failed = 4,    // a = the Failure; no payload
@@ -40,10 +41,11 @@ struct FrameHeader {
 };
 static_assert(sizeof(FrameHeader) == 32);
 
-// A page's size in twips (1/1440 inch) and what the document says of it.
+// A page's size (in the units its Opened frame names: twips for the office, thousandths of a
+// point for a PDF) and what the document says of it.
 struct PageEntry {
-    std::uint32_t widthTwips = 0;
-    std::uint32_t heightTwips = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     std::uint32_t flags = 0;
     std::uint32_t reserved = 0;
 };
@@ -55,6 +57,8 @@ inline constexpr std::uint32_t kVersion = 1;
 // Bounds the program holds the worker to.
 inline constexpr std::uint32_t kMaxPages = 100000;
 inline constexpr std::uint32_t kMaxSide = 16384;
-inline constexpr std::uint32_t kMaxPageTwips = 20000000;   // some 350 m
+inline constexpr std::uint32_t kTwipsPerPoint = 20;
+inline constexpr std::uint32_t kMilliPointsPerPoint = 1000;
+inline constexpr std::uint32_t kMaxUnitsPerPoint = 100000;
 
 } // namespace RenderProtocol

@@ -9,26 +9,28 @@
 namespace {
 
 std::mutex g_mutex;
-QString g_program;
+QString g_folder;
 bool g_set = false;
 
 } // namespace
 
-QString RenderWorkerProgram()
+QString RenderWorkerProgram(const QString& name)
 {
+    QString folder;
     {
         std::lock_guard lock(g_mutex);
-        if (g_set)
-            return g_program;
+        folder = g_set ? g_folder : QCoreApplication::applicationDirPath();
     }
-    const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvpx-render")));
+    if (folder.isEmpty())
+        return QString();
+    const QFileInfo beside(QDir(folder).filePath(name));
     return beside.isFile() && beside.isExecutable() ? beside.absoluteFilePath() : QString();
 }
 
-void SetRenderWorkerProgram(const QString& path)
+void SetRenderWorkerFolder(const QString& folder)
 {
     std::lock_guard lock(g_mutex);
-    g_program = path;
+    g_folder = folder;
     g_set = true;
 }
 

@@ -2,10 +2,13 @@
 
 #include <QString>
 
-// Our render worker, "kvpx-render", installed beside the program that runs it; empty when it is
-// not there. Tests name the one they built.
-QString RenderWorkerProgram();
-void SetRenderWorkerProgram(const QString& path);
+// Our render workers ("kvpx-render" for the office, "kvpx-render-pdf" for PDFs), installed
+// beside the program that runs them; empty when not there. Tests name the folder they built
+// them in (an empty folder: none are found).
+QString RenderWorkerProgram(const QString& name);
+void SetRenderWorkerFolder(const QString& folder);
+inline const QString kOfficeRenderWorker = QStringLiteral("kvpx-render");
+inline const QString kPdfRenderWorker = QStringLiteral("kvpx-render-pdf");
 
 // The office installation's program folder holding the library its C API loads (libmergedlo),
 // from its start program; empty when the installation has none (an older or another office).

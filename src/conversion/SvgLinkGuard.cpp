@@ -244,9 +244,7 @@ std::optional<QByteArray> FlatWithoutSvgLinks(QByteArrayView flat)
     return out;
 }
 
-} // namespace
-
-QByteArray WithoutSvgLinks(QByteArrayView svg, bool* changed)
+QByteArray OnePass(QByteArrayView svg, bool* changed)
 {
     *changed = false;
     QByteArray out;
@@ -294,6 +292,21 @@ QByteArray WithoutSvgLinks(QByteArrayView svg, bool* changed)
         ++at;
     }
     return *changed ? out : svg.toByteArray();
+}
+
+} // namespace
+
+QByteArray WithoutSvgLinks(QByteArrayView svg, bool* changed)
+{
+    // What one pass removes may bring together what it would have changed (a declaration
+    // between an attribute and its value): passes until nothing changes, a few at most.
+    QByteArray current = OnePass(svg, changed);
+    bool again = *changed;
+    for (int pass = 0; again && pass < 8; ++pass)
+        current = OnePass(current, &again);
+    if (again)
+        return QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    return current;
 }
 
 std::optional<QByteArray> DeckWithoutSvgLinks(QByteArrayView deck)

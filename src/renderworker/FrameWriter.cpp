@@ -2,7 +2,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
+
+int TakeFrameOutput()
+{
+    const int frames = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (frames < 0 || nothing < 0 || ::dup2(nothing, 1) < 0)
+        return -1;
+    return frames;
+}
 
 void FrameWriter::Send(RenderProtocol::FrameKind kind, std::uint32_t a, std::uint32_t b, std::uint32_t c,
                        const void* payload, std::size_t bytes)

@@ -27,5 +27,10 @@ private:
     bool m_good = true;
 };
 
+// The standard output the worker was started with, for its frames (a descriptor of its own),
+// with standard output itself made nothing: whatever the libraries print there would break the
+// frames. -1 when that cannot be done.
+int TakeFrameOutput();
+
 // One command line from standard input, without its line end; false at its end.
 bool ReadCommand(std::string* line);

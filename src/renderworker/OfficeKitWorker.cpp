@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,11 +83,12 @@ public:
             width = width > 1 ? width - 1 : width;
             height = height > 1 ? height - 1 : height;
             m_pages[std::size_t(part)] = {width, height};
-            if (width > 0 && height > 0 && width <= long(kMaxPageTwips) && height <= long(kMaxPageTwips))
+            if (width > 0 && height > 0 && width <= long(UINT32_MAX) && height <= long(UINT32_MAX))
                 entries[std::size_t(part)] = {std::uint32_t(width), std::uint32_t(height), 0, 0};
         }
         m_document->pClass->setPart(m_document, 0);
-        m_out.Send(FrameKind::Opened, std::uint32_t(parts), 0, 0, entries.data(), entries.size() * sizeof(PageEntry));
+        m_out.Send(FrameKind::Opened, std::uint32_t(parts), kTwipsPerPoint, 0, entries.data(),
+                   entries.size() * sizeof(PageEntry));
     }
 
     void Paint(long part, long width, long height)

@@ -40,8 +40,8 @@ QStringList TestProgramArguments()
 int main(int argc, char* argv[])
 {
     const auto& entries = Entries();
-    // The render worker the tests built; installed, it sits beside the program.
-    SetRenderWorkerProgram(QStringLiteral(KV_RENDER_WORKER_EXECUTABLE));
+    // The render workers the tests built; installed, they sit beside the program.
+    SetRenderWorkerFolder(QStringLiteral(KV_RENDER_WORKER_FOLDER));
     if (argc >= 2) {
         const auto found = entries.find(argv[1]);
         if (found != entries.end()) {

@@ -117,6 +117,8 @@ private Q_SLOTS:
     void cancelEndsTheWholeGroup();
     void pdfDeckNeedsNoOffice();
     void rendererDiagnosticsStayOffTheTerminal();
+    void slowPdfPageIsEndedInTime_data();
+    void slowPdfPageIsEndedInTime();
     void slidesDrawnAtExactlyTheExportSize_data();
     void slidesDrawnAtExactlyTheExportSize();
     void profileIsSeededOnce();
@@ -555,14 +557,55 @@ void OfficeEngineTest::pdfDeckNeedsNoOffice()
     QCOMPARE(engine.SlideCount(), 0);
 }
 
+void OfficeEngineTest::slowPdfPageIsEndedInTime_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("a page over the time bound") << false;
+    QTest::newRow("cancelled while a page is drawn") << true;
+}
+
+void OfficeEngineTest::slowPdfPageIsEndedInTime()
+{
+    QFETCH(bool, cancel);
+    // The renderer draws a page that shows a large picture many times for minutes; in its
+    // sandboxed worker it is ended when the page's time is up, or at once when cancelled.
+    const QString deck = WriteDeck(QStringLiteral("slow.pdf"), SlowToDrawPdf(6000, 40));
+    LibreOfficeEngine engine(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
+    OfficeProcess::Limits limits = engine.Limits();
+    limits.pageMs = cancel ? 60000 : 700;
+    engine.SetLimits(limits);
+    WorkerStatusFlag status(WorkerStatus::Running);
+    QCOMPARE(engine.Open(deck, status), OfficeStatus::Ok);
+    QVERIFY(engine.PaintsWithRenderWorker());
+    QElapsedTimer timer;
+    timer.start();
+    std::thread cancelling;
+    if (cancel) {
+        cancelling = std::thread([&status] {
+            QThread::msleep(300);
+            status = WorkerStatus::CancelRequested;
+        });
+    }
+    QVERIFY(engine.ExportSlide(1, QSize(1024, 768)).isNull());
+    const qint64 took = timer.elapsed();
+    if (cancelling.joinable())
+        cancelling.join();
+    QCOMPARE(engine.WaitForSlide(1), cancel ? OfficeStatus::Cancelled : OfficeStatus::PageTooSlow);
+    QVERIFY2(took < (cancel ? 300 + 1000 : 700 + 1000), qPrintable(QString::number(took)));
+    engine.Close();
+}
+
 void OfficeEngineTest::rendererDiagnosticsStayOffTheTerminal()
 {
     // An annotation without a proper rectangle, as the office writes some: the renderer complains.
     const QString deck = WriteDeck(QStringLiteral("annotated.pdf"),
                                    MakeTestPdf({{720, 540}}, "Impress",
                                                "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 1] >>]"));
+    // Drawn in this process, as where the PDF worker is missing (the worker's own output goes
+    // nowhere).
     auto render = [&] {
         LibreOfficeEngine engine(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
+        engine.SetUseRenderWorker(false);
         WorkerStatusFlag status(WorkerStatus::Running);
         return engine.Open(deck, status) == OfficeStatus::Ok && !engine.ExportSlide(1, QSize(160, 120)).isNull();
     };

@@ -219,8 +219,8 @@ void OfficeKitSlowTest::linksInsideSvgPicturesAreNotFollowed()
 
 void OfficeKitSlowTest::withoutTheWorkerTheExportTakesOver()
 {
-    const QString worker = RenderWorkerProgram();
-    SetRenderWorkerProgram(QString());
+    const QString workers = QFileInfo(RenderWorkerProgram(kOfficeRenderWorker)).absolutePath();
+    SetRenderWorkerFolder(QString());
     const QtMessageHandler previous = qInstallMessageHandler(KeepKitLog);
     for (int run = 0; run < 2; ++run) {
         LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
@@ -231,7 +231,7 @@ void OfficeKitSlowTest::withoutTheWorkerTheExportTakesOver()
         QCOMPARE(engine.ExportSlide(1, QSize(1024, 768)).size(), QSize(1024, 768));
     }
     qInstallMessageHandler(previous);
-    SetRenderWorkerProgram(worker);
+    SetRenderWorkerFolder(workers);
     // Said once, however many decks go that way.
     std::lock_guard lock(g_kitLogMutex);
     QCOMPARE(g_kitLog.count(LoadText(1331)), 1);

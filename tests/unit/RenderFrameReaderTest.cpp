@@ -51,7 +51,7 @@ private Q_SLOTS:
 void RenderFrameReaderTest::framesArriveInAnyPieces()
 {
     const QByteArray pixels(2 * 3 * 4, char(0x7f));
-    const QByteArray stream = Frame(FrameKind::Ready, kVersion, 0, 0, {}) + Frame(FrameKind::Opened, 2, 0, 0, Entries(2))
+    const QByteArray stream = Frame(FrameKind::Ready, kVersion, 0, 0, {}) + Frame(FrameKind::Opened, 2, kTwipsPerPoint, 0, Entries(2))
         + Frame(FrameKind::Page, 1, 2, 3, pixels) + Frame(FrameKind::Failed, quint32(Failure::PageFailed), 4, 0, {});
     for (int piece : {1, 7, 32, 33, int(stream.size())}) {
         RenderFrameReader reader;
@@ -79,8 +79,9 @@ void RenderFrameReaderTest::brokenStreams_data()
     QTest::newRow("another magic") << Frame(FrameKind::Ready, kVersion, 0, 0, {}, -1, 0x12345678);
     QTest::newRow("unknown kind") << Frame(FrameKind(77), 0, 0, 0, {});
     QTest::newRow("payload on a frame without one") << Frame(FrameKind::Closed, 0, 0, 0, QByteArray(8, 'x'));
-    QTest::newRow("more pages than allowed") << Frame(FrameKind::Opened, kMaxPages + 1, 0, 0, {}, qint64(kMaxPages + 1) * 16);
-    QTest::newRow("page list shorter than its count") << Frame(FrameKind::Opened, 3, 0, 0, Entries(2));
+    QTest::newRow("more pages than allowed") << Frame(FrameKind::Opened, kMaxPages + 1, kTwipsPerPoint, 0, {}, qint64(kMaxPages + 1) * 16);
+    QTest::newRow("sizes in no unit") << Frame(FrameKind::Opened, 2, 0, 0, Entries(2));
+    QTest::newRow("page list shorter than its count") << Frame(FrameKind::Opened, 3, kTwipsPerPoint, 0, Entries(2));
     QTest::newRow("pixels fewer than the size") << Frame(FrameKind::Page, 0, 4, 4, QByteArray(60, 'x'));
     QTest::newRow("page of no width") << Frame(FrameKind::Page, 0, 0, 4, {});
     QTest::newRow("page wider than allowed") << Frame(FrameKind::Page, 0, kMaxSide + 1, 1, {}, qint64(kMaxSide + 1) * 4);
