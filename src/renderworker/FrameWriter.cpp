@@ -44,6 +44,9 @@ bool FrameWriter::WriteAll(const void* data, std::size_t bytes)
     return m_good;
 }
 
+namespace {
+
+// One command line from standard input, without its line end; false at its end.
 bool ReadCommand(std::string* line)
 {
     line->clear();
@@ -56,5 +59,29 @@ bool ReadCommand(std::string* line)
         if (line->size() > 65536)
             return false;
         line->push_back(char(c));
+    }
+}
+
+} // namespace
+
+void ServeCommands(FrameWriter& out, PageSession& session)
+{
+    std::string line;
+    while (out.Good() && ReadCommand(&line)) {
+        if (line.rfind("open ", 0) == 0) {
+            session.Open(line.substr(5));
+        } else if (line.rfind("paint ", 0) == 0) {
+            long page = -1;
+            long width = 0;
+            long height = 0;
+            if (std::sscanf(line.c_str() + 6, "%ld %ld %ld", &page, &width, &height) != 3)
+                out.Fail(RenderProtocol::Failure::BadCommand);
+            else
+                session.Paint(page, width, height);
+        } else if (line == "close") {
+            session.Close();
+        } else {
+            out.Fail(RenderProtocol::Failure::BadCommand);
+        }
     }
 }

@@ -32,5 +32,16 @@ private:
 // frames. -1 when that cannot be done.
 int TakeFrameOutput();
 
-// One command line from standard input, without its line end; false at its end.
-bool ReadCommand(std::string* line);
+// What a worker does with the program's commands: "open URL", "paint PAGE WIDTH HEIGHT" (page
+// from 0), "close".
+class PageSession {
+public:
+    virtual ~PageSession() = default;
+    virtual void Open(const std::string& url) = 0;
+    virtual void Paint(long page, long width, long height) = 0;
+    virtual void Close() = 0;
+};
+
+// Serves the commands on standard input until it ends or the program is gone; a command the
+// worker does not know is answered with a failure.
+void ServeCommands(FrameWriter& out, PageSession& session);

@@ -12,7 +12,6 @@
 #include <LibreOfficeKit/LibreOfficeKitEnums.h>
 #include <LibreOfficeKit/LibreOfficeKitInit.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -47,27 +46,27 @@ void CoverPageFrame(std::vector<unsigned char>& pixels, int width, int height)
     }
 }
 
-class KitSession {
+class KitSession final : public PageSession {
 public:
     KitSession(LibreOfficeKit* kit, FrameWriter& out) : m_kit(kit), m_out(out) {}
 
-    void Open(const std::string& url)
+    void Open(const std::string& url) override
     {
-        Close(false);
+        Unload();
         m_document = m_kit->pClass->documentLoadWithOptions(m_kit, url.c_str(), "Language=en-US,Batch=true");
         if (!m_document) {
             m_out.Fail(Failure::Refused);
             return;
         }
         if (m_document->pClass->getDocumentType(m_document) != LOK_DOCTYPE_PRESENTATION) {
-            Close(false);
+            Unload();
             m_out.Fail(Failure::NotSlides);
             return;
         }
         m_document->pClass->initializeForRendering(m_document, kRenderingOptions);
         const int parts = m_document->pClass->getParts(m_document);
         if (parts < 0 || std::uint32_t(parts) > kMaxPages) {
-            Close(false);
+            Unload();
             m_out.Fail(Failure::Refused);
             return;
         }
@@ -91,7 +90,7 @@ public:
                    entries.size() * sizeof(PageEntry));
     }
 
-    void Paint(long part, long width, long height)
+    void Paint(long part, long width, long height) override
     {
         if (!m_document || part < 0 || std::size_t(part) >= m_pages.size() || width < 1 || height < 1
             || width > long(kMaxSide) || height > long(kMaxSide)) {
@@ -111,18 +110,22 @@ public:
                    m_pixels.size());
     }
 
-    void Close(bool tell)
+    void Close() override
+    {
+        Unload();
+        m_out.Send(FrameKind::Closed, 0, 0, 0, nullptr, 0);
+    }
+
+private:
+    void Unload()
     {
         if (m_document) {
             m_document->pClass->destroy(m_document);
             m_document = nullptr;
         }
         m_pages.clear();
-        if (tell)
-            m_out.Send(FrameKind::Closed, 0, 0, 0, nullptr, 0);
     }
 
-private:
     LibreOfficeKit* m_kit;
     FrameWriter& m_out;
     LibreOfficeKitDocument* m_document = nullptr;
@@ -141,26 +144,7 @@ int RunOfficeKitWorker(const char* programFolder, const char* profileUrl, FrameW
     }
     out.Send(FrameKind::Ready, kVersion, 0, 0, nullptr, 0);
     KitSession session(kit, out);
-    std::string line;
-    while (ReadCommand(&line)) {
-        if (line.rfind("open ", 0) == 0) {
-            session.Open(line.substr(5));
-        } else if (line.rfind("paint ", 0) == 0) {
-            long part = -1;
-            long width = 0;
-            long height = 0;
-            if (std::sscanf(line.c_str() + 6, "%ld %ld %ld", &part, &width, &height) != 3)
-                out.Fail(Failure::BadCommand);
-            else
-                session.Paint(part, width, height);
-        } else if (line == "close") {
-            session.Close(true);
-        } else {
-            out.Fail(Failure::BadCommand);
-        }
-        if (!out.Good())
-            break;
-    }
+    ServeCommands(out, session);
     // The office's own ending takes a second and saves nothing of ours: the process just ends.
     std::_Exit(0);
 }

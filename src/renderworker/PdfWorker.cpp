@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QUrl>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,11 +25,11 @@ using namespace RenderProtocol;
 // A PDF larger than this is not a deck anyone projects (as for a deck read in the program).
 constexpr qint64 kMaxPdfBytes = qint64(1) << 30;
 
-class PdfSession {
+class PdfSession final : public PageSession {
 public:
     explicit PdfSession(FrameWriter& out) : m_out(out) {}
 
-    void Open(const std::string& url)
+    void Open(const std::string& url) override
     {
         m_slides.Clear();
         QFile file(QUrl::fromEncoded(QByteArray::fromStdString(url)).toLocalFile());
@@ -60,7 +59,7 @@ public:
                    entries.size() * sizeof(PageEntry));
     }
 
-    void Paint(long part, long width, long height)
+    void Paint(long part, long width, long height) override
     {
         const QImage drawn = part >= 0 && part < m_slides.PageCount() && width >= 1 && height >= 1
                 && width <= long(kMaxSide) && height <= long(kMaxSide)
@@ -79,7 +78,7 @@ public:
                    rows.size());
     }
 
-    void Close()
+    void Close() override
     {
         m_slides.Clear();
         m_out.Send(FrameKind::Closed, 0, 0, 0, nullptr, 0);
@@ -100,23 +99,6 @@ int main()
     FrameWriter out(frames);
     out.Send(FrameKind::Ready, kVersion, 0, 0, nullptr, 0);
     PdfSession session(out);
-    std::string line;
-    while (ReadCommand(&line) && out.Good()) {
-        if (line.rfind("open ", 0) == 0) {
-            session.Open(line.substr(5));
-        } else if (line.rfind("paint ", 0) == 0) {
-            long part = -1;
-            long width = 0;
-            long height = 0;
-            if (std::sscanf(line.c_str() + 6, "%ld %ld %ld", &part, &width, &height) != 3)
-                out.Fail(Failure::BadCommand);
-            else
-                session.Paint(part, width, height);
-        } else if (line == "close") {
-            session.Close();
-        } else {
-            out.Fail(Failure::BadCommand);
-        }
-    }
+    ServeCommands(out, session);
     std::_Exit(0);
 }
