@@ -153,6 +153,21 @@ void ReportHidden(const QString& sourcePath, const ConversionResult& outcome)
 }
 
 // Why the office could not make the deck's slides, told to the user.
+// What the deck is to blame for; the rest (no office, the temporary folder) is the program's.
+bool IsDeckFault(OfficeStatus status)
+{
+    switch (status) {
+    case OfficeStatus::Refused:
+    case OfficeStatus::TimedOut:
+    case OfficeStatus::Crashed:
+    case OfficeStatus::NotAPresentation:
+    case OfficeStatus::OutOfMemory:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ReportOfficeFailure(OfficeStatus status)
 {
     switch (status) {
@@ -212,6 +227,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     const DeckFacts deck = InspectDeckFile(sourcePath);
     if (deck.passwordProtected) {
         ShowMessage(Msg::DeckPasswordProtected);
+        outcome.deckRefused = true;
         return false;
     }
     if (deck.otherDocument) {
@@ -245,6 +261,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     }
     if (opened != OfficeStatus::Ok) {
         ReportOfficeFailure(opened);
+        outcome.deckRefused = IsDeckFault(opened);
         return false;
     }
 
@@ -290,6 +307,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
                 ahead.Finish();
                 engine.Close();
                 ReportOfficeFailure(part);
+                outcome.deckRefused = IsDeckFault(part);
                 return false;
             }
             if (number > engine.SlideCount())

@@ -32,6 +32,10 @@ struct ConversionResult {
     QList<int> skipped;        // slide numbers that were reached but not added
     bool cancelled = false;    // the user stopped it
     bool noSlides = false;     // the deck holds no slide: nothing was converted, and the user was told
+    // The conversion failed for the deck's own sake (a password, damaged, not a presentation, too
+    // large, the office stalling or crashing on it), not for the program's: the user may choose
+    // another deck. Set only when the worker returns false.
+    bool deckRefused = false;
     QStringList slides;        // the image files made in the folder, in slide order
 };
 

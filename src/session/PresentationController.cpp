@@ -106,8 +106,16 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
         },
         // Slides made while the office still exports later ones are shown at once.
         [this](const QStringList& names) { m_observer.SlidesMade(names); });
+    if (!ok && result.deckRefused) {
+        // The deck the user chose cannot be read; its message asked for another file. Back to
+        // the empty window for it: only a failure of the program's own files ends the program.
+        m_session.Document().Reset();
+        SetState(AppState::Empty);
+        Journal();
+        return false;
+    }
     if (!ok) {
-        // The deck could not be opened at all; its message has been shown.
+        // The office or the temporary folder failed; its message has been shown.
         Fail();
         return false;
     }

@@ -31,7 +31,8 @@ private Q_SLOTS:
     void cleanup();
     void convertsIntoANewPresentation();
     void cancelledChoiceChangesNothing();
-    void refusedDeckEndsTheProgram();
+    void refusedDeck_data();
+    void refusedDeck();
     void cancelWhileTheOfficeWorks();
     void deckWithoutSlidesLeavesTheWindowEmpty();
     void noOfficeMeansNoConvertCommand_data();
@@ -144,15 +145,44 @@ void ConvertDeckTest::cancelledChoiceChangesNothing()
     QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
 }
 
-void ConvertDeckTest::refusedDeckEndsTheProgram()
+// A deck the user chose that the office cannot read is the deck's fault: after its message the
+// empty window takes another deck. A failure of the program's own (the office will not start)
+// still ends it.
+void ConvertDeckTest::refusedDeck_data()
 {
+    QTest::addColumn<OfficeStatus>("status");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("damaged") << OfficeStatus::Refused << 188 << false;
+    QTest::newRow("not a presentation") << OfficeStatus::NotAPresentation << 1330 << false;
+    QTest::newRow("the office crashes on it") << OfficeStatus::Crashed << 1122 << false;
+    QTest::newRow("the office stalls on it") << OfficeStatus::TimedOut << 1000 << false;
+    QTest::newRow("the office cannot start") << OfficeStatus::CannotStart << 117 << true;
+}
+
+void ConvertDeckTest::refusedDeck()
+{
+    QFETCH(OfficeStatus, status);
+    QFETCH(int, message);
+    QFETCH(bool, programEnds);
     TestMessageSink sink;
     auto window = MakeWindow();
-    m_openStatus = OfficeStatus::Refused;
+    const QString title = window->windowTitle();
+    m_openStatus = status;
     window->RunCommand(CommandId::Convert);
-    QCOMPARE(sink.numbers(), QList<int>{188});
+    QCOMPARE(sink.numbers(), QList<int>{message});
     QCOMPARE(m_session->State(), AppState::Empty);
-    QTRY_VERIFY(!window->isVisible());
+    if (programEnds) {
+        QTRY_VERIFY(!window->isVisible());
+        return;
+    }
+    CheckEmptyWindow(*window, title);
+    // ... and the next deck converts.
+    m_openStatus = OfficeStatus::Ok;
+    window->RunCommand(CommandId::Convert);
+    QCOMPARE(m_session->State(), AppState::Unsaved);
+    QCOMPARE(m_session->Document().Count(), m_slideCount);
+    QVERIFY(window->isVisible());
 }
 
 void ConvertDeckTest::cancelWhileTheOfficeWorks()

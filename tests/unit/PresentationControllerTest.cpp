@@ -287,9 +287,14 @@ void PresentationControllerTest::commands_data()
         << Heard({"state Converting", "job Converting", "title deck.plf", "replaced 0", "select 0",
                        "state Unsaved", "counter"})
         << none;
-    QTest::newRow("convert, the deck cannot be opened: the program ends")
+    // A deck the user chose that cannot be read is the deck's fault: its message asks for another
+    // file, and the empty window takes it. The office failing to start is the program's.
+    QTest::newRow("convert, the deck cannot be read: back to the empty window")
         << "convert refused" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0
-        << Heard({"state Converting", "job Converting", "close"}) << QList<int>{188};
+        << Heard({"state Converting", "job Converting", "state Empty"}) << QList<int>{188};
+    QTest::newRow("convert, the office cannot start: the program ends")
+        << "convert, no office" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0
+        << Heard({"state Converting", "job Converting", "close"}) << QList<int>{117};
     QTest::newRow("add images to the empty window: a new presentation")
         << "add" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 2
         << (Heard({"state AddingImages", "job AddingImages"}) + QStringList{newTitle}
@@ -381,6 +386,8 @@ void PresentationControllerTest::commands()
     } else if (command.startsWith(QLatin1String("convert"))) {
         if (command.endsWith(QLatin1String("refused")))
             m_office = OfficeStatus::Refused;
+        if (command.endsWith(QLatin1String("no office")))
+            m_office = OfficeStatus::CannotStart;
         QVERIFY(controller.ConvertDeck(m_dir->filePath(QStringLiteral("decks/deck.ppt")), false) == (m_office == OfficeStatus::Ok));
     } else if (command.startsWith(QLatin1String("add"))) {
         m_recorder.jobsFail = command.endsWith(QLatin1String("failing"));
