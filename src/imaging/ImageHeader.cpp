@@ -142,6 +142,21 @@ ImageHeader ReadBmpHeader(const QByteArray& d)
     return h;
 }
 
+// What the header reader of a decoder found (valid, width, height, failure), for FileType Other.
+template <typename DecoderHeader>
+ImageHeader FromDecoder(const DecoderHeader& found, const QByteArray& format)
+{
+    ImageHeader h;
+    if (!found.valid)
+        return Refused(h, found.failure);
+    h.valid = true;
+    h.fileType = ImageFileType::Other;
+    h.width = found.width;
+    h.height = found.height;
+    h.format = format;
+    return h;
+}
+
 } // namespace
 
 ImageHeader ReadImageHeader(const QByteArray& data)
@@ -151,50 +166,15 @@ ImageHeader ReadImageHeader(const QByteArray& data)
     if (data.startsWith("BM"))
         return ReadBmpHeader(data);
     ImageHeader h;
-    if (LooksLikeTiff(data)) {
-        const TiffHeader tiff = ReadTiffHeader(data);
-        if (!tiff.valid)
-            return Refused(h, tiff.failure);
-        h.valid = true;
-        h.fileType = ImageFileType::Other;
-        h.width = tiff.width;
-        h.height = tiff.height;
-        h.format = QByteArrayLiteral("tiff");
-        return h;
-    }
-    if (LooksLikePng(data)) {
-        const PngHeader png = ReadPngHeader(data);
-        if (!png.valid)
-            return Refused(h, png.failure);
-        h.valid = true;
-        h.fileType = ImageFileType::Other;
-        h.width = png.width;
-        h.height = png.height;
-        h.format = QByteArrayLiteral("png");
-        return h;
-    }
-    if (LooksLikeWebp(data)) {
-        const WebpHeader webp = ReadWebpHeader(data);
-        if (!webp.valid)
-            return Refused(h, webp.failure);
-        h.valid = true;
-        h.fileType = ImageFileType::Other;
-        h.width = webp.width;
-        h.height = webp.height;
-        h.format = QByteArrayLiteral("webp");
-        return h;
-    }
+    if (LooksLikeTiff(data))
+        return FromDecoder(ReadTiffHeader(data), QByteArrayLiteral("tiff"));
+    if (LooksLikePng(data))
+        return FromDecoder(ReadPngHeader(data), QByteArrayLiteral("png"));
+    if (LooksLikeWebp(data))
+        return FromDecoder(ReadWebpHeader(data), QByteArrayLiteral("webp"));
     const HeifHeader heif = ReadHeifHeader(data);
-    if (!heif.valid && heif.failure != ImageFailure::NotAnImage)
-        return Refused(h, heif.failure);
-    if (heif.valid) {
-        h.valid = true;
-        h.fileType = ImageFileType::Other;
-        h.width = heif.width;
-        h.height = heif.height;
-        h.format = heif.format;
-        return h;
-    }
+    if (heif.valid || heif.failure != ImageFailure::NotAnImage)
+        return FromDecoder(heif, heif.format);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

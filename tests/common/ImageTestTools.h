@@ -38,6 +38,16 @@ inline QByteArray RunTool(const QString& program, const QStringList& args, bool*
 using ::ReadBytes;
 using ::WriteBytes;
 
+// target made by ImageMagick's convert from source, or (when args begin with "-size") from what
+// args draw; empty when convert failed.
+inline QString MadeByConvert(const QString& source, const QStringList& args, const QString& target)
+{
+    const QStringList input = args.value(0) == QLatin1String("-size") ? QStringList() : QStringList{source};
+    bool ok = false;
+    RunTool(QStringLiteral("convert"), input + args + QStringList{target}, &ok);
+    return ok ? target : QString();
+}
+
 // A picture that tells its orientation apart: four differently coloured quadrants (red top
 // left, green top right, blue bottom left, yellow bottom right) over a soft gradient.
 inline QImage QuadrantPicture(int width, int height)

@@ -82,11 +82,7 @@ void TiffDecoderTest::initTestCase()
 
 QString TiffDecoderTest::Make(const QString& name, const QStringList& args)
 {
-    const QString target = m_dir.filePath(name);
-    const QStringList input = args.value(0) == u"-size" ? QStringList() : QStringList{m_png};
-    bool ok = false;
-    RunTool(QStringLiteral("convert"), input + args + QStringList{target}, &ok);
-    return ok ? target : QString();
+    return MadeByConvert(m_png, args, m_dir.filePath(name));
 }
 
 void TiffDecoderTest::decodesAsImageMagickWrites_data()

@@ -39,12 +39,7 @@ void WebpDecoderTest::initTestCase()
 
 QString WebpDecoderTest::Make(const QString& name, const QStringList& args)
 {
-    // From the picture, or (with "-size" first) from what args draw.
-    const QString target = m_dir.filePath(name);
-    const QStringList input = args.value(0) == u"-size" ? QStringList() : QStringList{m_png};
-    bool ok = false;
-    RunTool(QStringLiteral("convert"), input + args + QStringList{target}, &ok);
-    return ok ? target : QString();
+    return MadeByConvert(m_png, args, m_dir.filePath(name));
 }
 
 void WebpDecoderTest::decodes_data()
