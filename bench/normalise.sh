@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 files=${1:-8}
 rounds=${2:-5}
 build=${KV_BUILD_DIR:-build}
-cmake --build "$build" --target kvpx kvcore >/dev/null
+cmake --build "$build" --target kvpx kvimaging >/dev/null
 kvpx=$build/src/kvpx
 baseline=${BASELINE:-}
 work=$(mktemp -d /tmp/kvbench-XXXXXX)
@@ -23,8 +23,9 @@ source bench/photos.sh
 make_photos "$work/in" "$files"
 inputs=("$work"/in/*.jpg)
 
-g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvcore.a" \
-  $(pkg-config --cflags --libs Qt6Gui poppler-qt6 lcms2 zlib) -ljpeg -o "$work/sharpness"
+g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvimaging.a" "$build/src/libkvbase.a" \
+  $(pkg-config --cflags --libs Qt6Gui lcms2 libheif libtiff-4 libpng16 libwebp libwebpdemux) -ljpeg -ldl \
+  -o "$work/sharpness"
 
 now() { date +%s%N; }
 run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null 2>&1; }

@@ -8,6 +8,8 @@
 #include <libheif/heif.h>
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -350,22 +352,39 @@ QImage DecodeRgb(const heif_image_handle* handle, bool av1)
     return image;
 }
 
-QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder)
+// The most pixels a coded picture of this image may have: its size as coded, turned either way,
+// with room for the coding's alignment. (A grid's tiles are smaller.)
+qint64 MostCodedPixels(const heif_image_handle* handle)
+{
+    const qint64 side = std::max({heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
+                                  heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)});
+    return (side + 64) * (side + 64);
+}
+
+QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
+                     bool* tooLarge = nullptr)
 {
     Context context;
     const Handle handle = OpenPrimary(data, &context, hevcDecoder);
     if (!handle)
         return {};
+    const HevcPictureLimit limit(MostCodedPixels(handle.get()));
+    // A grid or overlay declares its canvas apart from the image's size: no canvas larger
+    // than the image itself (libheif would take it as declared).
+    heif_context_set_maximum_image_size_limit(context.get(), int(std::sqrt(double(MostCodedPixels(handle.get())))));
     const int factor = ShrinkFactor(heif_image_handle_get_width(handle.get()),
                                     heif_image_handle_get_height(handle.get()), minimumSize);
     const bool planar = factor > 1 && heif_image_handle_has_alpha_channel(handle.get()) == 0
         && PlanesAsCoded(handle.get());
     const bool av1 = IsAvif(data);
     QImage image = planar ? DecodeShrunk(handle.get(), factor, av1) : QImage();
-    if (image.isNull())
+    if (image.isNull() && !HevcPictureLimit::Exceeded())
         image = DecodeRgb(handle.get(), av1);
-    if (image.isNull())
+    if (image.isNull()) {
+        if (tooLarge)
+            *tooLarge = HevcPictureLimit::Exceeded();
         return {};
+    }
     const QByteArray profile = ColourProfile(handle.get());
     if (!profile.isEmpty())
         ApplyRgbProfile(image, profile);
@@ -381,10 +400,12 @@ QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
 
 QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder)
 {
-    QImage image = DecodePrimary(data, minimumSize, hevcDecoder);
+    bool tooLarge = false;
+    QImage image = DecodePrimary(data, minimumSize, hevcDecoder, &tooLarge);
     // A photo the faster decoder cannot take (a picture layout or stream it refuses) still
-    // comes through libheif's own; AVIF never went through it.
-    if (image.isNull() && hevcDecoder && IsHeif(data) && !IsAvif(data))
+    // comes through libheif's own; AVIF never went through it. A stream that declares a picture
+    // far larger than its image would take gigabytes there too.
+    if (image.isNull() && hevcDecoder && !tooLarge && IsHeif(data) && !IsAvif(data))
         image = DecodePrimary(data, minimumSize, nullptr);
     return image;
 }

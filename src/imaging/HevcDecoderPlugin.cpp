@@ -190,6 +190,14 @@ bool LayoutOf(AVPixelFormat format, Layout* layout)
     return true;
 }
 
+thread_local qint64 pictureLimit = 0;
+thread_local bool pictureLimitExceeded = false;
+
+qint64 MostPicturePixels()
+{
+    return pictureLimit > 0 ? std::min<qint64>(pictureLimit, MaxHeifPixels) : MaxHeifPixels;
+}
+
 // The one picture of the stream.
 std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet)
 {
@@ -202,7 +210,7 @@ std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet)
     context->thread_count = 1;
     // The picture is copied out row by row anyway: a crop at the left need not keep alignment.
     context->flags |= AV_CODEC_FLAG_UNALIGNED;
-    context->max_pixels = MaxHeifPixels;
+    context->max_pixels = MostPicturePixels();
     if (Av().open(context.get(), codec, nullptr) < 0)
         return {};
     if (Av().sendPacket(context.get(), &packet) < 0 || Av().sendPacket(context.get(), nullptr) < 0)
@@ -220,8 +228,10 @@ heif_error MakeImage(const AVFrame& frame, heif_image** out)
         return Failure("Picture layout not taken");
     const int width = frame.width;
     const int height = frame.height;
-    if (width <= 0 || height <= 0 || qint64(width) * height > MaxHeifPixels)
+    if (width <= 0 || height <= 0 || qint64(width) * height > MostPicturePixels()) {
+        pictureLimitExceeded = true;
         return Failure("Picture size out of range");
+    }
     heif_image* created = nullptr;
     if (heif_image_create(width, height, layout.colorspace, layout.chroma, &created).code != heif_error_Ok || !created)
         return Failure("Out of memory");
@@ -300,9 +310,109 @@ heif_error PushData(void* decoder, const void* data, size_t size)
     return Success();
 }
 
+// Reads the bits of a NAL unit's payload, the emulation prevention bytes (00 00 03) taken out;
+// past the end it reads zeros and says so.
+class NalBits {
+public:
+    NalBits(const uint8_t* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0)
+                continue;
+            m_bytes.push_back(data[i]);
+        }
+    }
+    bool Overrun() const { return m_overrun; }
+    uint32_t Bits(int count)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < count; ++i) {
+            uint32_t bit = 0;
+            if (m_at / 8 < m_bytes.size())
+                bit = (m_bytes[m_at / 8] >> (7 - m_at % 8)) & 1;
+            else
+                m_overrun = true;
+            ++m_at;
+            v = v << 1 | bit;
+        }
+        return v;
+    }
+    // Exp-Golomb, as the parameter sets code their numbers.
+    uint64_t Number()
+    {
+        int zeros = 0;
+        while (Bits(1) == 0) {
+            if (++zeros > 32 || m_overrun)
+                return UINT64_MAX;
+        }
+        return (uint64_t(1) << zeros) - 1 + Bits(zeros);
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_at = 0;
+    bool m_overrun = false;
+};
+
+// The picture size a sequence parameter set (NAL unit type 33) declares; 0 when unreadable.
+qint64 SequencePixels(const uint8_t* unit, size_t size)
+{
+    if (size < 3 || ((unit[0] >> 1) & 0x3F) != 33)
+        return 0;
+    NalBits bits(unit + 2, size - 2);
+    bits.Bits(4);                                // video parameter set id
+    const int subLayers = int(bits.Bits(3));     // sps_max_sub_layers_minus1
+    bits.Bits(1);
+    bits.Bits(96);                               // general profile, tier and level
+    bool profile[8] = {};
+    bool level[8] = {};
+    for (int i = 0; i < subLayers; ++i) {
+        profile[i] = bits.Bits(1) != 0;
+        level[i] = bits.Bits(1) != 0;
+    }
+    if (subLayers > 0) {
+        for (int i = subLayers; i < 8; ++i)
+            bits.Bits(2);
+    }
+    for (int i = 0; i < subLayers; ++i) {
+        if (profile[i])
+            bits.Bits(88);
+        if (level[i])
+            bits.Bits(8);
+    }
+    bits.Number();                               // its own id
+    if (bits.Number() == 3)                      // chroma_format_idc
+        bits.Bits(1);
+    const uint64_t width = bits.Number();
+    const uint64_t height = bits.Number();
+    if (bits.Overrun() || width > 1u << 20 || height > 1u << 20)
+        return 0;
+    return qint64(width * height);
+}
+
+// Whether a parameter set among the units declares a picture larger than the limit.
+bool DeclaresTooLarge(const std::vector<uint8_t>& units)
+{
+    size_t at = 0;
+    while (units.size() - at >= 4) {
+        const size_t length = size_t(units[at]) << 24 | size_t(units[at + 1]) << 16 | size_t(units[at + 2]) << 8
+            | size_t(units[at + 3]);
+        if (length > units.size() - at - 4)
+            return false;
+        if (SequencePixels(units.data() + at + 4, length) > MostPicturePixels())
+            return true;
+        at += 4 + length;
+    }
+    return false;
+}
+
 heif_error DecodeImage(void* decoder, heif_image** out)
 {
     *out = nullptr;
+    if (DeclaresTooLarge(static_cast<Decoder*>(decoder)->units)) {
+        pictureLimitExceeded = true;
+        return Failure("Picture size out of range");
+    }
     const auto packet = AnnexB(static_cast<Decoder*>(decoder)->units);
     if (!packet)
         return Failure("Damaged NAL units");
@@ -343,4 +453,21 @@ bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin)
     if (&plugin == &Plugin && !Av().loaded)
         return true;
     return heif_register_decoder(context, &plugin).code == heif_error_Ok;
+}
+
+HevcPictureLimit::HevcPictureLimit(long long pixels)
+{
+    pictureLimit = pixels;
+    pictureLimitExceeded = false;
+}
+
+HevcPictureLimit::~HevcPictureLimit()
+{
+    pictureLimit = 0;
+    pictureLimitExceeded = false;
+}
+
+bool HevcPictureLimit::Exceeded()
+{
+    return pictureLimitExceeded;
 }

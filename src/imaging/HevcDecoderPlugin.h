@@ -14,3 +14,16 @@ const heif_decoder_plugin& HevcDecoderPlugin();
 // Makes plugin the HEVC decoder of this context only (never AVIF's). False when libheif refuses.
 // libavcodec is opened on first use; where it is missing, the context keeps libheif's decoder.
 bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin);
+
+// While it lives, pictures the plugin decodes on this thread may have at most this many pixels
+// (a damaged file's stream may declare a far larger picture than the file's image; the decoder
+// would take gigabytes for it before the size is compared). 0: the pixel limit of every image.
+class HevcPictureLimit {
+public:
+    explicit HevcPictureLimit(long long pixels);
+    ~HevcPictureLimit();
+    HevcPictureLimit(const HevcPictureLimit&) = delete;
+    HevcPictureLimit& operator=(const HevcPictureLimit&) = delete;
+    // Whether a picture was refused for its size since this limit was set.
+    static bool Exceeded();
+};

@@ -4,6 +4,7 @@
 #include "imaging/ImageHeader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void initTestCase();
     void kinds_data();
     void kinds();
+    void canvasNoLargerThanTheImage();
 
 private:
     QByteArray m_heic;   // as libheif's encoder writes it: main brand "heic"
@@ -90,6 +92,18 @@ void HeifFileKindsTest::kinds()
     const QImage image = DecodeHeif(file);
     QCOMPARE(image.size(), QSize(320, 240));
     QVERIFY(MaxDifference(image, DetailedPicture(320, 240)) < 80);
+}
+
+void HeifFileKindsTest::canvasNoLargerThanTheImage()
+{
+    // A 64 x 48 grid that declares a canvas of 193 MP in its description: refused at once, not
+    // after gigabytes.
+    const QByteArray bomb = ReadBytes(FixturePath(QStringLiteral("images/grid-canvas-bomb.heic")));
+    QVERIFY(!bomb.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(DecodeHeif(bomb, QSize(1024, 768)).isNull());
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
 }
 
 KV_TEST_MAIN(HeifFileKindsTest, QCoreApplication)
