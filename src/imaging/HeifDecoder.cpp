@@ -6,6 +6,7 @@
 #include "ShrunkYCbCr.h"
 
 #include <libheif/heif.h>
+#include <dlfcn.h>
 #include <lcms2.h>
 
 #include <algorithm>
@@ -82,7 +83,14 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
     if (type != heif_filetype_yes_supported && type != heif_filetype_maybe)
         return {};
     // Once per process, before the first context, whichever worker comes first.
-    static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
+    static const bool initialised = [] {
+        // libde265, libheif's own HEVC decoder, prints what it finds wrong in a stream; the
+        // caller names the file and the reason instead.
+        using DisableLogging = void (*)();
+        if (const auto disable = reinterpret_cast<DisableLogging>(dlsym(RTLD_DEFAULT, "de265_disable_logging")))
+            disable();
+        return heif_init(nullptr).code == heif_error_Ok;
+    }();
     why = ImageFailure::Unknown;
     if (!initialised)
         return {};
@@ -209,6 +217,14 @@ bool IsAvif(const QByteArray& data)
     const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
     const heif_brand2 brand = heif_read_main_brand(bytes, int(data.size()));
     return brand == heif_fourcc_to_brand("avif") || brand == heif_fourcc_to_brand("avis");
+}
+
+// Whether the file says it holds AV1 pictures, as its main brand or among the others.
+bool HasAv1(const QByteArray& data)
+{
+    const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    return IsAvif(data) || heif_has_compatible_brand(bytes, int(data.size()), "avif") == 1
+        || heif_has_compatible_brand(bytes, int(data.size()), "avis") == 1;
 }
 
 } // namespace
@@ -376,7 +392,7 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
                                     heif_image_handle_get_height(handle.get()), minimumSize);
     const bool planar = factor > 1 && heif_image_handle_has_alpha_channel(handle.get()) == 0
         && PlanesAsCoded(handle.get());
-    const bool av1 = IsAvif(data);
+    const bool av1 = HasAv1(data);
     QImage image = planar ? DecodeShrunk(handle.get(), factor, av1) : QImage();
     if (image.isNull() && !HevcPictureLimit::Exceeded())
         image = DecodeRgb(handle.get(), av1);
