@@ -230,6 +230,18 @@ OfficeStatus LibreOfficeEngine::OpenWithKit(const QString& deckPath, const Worke
     // Hidden slides left out are found from the deck's own bytes; the export finds them itself.
     if (!m_exportHidden && !m_hiddenKnown)
         return OfficeStatus::CannotStart;
+    if (m_resident) {
+        OfficeStatus leased = OfficeStatus::Ok;
+        m_lease = m_resident->OpenDeck(deckPath, InputSuffix(deckPath), status, &leased);
+        if (m_lease) {
+            KeepPages(m_lease->Slides().PageCount());
+            return OfficeStatus::Ok;
+        }
+        // Busy with another deck: this one gets a worker of its own. A deck it could not open
+        // is told as is; a worker that cannot start leaves the deck to the export.
+        if (leased != OfficeStatus::Ok)
+            return leased;
+    }
     const QString worker = RenderWorkerProgram(kOfficeRenderWorker);
     const QString programFolder = OfficeKitProgramFolder(m_program);
     if (worker.isEmpty() || programFolder.isEmpty())
@@ -299,16 +311,30 @@ OfficeStatus LibreOfficeEngine::StartWorker(const QString& input, const QString&
         CloseKit();
         return opened;
     }
+    KeepPages(m_kit->PageCount());
+    return OfficeStatus::Ok;
+}
+
+void LibreOfficeEngine::KeepPages(int pages)
+{
     const QList<int> leftOut = m_exportHidden ? QList<int>() : m_hidden;
-    for (int page = 1; page <= m_kit->PageCount(); ++page) {
+    m_kitPages.clear();
+    for (int page = 1; page <= pages; ++page) {
         if (!leftOut.contains(page))
             m_kitPages.append(page);
     }
-    return OfficeStatus::Ok;
+}
+
+OfficeKitSlides* LibreOfficeEngine::Kit() const
+{
+    if (m_lease)
+        return &m_lease->Slides();
+    return m_kit.get();
 }
 
 void LibreOfficeEngine::CloseKit()
 {
+    m_lease.reset();
     m_kit.reset();
     m_kitPages.clear();
     m_kitProfile.reset();
@@ -426,8 +452,8 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
 
 OfficeStatus LibreOfficeEngine::WaitForSlide(int number) const
 {
-    if (m_kit) {
-        const OfficeStatus failure = m_kit->Failure();
+    if (OfficeKitSlides* kit = Kit()) {
+        const OfficeStatus failure = kit->Failure();
         return failure == OfficeStatus::Ok || number > int(m_kitPages.size()) ? OfficeStatus::Ok : failure;
     }
     return m_split ? m_split->WaitFor(number) : OfficeStatus::Ok;
@@ -435,8 +461,8 @@ OfficeStatus LibreOfficeEngine::WaitForSlide(int number) const
 
 bool LibreOfficeEngine::IsSlideMade(int number) const
 {
-    if (m_kit)
-        return number < 1 || number > int(m_kitPages.size()) || m_kit->IsPainted(m_kitPages.at(number - 1));
+    if (OfficeKitSlides* kit = Kit())
+        return number < 1 || number > int(m_kitPages.size()) || kit->IsPainted(m_kitPages.at(number - 1));
     return m_split ? m_split->IsMade(number) : true;
 }
 
@@ -460,6 +486,16 @@ void LibreOfficeEngine::WarmUp(const WorkerStatusFlag& status)
 )";
     if (!folder.isValid() || !WriteFileSafely(deck, flat))
         return;
+    // The session's worker is loaded and kept for its conversions.
+    if (m_resident && m_resident->Start(&status) == OfficeStatus::Ok)
+        return;
+    // A render worker: one office, loaded once with the profile its conversions use.
+    if (OpenWithKit(deck, status) == OfficeStatus::Ok) {
+        (void)ExportSlide(1, QSize(160, 120));
+        Close();
+        return;
+    }
+    Close();
     const int offices = m_officeCount > 0 ? m_officeCount : OfficesForThisMachine(MaxSlidesForOneOffice + 1000);
     std::vector<std::thread> runs;
     for (int i = 0; i < offices; ++i) {
@@ -474,22 +510,22 @@ void LibreOfficeEngine::WarmUp(const WorkerStatusFlag& status)
 
 int LibreOfficeEngine::SlideCount() const
 {
-    if (m_kit)
+    if (Kit())
         return int(m_kitPages.size());
     return m_split ? m_split->SlideCount() : m_slides.PageCount();
 }
 
 QSizeF LibreOfficeEngine::SlideSize(int number) const
 {
-    if (m_kit)
-        return number < 1 || number > int(m_kitPages.size()) ? QSizeF() : m_kit->PageSize(m_kitPages.at(number - 1));
+    if (OfficeKitSlides* kit = Kit())
+        return number < 1 || number > int(m_kitPages.size()) ? QSizeF() : kit->PageSize(m_kitPages.at(number - 1));
     return m_split ? m_split->SlideSize(number) : m_slides.PageSize(number);
 }
 
 QImage LibreOfficeEngine::ExportSlide(int number, const QSize& size) const
 {
-    if (m_kit)
-        return number < 1 || number > int(m_kitPages.size()) ? QImage() : m_kit->Render(m_kitPages.at(number - 1), size);
+    if (OfficeKitSlides* kit = Kit())
+        return number < 1 || number > int(m_kitPages.size()) ? QImage() : kit->Render(m_kitPages.at(number - 1), size);
     return m_split ? m_split->Render(number, size) : m_slides.Render(number, size);
 }
 

@@ -4,6 +4,7 @@
 #include "OfficeProcess.h"
 #include "OfficeSandbox.h"
 #include "PdfSlides.h"
+#include "ResidentRenderWorker.h"
 #include "SlideRanges.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ public:
 
     bool IsInstalled() override;
     QString VersionText() override;
-    // Runs as many offices as a large deck would get, each on a tiny deck and with its own
-    // profile of the pool, at once.
+    // Draws a tiny deck with the render worker; where it cannot start, runs as many offices as a
+    // large deck would get, each on a tiny deck and with its own profile of the pool, at once.
     void WarmUp(const WorkerStatusFlag& status) override;
     void ExpectSlides(int count) override { m_expectedSlides = count; }
     void LeaveOutHidden(const QList<int>& hidden, bool known) override;
@@ -55,10 +56,13 @@ public:
     // How many offices export one deck at once; 0: as many as this machine's cores and memory
     // allow.
     void SetOfficeCount(int offices) { m_officeCount = offices; }
+    // The session's worker to use for office decks while it is free (see ResidentRenderWorker);
+    // without one, or while it serves another deck, each deck gets a worker of its own.
+    void SetResidentWorker(std::shared_ptr<ResidentRenderWorker> resident) { m_resident = std::move(resident); }
     // Whether the render worker is tried first (it is unless turned off here).
     void SetUseRenderWorker(bool use) { m_useKit = use; }
     // Whether the deck open now is painted by a render worker (the office's or the PDF one).
-    bool PaintsWithRenderWorker() const { return m_kit != nullptr; }
+    bool PaintsWithRenderWorker() const { return Kit() != nullptr; }
 
     // The office's start program on this machine, or empty.
     static QString FindProgram();
@@ -80,6 +84,8 @@ private:
     OfficeStatus StartWorker(const QString& input, const QString& worker, const QStringList& arguments,
                              const QStringList& writable, const WorkerStatusFlag& status);
     void CloseKit();
+    // The pages of the deck open on a worker that are slides made (hidden ones left out if asked).
+    void KeepPages(int pages);
     OfficeStatus OpenSplit(const QString& deckPath, const QList<SlideRange>& ranges, int expectedPages,
                            const WorkerStatusFlag& status);
 
@@ -97,6 +103,10 @@ private:
     std::unique_ptr<OfficeJobFolder> m_kitJob;
     std::unique_ptr<PooledProfile> m_kitProfile;
     std::unique_ptr<OfficeKitSlides> m_kit;
+    std::shared_ptr<ResidentRenderWorker> m_resident;
+    std::unique_ptr<ResidentRenderWorker::Lease> m_lease;
+    // The slides of the deck open on a render worker (the session's or one of its own), or null.
+    OfficeKitSlides* Kit() const;
     QList<int> m_kitPages;   // the slides made, as the deck's page numbers
     std::unique_ptr<SplitExport> m_split;
 };

@@ -59,6 +59,17 @@ OfficeKitSlides::~OfficeKitSlides()
 
 OfficeStatus OfficeKitSlides::Open(const QString& deck, const Setup& setup, const WorkerStatusFlag& status)
 {
+    const OfficeStatus started = Start(setup, &status);
+    if (started != OfficeStatus::Ok)
+        return started;
+    const OfficeStatus opened = OpenDocument(deck, status);
+    if (opened != OfficeStatus::Ok)
+        Close();
+    return opened;
+}
+
+OfficeStatus OfficeKitSlides::Start(const Setup& setup, const WorkerStatusFlag* status)
+{
     Close();
     if (setup.worker.isEmpty())
         return OfficeStatus::CannotStart;
@@ -87,23 +98,70 @@ OfficeStatus OfficeKitSlides::Open(const QString& deck, const Setup& setup, cons
         std::lock_guard lock(m_mutex);
         m_stage = Stage::Starting;
         m_failure = OfficeStatus::Ok;
-        m_status = &status;
+        m_status = status;
         m_limits = setup.limits;
         m_closing = false;
         m_lastProgress = std::chrono::steady_clock::now();
         m_peakBytes = 0;
     }
-    const QByteArray open = "open " + QUrl::fromLocalFile(deck).toString(QUrl::FullyEncoded).toUtf8();
     m_thread = std::thread(&OfficeKitSlides::Serve, this, command, environment, setup.jobFolder,
-                           setup.limits.memoryBytes, open);
+                           setup.limits.memoryBytes);
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stage == Stage::Open || m_stage == Stage::Ended; });
-    if (m_stage == Stage::Open)
+    m_changed.wait(lock, [this] { return m_stage == Stage::Idle || m_stage == Stage::Ended; });
+    if (m_stage == Stage::Idle)
         return OfficeStatus::Ok;
     const OfficeStatus failure = m_failure == OfficeStatus::Ok ? OfficeStatus::CannotStart : m_failure;
     lock.unlock();
     Close();
     return failure;
+}
+
+bool OfficeKitSlides::IsIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stage == Stage::Idle;
+}
+
+OfficeStatus OfficeKitSlides::OpenDocument(const QString& deck, const WorkerStatusFlag& status)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_stage != Stage::Idle)
+        return m_stage == Stage::Ended ? OfficeStatus::Crashed : OfficeStatus::CannotStart;
+    m_status = &status;
+    m_openFailure = OfficeStatus::Ok;
+    m_stage = Stage::Opening;
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_peakBytes = 0;
+    if (!m_process.SendLine("open " + QUrl::fromLocalFile(deck).toString(QUrl::FullyEncoded).toUtf8())) {
+        End(OfficeStatus::Crashed);
+        return OfficeStatus::Crashed;
+    }
+    Wake();
+    m_changed.wait(lock, [this] { return m_stage != Stage::Opening; });
+    if (m_stage == Stage::Open)
+        return OfficeStatus::Ok;
+    m_status = nullptr;
+    if (m_stage == Stage::Idle)
+        return m_openFailure;
+    return m_failure == OfficeStatus::Ok ? OfficeStatus::Crashed : m_failure;
+}
+
+void OfficeKitSlides::CloseDocument()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_stage == Stage::Open) {
+        m_stage = Stage::Closing;
+        m_lastProgress = std::chrono::steady_clock::now();
+        if (m_process.SendLine("close"))
+            Wake();
+        else
+            End(OfficeStatus::Crashed);
+        m_changed.wait(lock, [this] { return m_stage != Stage::Closing; });
+    }
+    m_status = nullptr;
+    m_sizes.clear();
+    m_asked.clear();
+    m_painted.clear();
 }
 
 void OfficeKitSlides::Wake() const
@@ -139,7 +197,8 @@ bool OfficeKitSlides::Handle(const RenderFrameReader::Frame& frame)
     case FrameKind::Ready:
         if (m_stage != Stage::Starting || header.a != kVersion)
             return false;
-        m_stage = Stage::Opening;
+        m_stage = Stage::Idle;
+        m_changed.notify_all();
         return true;
     case FrameKind::Opened: {
         if (m_stage != Stage::Opening)
@@ -177,16 +236,32 @@ bool OfficeKitSlides::Handle(const RenderFrameReader::Frame& frame)
             m_changed.notify_all();
             return true;
         }
+        if (m_stage == Stage::Opening) {
+            // The deck could not be opened; the worker waits for the next one.
+            m_openFailure = StatusOf(RenderProtocol::Failure(header.a));
+            if (m_openFailure == OfficeStatus::Refused) {
+                OfficeProcess::Result seen;
+                seen.peakMemoryBytes = std::max(m_peakBytes, OfficeProcess::GroupLargestBytes(m_process.Pid()));
+                if (OfficeProcess::NearMemoryLimit(seen, m_limits))
+                    m_openFailure = OfficeStatus::OutOfMemory;
+            }
+            m_stage = Stage::Idle;
+            m_changed.notify_all();
+            return true;
+        }
         End(StatusOf(RenderProtocol::Failure(header.a)));
         return true;
     case FrameKind::Closed:
-        return false;
+        if (m_stage != Stage::Closing)
+            return false;
+        m_stage = Stage::Idle;
+        m_changed.notify_all();
+        return true;
     }
     return false;
 }
 
-void OfficeKitSlides::Serve(QStringList command, QStringList environment, QString workingFolder, qint64 memoryBytes,
-                            QByteArray openCommand)
+void OfficeKitSlides::Serve(QStringList command, QStringList environment, QString workingFolder, qint64 memoryBytes)
 {
     // Started from this thread, the worker dies with it.
     const bool started = m_process.Start(command, environment, workingFolder, memoryBytes);
@@ -208,8 +283,10 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
             End(OfficeStatus::Cancelled);
             break;
         }
-        // The limits hold while the worker owes us something: starting, opening, or a page.
-        const bool owing = m_stage != Stage::Open || !m_asked.empty();
+        // The limits hold while the worker owes us something: starting, opening, closing, or a
+        // page. Idle between decks it waits without a limit, and so does this thread.
+        const bool owing = m_stage == Stage::Starting || m_stage == Stage::Opening || m_stage == Stage::Closing
+            || (m_stage == Stage::Open && !m_asked.empty());
         const auto now = std::chrono::steady_clock::now();
         if (!owing)
             m_lastProgress = now;
@@ -232,7 +309,7 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
         lock.unlock();
         // Cancelling is looked at a few times a second; the wake pipe ends the wait at once.
         struct pollfd fds[2] = {{socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        const int timeout = int(std::clamp<qint64>(limitMs - silentMs, 1, 100));
+        const int timeout = m_stage == Stage::Idle ? -1 : int(std::clamp<qint64>(limitMs - silentMs, 1, 100));
         const int ready = ::poll(fds, 2, timeout);
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             char drained[64];
@@ -252,13 +329,10 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
             RenderFrameReader::Frame frame;
             RenderFrameReader::Result result;
             while ((result = reader.Next(&frame)) == RenderFrameReader::Result::Frame) {
-                const bool wasStarting = m_stage == Stage::Starting;
                 if (!Handle(frame)) {
                     End(OfficeStatus::Crashed);
                     break;
                 }
-                if (wasStarting && m_stage == Stage::Opening && !m_process.SendLine(openCommand))
-                    End(OfficeStatus::Crashed);
                 if (m_stage == Stage::Ended)
                     break;
             }

@@ -51,6 +51,15 @@ public:
     // cannot be started; NotAPresentation for a document of another kind. status must outlive
     // the slides (until Close): cancelling ends the worker at once.
     OfficeStatus Open(const QString& deck, const Setup& setup, const WorkerStatusFlag& status);
+
+    // A worker kept for many decks, one after the other: Start loads it (Ok once it is ready;
+    // cancelling through status, when given, ends the start), then OpenDocument and
+    // CloseDocument for each deck. Between decks it waits, using no processor. A deck cancelled,
+    // stuck or crashing ends the worker (IsIdle false): start it again for the next one.
+    OfficeStatus Start(const Setup& setup, const WorkerStatusFlag* status = nullptr);
+    OfficeStatus OpenDocument(const QString& deck, const WorkerStatusFlag& status);
+    void CloseDocument();
+    bool IsIdle() const;
     int PageCount() const;
     QSizeF PageSize(int number) const;   // points, 1-based
     // The slide painted at exactly size pixels, flattened on white; null when it cannot be.
@@ -62,10 +71,9 @@ public:
     void Close();
 
 private:
-    enum class Stage { Starting, Opening, Open, Ended };
+    enum class Stage { Starting, Idle, Opening, Open, Closing, Ended };
 
-    void Serve(QStringList command, QStringList environment, QString workingFolder, qint64 memoryBytes,
-               QByteArray openCommand);
+    void Serve(QStringList command, QStringList environment, QString workingFolder, qint64 memoryBytes);
     bool Handle(const RenderFrameReader::Frame& frame);   // under m_mutex; false: the stream is wrong
     void End(OfficeStatus failure);                 // under m_mutex
     void Wake() const;
@@ -73,7 +81,8 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     Stage m_stage = Stage::Ended;
-    OfficeStatus m_failure = OfficeStatus::Ok;
+    OfficeStatus m_failure = OfficeStatus::Ok;       // why the worker ended
+    OfficeStatus m_openFailure = OfficeStatus::Ok;   // why the last deck could not be opened
     QList<QSizeF> m_sizes;                        // points
     mutable std::set<int> m_asked;                // page indexes asked and not yet painted
     struct Painted {

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "conversion/OfficeEngineFactory.h"
 #include "conversion/OfficeWarmUp.h"
+#include "conversion/ResidentRenderWorker.h"
 #include "document/Presentation.h"
 
 #include <QString>
@@ -49,7 +50,8 @@ public:
     QString JournalName;
 
     // The office engine for a conversion or the start-up check: the installed maker's, else the
-    // office suite of this machine. Set the maker before any worker runs.
+    // office suite of this machine, on the session's render worker. Set the maker before any
+    // worker runs.
     std::unique_ptr<OfficeEngine> MakeOfficeEngine() const;
     void SetOfficeEngineMaker(OfficeEngineMaker maker);
     // The office made ready in the background for the session's first conversion (see
@@ -62,5 +64,8 @@ private:
     AppSettings m_settings;
     QString m_workingFolder;
     OfficeEngineMaker m_officeEngineMaker;
+    // The office's render worker the session's conversions share (started on first use, or by
+    // the warm-up), ended with the session.
+    std::shared_ptr<ResidentRenderWorker> m_resident;
     OfficeWarmUp m_warmUp;   // last: ended before anything it may use
 };

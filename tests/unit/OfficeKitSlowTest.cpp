@@ -5,6 +5,7 @@
 #include "conversion/ConversionWorker.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/RenderWorkerProgram.h"
+#include "conversion/ResidentRenderWorker.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +42,34 @@ int KitWorkersRunning()
     return running;
 }
 
+// The render worker processes themselves (not the sandbox around them) of this test's runs.
+QStringList KitWorkerPids()
+{
+    QStringList pids;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!pid.at(0).isDigit() || !cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray program = cmdline.readAll().split('\0').value(0);
+        if (program.endsWith("/kvpx-render") && !stat.readAll().contains(") Z ")
+            && QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget().startsWith(
+                QDir::tempPath()))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+qint64 CpuTicks(const QString& pid)
+{
+    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
 QStringList g_kitLog;
 std::mutex g_kitLogMutex;
 void KeepKitLog(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -61,6 +92,7 @@ private Q_SLOTS:
     void linksInsideSvgPicturesAreNotFollowed_data();
     void linksInsideSvgPicturesAreNotFollowed();
     void withoutTheWorkerTheExportTakesOver();
+    void sessionWorkerServesEveryDeck();
 
 private:
     QTemporaryDir m_dir;
@@ -235,6 +267,40 @@ void OfficeKitSlowTest::withoutTheWorkerTheExportTakesOver()
     // Said once, however many decks go that way.
     std::lock_guard lock(g_kitLogMutex);
     QCOMPARE(g_kitLog.count(LoadText(1331)), 1);
+}
+
+void OfficeKitSlowTest::sessionWorkerServesEveryDeck()
+{
+    auto resident = std::make_shared<ResidentRenderWorker>(LibreOfficeEngine::FindProgram(), TestDecks::ProfileFolder());
+    QCOMPARE(resident->Start(), OfficeStatus::Ok);
+    const QStringList started = KitWorkerPids();
+    QCOMPARE(started.size(), 1);
+    // Waiting for a deck costs nothing.
+    const qint64 before = CpuTicks(started.first());
+    QThread::msleep(500);
+    QCOMPARE(CpuTicks(started.first()), before);
+    auto convert = [&] {
+        LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
+        engine.SetResidentWorker(resident);
+        WorkerStatusFlag status(WorkerStatus::Running);
+        const bool ok = engine.Open(m_white, status) == OfficeStatus::Ok && engine.PaintsWithRenderWorker()
+            && engine.ExportSlide(1, QSize(1024, 768)).size() == QSize(1024, 768);
+        engine.Close();
+        return ok;
+    };
+    QVERIFY(convert());
+    QVERIFY(convert());
+    QCOMPARE(KitWorkerPids(), started);
+    QVERIFY(resident->IsReady());
+    // One that died is started again for the next deck.
+    ::kill(started.first().toInt(), SIGKILL);
+    QTRY_VERIFY(!resident->IsReady());
+    QVERIFY(convert());
+    const QStringList again = KitWorkerPids();
+    QCOMPARE(again.size(), 1);
+    QVERIFY(again != started);
+    resident.reset();
+    QCOMPARE(KitWorkerPids(), QStringList());
 }
 
 KV_TEST_MAIN(OfficeKitSlowTest, QGuiApplication)
