@@ -187,4 +187,11 @@ inline constexpr int KvpxStopped = 1421;
 inline constexpr int KvpxUnknownCommand = 1422;
 inline constexpr int KvpxSeeHelp = 1423;
 
+// The window's second round: the destination browser, help, the empty window
+inline constexpr int NewFolderButton = 1500;
+inline constexpr int NewFolderName = 1501;
+inline constexpr int DestinationPath = 1502;   // "%s": the chosen folder's whole path
+inline constexpr int DocumentsPlace = 1503;
+inline constexpr int HomePlace = 1504;
+
 } // namespace Msg

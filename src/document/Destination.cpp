@@ -60,6 +60,33 @@ bool DestinationAllowed(const QString& folder, const QString& workingFolder)
     return !s.startsWith(w);
 }
 
+bool IsSystemFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(folder);
+    static const QStringList wholeTrees = {
+        QStringLiteral("/bin"),  QStringLiteral("/boot"),  QStringLiteral("/dev"),   QStringLiteral("/etc"),
+        QStringLiteral("/lib"),  QStringLiteral("/lib32"), QStringLiteral("/lib64"), QStringLiteral("/libx32"),
+        QStringLiteral("/proc"), QStringLiteral("/sbin"),  QStringLiteral("/sys"),   QStringLiteral("/usr"),
+    };
+    // Removable media are mounted below these, and a user may keep things below /srv or /opt.
+    static const QStringList onlyThemselves = {
+        QStringLiteral("/"),    QStringLiteral("/run"), QStringLiteral("/var"), QStringLiteral("/media"),
+        QStringLiteral("/mnt"), QStringLiteral("/opt"), QStringLiteral("/srv"), QStringLiteral("/home"),
+        QStringLiteral("/tmp"), QStringLiteral("/run/media"),
+    };
+    if (onlyThemselves.contains(path))
+        return true;
+    for (const QString& tree : wholeTrees) {
+        if (path == tree || path.startsWith(tree + u'/'))
+            return true;
+    }
+    return false;
+}
+
 bool StoredPathTooLong(const QString& folder, const QString& name)
 {
     return folder.size() + 2 * name.size() + StoredPathOverhead > MaxStoredPath;

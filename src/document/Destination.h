@@ -17,6 +17,11 @@ int ProbeFailureMessage(int errnoValue, const QString& folder);
 // working folder nor inside it. Links are resolved first, so no path leads into it.
 bool DestinationAllowed(const QString& folder, const QString& workingFolder);
 
+// True for the system's own folders (the root, /bin, /usr, /etc and the like, and what is inside
+// those that hold only the system): never a presentation's destination, nor where a choice of
+// one starts. /run, /var and /media themselves are, but not the media mounted below them.
+bool IsSystemFolder(const QString& folder);
+
 // True when a presentation named name cannot be stored in folder: the folder plus the longest
 // path inside it (folder/name/name-001.ext, counted as twice the name and 10 characters)
 // exceeds 255 characters. The caller shows message 113.

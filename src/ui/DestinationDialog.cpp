@@ -1,41 +1,104 @@
 #include "DestinationDialog.h"
 
+#include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
+#include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/SystemError.h"
 #include "document/Destination.h"
 #include "document/RemovableDrive.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
 // Longer paths are taken as a cancellation, as the medium's paths are limited to this.
 constexpr int MaxChosenPath = 261;
 
+// The tree renames only the folder just made with New Folder; nothing else in it can be
+// changed or dragged.
+class FolderTreeModel final : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    void SetRenamable(const QString& folder) { m_renamable = folder; }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags flags = QFileSystemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        if (!m_renamable.isEmpty() && index.isValid() && filePath(index) == m_renamable)
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
+private:
+    QString m_renamable;
+};
+
+// The whole path, allowed to wrap after each separator so a long one is never cut off.
+QString WrappablePath(const QString& path)
+{
+    QString text = QDir::toNativeSeparators(path);
+    text.replace(u'/', QStringLiteral("/\u200B"));
+    return text;
+}
+
+QString UnusedFolderName(const QDir& parent, const QString& name)
+{
+    QString candidate = name;
+    for (int n = 2; parent.exists(candidate); ++n)
+        candidate = name + u' ' + QString::number(n);
+    return candidate;
+}
+
 } // namespace
 
 DestinationDialog::DestinationDialog(const QString& title, const QString& startFolder,
-                                     const QString& workingFolder, QWidget* parent)
+                                     const QString& workingFolder, const QList<DestinationPlace>& places,
+                                     QWidget* parent)
     : QDialog(parent)
     , m_workingFolder(workingFolder)
-    , m_model(new QFileSystemModel(this))
+    , m_model(new FolderTreeModel(this))
+    , m_places(new QListWidget(this))
     , m_tree(new QTreeView(this))
+    , m_path(new QLabel(this))
+    , m_newFolder(new QPushButton(LoadText(Msg::NewFolderButton), this))
     , m_ok(new QPushButton(LoadText(Msg::OkButton), this))
     , m_cancel(new QPushButton(LoadText(Msg::CancelButton), this))
 {
     setWindowTitle(LoadText(Msg::DestinationTitle));
     setModal(true);
 
+    for (const DestinationPlace& place : places) {
+        auto* item = new QListWidgetItem(place.name + QStringLiteral("  (") + QDir::toNativeSeparators(place.folder) + u')', m_places);
+        item->setData(Qt::UserRole, place.folder);
+        item->setToolTip(place.folder);
+    }
+    m_places->setVisible(!places.isEmpty());
+    if (!places.isEmpty()) {
+        const int rows = int(std::min<qsizetype>(places.size(), 4));
+        m_places->setFixedHeight(rows * m_places->sizeHintForRow(0) + 2 * m_places->frameWidth() + 2);
+    }
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { SelectFolder(item->data(Qt::UserRole).toString()); });
+    connect(m_places, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { SelectFolder(item->data(Qt::UserRole).toString()); });
+
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setReadOnly(true);
+    m_model->setReadOnly(false);   // for the new folder's name; the model's flags allow only that
     m_model->setRootPath(QStringLiteral("/"));
     m_tree->setModel(m_model);
     m_tree->setRootIndex(m_model->index(QStringLiteral("/")));
@@ -43,12 +106,26 @@ DestinationDialog::DestinationDialog(const QString& title, const QString& startF
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setMinimumSize(320, 360);
+    m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_tree->setMinimumSize(360, 320);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { OnSelectionChanged(); });
+    // Folders are read in the background: once the rows around the selection are in, it is
+    // scrolled to again, as they may have pushed it out of sight.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_tree->currentIndex().isValid())
+            m_tree->scrollTo(m_tree->currentIndex());
+    });
+
+    m_path->setWordWrap(true);
+    m_path->setTextFormat(Qt::PlainText);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_ok->setDefault(true);
     m_ok->setEnabled(false);
+    m_newFolder->setEnabled(false);
+    m_newFolder->setAutoDefault(false);
+    connect(m_newFolder, &QPushButton::clicked, this, &DestinationDialog::MakeNewFolder);
     connect(m_ok, &QPushButton::clicked, this, &DestinationDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &DestinationDialog::reject);
 
@@ -56,15 +133,20 @@ DestinationDialog::DestinationDialog(const QString& title, const QString& startF
     auto* text = new QLabel(title, this);
     text->setWordWrap(true);
     layout->addWidget(text);
-    layout->addWidget(m_tree);
+    layout->addWidget(m_places);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_path);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_newFolder);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
 
-    if (!startFolder.isEmpty())
+    OnSelectionChanged();
+    if (!startFolder.isEmpty() && !IsSystemFolder(startFolder))
         SelectFolder(startFolder);
+    m_tree->setFocus();
 }
 
 void DestinationDialog::SelectFolder(const QString& folder)
@@ -72,8 +154,10 @@ void DestinationDialog::SelectFolder(const QString& folder)
     const QModelIndex index = m_model->index(folder);
     if (!index.isValid())
         return;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        m_tree->expand(above);
     m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QString DestinationDialog::SelectedFolder() const
@@ -82,30 +166,79 @@ QString DestinationDialog::SelectedFolder() const
     return index.isValid() ? m_model->filePath(index) : QString();
 }
 
+bool DestinationDialog::Allowed(const QString& folder) const
+{
+    return DestinationAllowed(folder, m_workingFolder) && !IsSystemFolder(folder);
+}
+
 void DestinationDialog::OnSelectionChanged()
 {
-    m_ok->setEnabled(DestinationAllowed(SelectedFolder(), m_workingFolder));
+    const QString folder = SelectedFolder();
+    const bool allowed = Allowed(folder);
+    m_ok->setEnabled(allowed);
+    m_newFolder->setEnabled(allowed);
+    m_path->setText(FormatMessageText(LoadText(Msg::DestinationPath), {WrappablePath(folder)}));
+}
+
+void DestinationDialog::MakeNewFolder()
+{
+    const QString parent = SelectedFolder();
+    // A folder gone since it was selected is tried all the same, so the user hears why.
+    if (parent.isEmpty() || (QFileInfo(parent).isDir() && !Allowed(parent)))
+        return;
+    const QDir parentDir(parent);
+    const QString folder = parentDir.filePath(UnusedFolderName(parentDir, LoadText(Msg::NewFolderName)));
+    if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0) {
+        ShowMessage(WriteFailureMessage(errno, parent, Msg::FolderNotCreated));
+        return;
+    }
+    static_cast<FolderTreeModel*>(m_model)->SetRenamable(folder);
+    const QModelIndex index = m_model->index(folder);
+    SelectFolder(folder);
+    if (index.isValid() && isVisible())
+        m_tree->edit(index);
 }
 
 void DestinationDialog::accept()
 {
     // Enter reaches here too, whatever the button's state.
-    if (DestinationAllowed(SelectedFolder(), m_workingFolder))
+    if (Allowed(SelectedFolder()))
         QDialog::accept();
 }
 
 QString DestinationStartFolder()
 {
     QString folder;
-    if (FindRemovableDrive(&folder))
+    if (FindRemovableDrive(&folder) && !IsSystemFolder(folder))
         return folder;
+    for (const QString& candidate : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                     QDir::homePath()}) {
+        if (!candidate.isEmpty() && QDir(candidate).exists() && !IsSystemFolder(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+QList<DestinationPlace> DestinationPlaces()
+{
+    QList<DestinationPlace> places;
+    for (const VolumeInfo& volume : MountedVolumes()) {
+        if (volume.removable && volume.ready)
+            places.append({volume.displayName, volume.rootPath});
+    }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).exists() ? documents : QString();
+    if (!documents.isEmpty() && QDir(documents).exists() && !IsSystemFolder(documents))
+        places.append({LoadText(Msg::DocumentsPlace), documents});
+    const QString home = QDir::homePath();
+    if (home != documents && QDir(home).exists() && !IsSystemFolder(home))
+        places.append({LoadText(Msg::HomePlace), home});
+    return places;
 }
 
 bool DestinationDialogChooser::Choose(QWidget* owner, const QString& title, QString* folder)
 {
-    DestinationDialog dialog(title, DestinationStartFolder(), m_workingFolder ? m_workingFolder() : QString(), owner);
+    DestinationDialog dialog(title, DestinationStartFolder(), m_workingFolder ? m_workingFolder() : QString(),
+                             DestinationPlaces(), owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString chosen = dialog.SelectedFolder();

@@ -1,40 +1,60 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QFileSystemModel;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTreeView;
 
-// The folder browser a presentation's destination is chosen in: a tree of the file system's
-// folders under a title, starting on a given folder. OK is enabled only for a folder that may
-// hold a saved presentation: never the working folder or anything inside it.
+// A place listed above the folder tree, as file managers list them: a removable medium, the
+// documents folder, the home folder.
+struct DestinationPlace {
+    QString name;
+    QString folder;
+};
+
+// The folder browser a presentation's destination is chosen in: the places, a tree of the file
+// system's folders under a title, opened on the start folder (expanded, scrolled to and selected)
+// and the chosen folder's whole path. OK is enabled only for a folder that may hold a saved
+// presentation: never the working folder or anything inside it, never a system folder.
 class DestinationDialog final : public QDialog {
     Q_OBJECT
 
 public:
     DestinationDialog(const QString& title, const QString& startFolder, const QString& workingFolder,
-                      QWidget* parent = nullptr);
+                      const QList<DestinationPlace>& places = {}, QWidget* parent = nullptr);
 
-    // Selects a folder as a click in the tree would.
+    // Selects a folder as a click in the tree would, opening the folders above it.
     void SelectFolder(const QString& folder);
     QString SelectedFolder() const;
 
     QPushButton* OkButton() const { return m_ok; }
+    QPushButton* NewFolderButton() const { return m_newFolder; }
     QTreeView* Tree() const { return m_tree; }
+    QListWidget* Places() const { return m_places; }
+    QLabel* PathLabel() const { return m_path; }
+
+    // Makes a new folder in the selected one and selects it, its name ready to be changed.
+    void MakeNewFolder();
 
     void accept() override;
 
 private:
     void OnSelectionChanged();
+    bool Allowed(const QString& folder) const;
 
     QString m_workingFolder;
     QFileSystemModel* m_model;
+    QListWidget* m_places;
     QTreeView* m_tree;
+    QLabel* m_path;
+    QPushButton* m_newFolder;
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };
@@ -60,5 +80,10 @@ private:
 };
 
 // Where the browser starts: the removable medium FindRemovableDrive chooses, else the user's
-// documents folder when it exists, else nothing.
+// documents folder when it exists, else the home folder; never a system folder, so it may be
+// empty.
 QString DestinationStartFolder();
+
+// The places listed above the tree: the ready removable media, then the documents and home
+// folders that exist.
+QList<DestinationPlace> DestinationPlaces();

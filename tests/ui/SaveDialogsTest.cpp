@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void destinationOk_data();
     void destinationOk();
     void destinationStartsOnItsFolder();
+    void destinationWithoutStartChoosesNothing();
+    void destinationPlaces();
+    void destinationNewFolder();
 };
 
 void SaveDialogsTest::nameDialogStartsWithTheName()
@@ -108,6 +113,11 @@ void SaveDialogsTest::destinationOk_data()
     QTest::newRow("a sibling whose name begins like it") << QStringLiteral("TavroKvpxTemp-01") << true;
     QTest::newRow("the folder holding it") << QString() << true;
     QTest::newRow("the medium") << QStringLiteral("stick") << true;
+    // Absolute: the system's own folders are never a destination, even for root.
+    QTest::newRow("/usr") << QStringLiteral("/usr") << false;
+    QTest::newRow("/usr/share") << QStringLiteral("/usr/share") << false;
+    QTest::newRow("/etc") << QStringLiteral("/etc") << false;
+    QTest::newRow("the root") << QStringLiteral("/") << false;
 }
 
 void SaveDialogsTest::destinationOk()
@@ -117,7 +127,7 @@ void SaveDialogsTest::destinationOk()
     QTemporaryDir root;
     for (const char* folder : {"TavroKvpxTemp-0/WORK", "TavroKvpxTemp-01", "stick"})
         QVERIFY(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
-    const QString folder = relative.isEmpty() ? root.path() : root.filePath(relative);
+    const QString folder = relative.isEmpty() ? root.path() : relative.startsWith(u'/') ? relative : root.filePath(relative);
     DestinationDialog dialog(QStringLiteral("保存先を選択してください"), root.filePath(QStringLiteral("stick")),
                              root.filePath(QStringLiteral("TavroKvpxTemp-0")));
     QSignalSpy finished(&dialog, &QDialog::finished);
@@ -142,8 +152,81 @@ void SaveDialogsTest::destinationStartsOnItsFolder()
     DestinationDialog dialog(QStringLiteral("保存先を選択してください"), root.filePath(QStringLiteral("media/STICK")),
                              root.filePath(QStringLiteral("work")));
     dialog.show();
-    QCOMPARE(dialog.SelectedFolder(), root.filePath(QStringLiteral("media/STICK")));
+    const QString stick = root.filePath(QStringLiteral("media/STICK"));
+    QCOMPARE(dialog.SelectedFolder(), stick);
     QVERIFY(dialog.OkButton()->isEnabled());
+    // Shown, not only chosen: every folder above it is open, its row is in sight and selected,
+    // and its whole path is written out.
+    QTreeView* tree = dialog.Tree();
+    const QModelIndex current = tree->currentIndex();
+    for (QModelIndex above = current.parent(); above.isValid() && above != tree->rootIndex(); above = above.parent())
+        QVERIFY2(tree->isExpanded(above), qPrintable(above.data().toString()));
+    QVERIFY(tree->selectionModel()->isSelected(current));
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(current)));
+    QCOMPARE(dialog.PathLabel()->text().remove(QChar(0x200B)), QStringLiteral("保存先: ") + stick);
+    QVERIFY(tree->hasFocus() || !dialog.isActiveWindow());
+}
+
+void SaveDialogsTest::destinationWithoutStartChoosesNothing()
+{
+    // No medium, no documents folder: nothing is chosen silently, not even the tree's first
+    // row (/bin) that focus in the tree makes current.
+    QTemporaryDir root;
+    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), QStringLiteral("/usr"), root.filePath(QStringLiteral("work")));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(dialog.SelectedFolder().isEmpty());
+    QVERIFY(!dialog.OkButton()->isEnabled());
+    dialog.Tree()->setFocus();
+    QTest::keyClick(dialog.Tree(), Qt::Key_Down);
+    QTest::keyClick(dialog.Tree(), Qt::Key_Return);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!dialog.OkButton()->isEnabled());
+    QVERIFY(!dialog.NewFolderButton()->isEnabled());
+}
+
+void SaveDialogsTest::destinationPlaces()
+{
+    QTemporaryDir root;
+    for (const char* folder : {"media/STICK", "Documents"})
+        QVERIFY(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
+    const QString stick = root.filePath(QStringLiteral("media/STICK"));
+    const QString documents = root.filePath(QStringLiteral("Documents"));
+    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), stick, root.filePath(QStringLiteral("work")),
+                             {{QStringLiteral("STICK"), stick}, {QStringLiteral("ドキュメント"), documents}});
+    dialog.show();
+    QListWidget* places = dialog.Places();
+    QVERIFY(places->isVisible());
+    QCOMPARE(places->count(), 2);
+    QVERIFY(places->item(0)->text().startsWith(QStringLiteral("STICK")));
+    QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualItemRect(places->item(1)).center());
+    QCOMPARE(dialog.SelectedFolder(), documents);
+    QVERIFY(dialog.OkButton()->isEnabled());
+}
+
+void SaveDialogsTest::destinationNewFolder()
+{
+    QTemporaryDir root;
+    const QString stick = root.filePath(QStringLiteral("STICK"));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("STICK")));
+    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), stick, root.filePath(QStringLiteral("work")));
+    dialog.show();
+    TestMessageSink sink;
+    QTest::mouseClick(dialog.NewFolderButton(), Qt::LeftButton);
+    QCOMPARE(dialog.SelectedFolder(), stick + QStringLiteral("/新しいフォルダー"));
+    QVERIFY(QFileInfo(dialog.SelectedFolder()).isDir());
+    QVERIFY(dialog.OkButton()->isEnabled());
+    // A second one beside it gets a name of its own.
+    dialog.SelectFolder(stick);
+    QTest::mouseClick(dialog.NewFolderButton(), Qt::LeftButton);
+    QCOMPARE(dialog.SelectedFolder(), stick + QStringLiteral("/新しいフォルダー 2"));
+    // A folder gone since it was selected (the medium pulled) says so and makes nothing.
+    const QString gone = dialog.SelectedFolder();
+    QVERIFY(QDir(gone).removeRecursively());
+    QTest::mouseClick(dialog.NewFolderButton(), Qt::LeftButton);
+    QCOMPARE(sink.numbers(), QList<int>{121});
+    QVERIFY(!QFileInfo::exists(gone));
+    QCOMPARE(sink.shown().size(), 1);
 }
 
 KV_TEST_MAIN(SaveDialogsTest, QApplication)
