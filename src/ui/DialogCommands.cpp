@@ -3,6 +3,7 @@
 #include "KVOPONLY.h"
 #include "KVPlistSet.h"
 #include "SlideShowPreview.h"
+#include "DesktopOpener.h"
 #include "UserGuide.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
@@ -14,7 +15,6 @@
 #include "app/TextPaths.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QScreen>
 #include <QUrl>
 
@@ -49,7 +49,7 @@ void DialogCommands::Help()
         return;
     }
     const QUrl url = QUrl::fromLocalFile(guide);
-    const bool opened = m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
+    const bool opened = m_openUrl ? m_openUrl(url) : OpenOnDesktop(url);
     if (!opened)
         ShowText(FormatMessageText(LoadText(Msg::GuideNotOpened), {guide}), MessageStyles::WarningOk);
 }

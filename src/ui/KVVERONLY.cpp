@@ -1,10 +1,12 @@
 #include "KVVERONLY.h"
 
 #include "Artwork.h"
+#include "DesktopOpener.h"
+#include "app/MessageFormat.h"
+#include "app/Messages.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -33,7 +35,7 @@ QString KVVERONLY::VersionLine(const QString& programVersion, const QString& lan
 KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackVersion, UrlOpener opener,
                      QWidget* parent)
     : QDialog(parent)
-    , m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+    , m_opener(opener ? std::move(opener) : UrlOpener(OpenOnDesktop))
     , m_picture(new QLabel(this))
     , m_logo(new QLabel(this))
     , m_rule(new QLabel(this))
@@ -138,7 +140,10 @@ bool KVVERONLY::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         // A press that is dragged off the name before release is no click.
         if (mouse->button() == Qt::LeftButton && m_maker->rect().contains(mouse->position().toPoint())) {
-            m_opener(QUrl(LoadText(Msg::SupportAddress)));
+            const QString address = LoadText(Msg::SupportAddress);
+            // Without a browser the address is shown, so the user can take it elsewhere.
+            if (!m_opener(QUrl(address)))
+                ShowText(FormatMessageText(LoadText(Msg::AddressNotOpened), {address}), MessageStyles::WarningOk);
             return true;
         }
     }

@@ -10,6 +10,8 @@
 #include "app/StringTable.h"
 #include "document/PresentationFile.h"
 #include "imaging/JpegEncoder.h"
+#include "FakeXdgMime.h"
+#include "ui/DesktopOpener.h"
 #include "ui/CommandIds.h"
 #include "ui/FileChooser.h"
 #include "ui/KVOPONLY.h"
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void helpOpensTheGuide_data();
     void helpOpensTheGuide();
     void guideFoundWhereInstalled();
+    void helpWithoutABrowser();
+    void desktopHandler_data();
+    void desktopHandler();
 
 private:
     std::unique_ptr<MainDialog> MakeWindow();
@@ -297,6 +302,7 @@ void DialogCommandsTest::helpOpensTheGuide()
     const QString conversionFailed = LoadText(169).toHtmlEscaped();
     TestMessageSink sink;
     UrlRecorder browser;
+    const FakeXdgMime desktop("browser.desktop");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
     {
         MainDialog window(*m_session, {&m_chooser, [] { return false; }});
@@ -317,6 +323,52 @@ void DialogCommandsTest::helpOpensTheGuide()
         QVERIFY2(page.contains(QString::fromLatin1(picture)), picture);
         QVERIFY2(!QImage(guide.filePath(QString::fromLatin1(picture))).isNull(), picture);
     }
+}
+
+// No application for web pages: the desktop's launcher would report success and show nothing,
+// so the program says where the guide is.
+void DialogCommandsTest::helpWithoutABrowser()
+{
+    TestMessageSink sink;
+    UrlRecorder browser;
+    const FakeXdgMime desktop("");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
+    {
+        MainDialog window(*m_session, {&m_chooser, [] { return false; }});
+        window.MenuAction(CommandId::Help)->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(browser.urls.isEmpty());
+    QCOMPARE(sink.shown().size(), 1);
+    const QString guide = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/guide/ja")).canonicalPath();
+    QVERIFY2(sink.shown().first().text.contains(guide + QStringLiteral("/index.html")), qPrintable(sink.shown().first().text));
+}
+
+void DialogCommandsTest::desktopHandler_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("handler");
+    QTest::newRow("an application") << QByteArray("firefox-esr.desktop") << 0 << true << true;
+    QTest::newRow("none") << QByteArray() << 0 << true << false;
+    QTest::newRow("only blanks") << QByteArray("   ") << 0 << true << false;
+    QTest::newRow("the query fails") << QByteArray("x.desktop") << 3 << true << false;
+    QTest::newRow("no xdg-mime") << QByteArray() << 0 << false << false;
+}
+
+void DialogCommandsTest::desktopHandler()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
+    QFETCH(bool, present);
+    QFETCH(bool, handler);
+    const FakeXdgMime desktop(answer, exitCode, present);
+    QCOMPARE(DesktopHasHandler(QUrl(QStringLiteral("https://example.org/"))), handler);
+    QCOMPARE(DesktopHandlerType(QUrl(QStringLiteral("https://example.org/"))), QStringLiteral("x-scheme-handler/https"));
+    const QString page = m_dir.filePath(QStringLiteral("index.html"));
+    QVERIFY(WriteBytes(page, "<html></html>"));
+    QCOMPARE(DesktopHandlerType(QUrl::fromLocalFile(page)), QStringLiteral("text/html"));
 }
 
 void DialogCommandsTest::guideFoundWhereInstalled()

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestMessageSink.h"
 #include "app/StringTable.h"
 #include "ui/KVVERONLY.h"
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void texts();
     void handCursorOnlyOverTheName();
     void clickOnTheNameOpensTheAddress();
+    void withoutABrowserTheAddressIsShown();
     void linesAreWholeAndInsideThePicture_data();
     void linesAreWholeAndInsideThePicture();
 
@@ -77,6 +79,17 @@ void KVVERONLYTest::handCursorOnlyOverTheName()
     }
     // The name's hand stops at its own edges: the copyright text beside it does not widen it.
     QCOMPARE(dialog.MakerLabel()->width(), dialog.MakerLabel()->sizeHint().width());
+}
+
+void KVVERONLYTest::withoutABrowserTheAddressIsShown()
+{
+    TestMessageSink sink;
+    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), [](const QUrl&) { return false; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.MakerLabel(), Qt::LeftButton);
+    QCOMPARE(sink.shown().size(), 1);
+    QVERIFY2(sink.shown().first().text.contains(LoadText(119)), qPrintable(sink.shown().first().text));
 }
 
 void KVVERONLYTest::clickOnTheNameOpensTheAddress()
