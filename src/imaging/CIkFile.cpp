@@ -53,6 +53,7 @@ bool CIkFile::ReadHeader()
     m_height = 0;
     m_format.clear();
     m_progressive = false;
+    m_animated = false;
     m_failure = ImageFailure::Unknown;
     if (!EnsureData())
         return false;
@@ -66,6 +67,7 @@ bool CIkFile::ReadHeader()
     m_height = header.height;
     m_format = header.format;
     m_progressive = header.isJpeg && header.frameMarker == 0xC2;
+    m_animated = header.animated;
     return true;
 }
 
@@ -77,6 +79,7 @@ MemoryBudget::Claim CIkFile::ClaimDecodeMemory() const
     in.jpeg = m_fileType == ImageFileType::JpegSequential || m_fileType == ImageFileType::JpegProgressive
         || m_fileType == ImageFileType::JpegExif;
     in.progressive = m_progressive;
+    in.animated = m_animated;
     in.size = QSize(m_width, m_height);
     in.decodeSize = m_decodeSize;
     in.fileBytes = m_data.size();

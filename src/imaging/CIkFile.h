@@ -79,6 +79,7 @@ private:
     const WorkerStatusFlag* m_status = nullptr;
     MemoryBudget* m_budget = nullptr;
     bool m_progressive = false;
+    bool m_animated = false;
     qint32 m_handle = 0;
     ImageFailure m_failure = ImageFailure::Unknown;
 };

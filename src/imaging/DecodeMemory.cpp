@@ -34,8 +34,9 @@ qint64 DecodeMemory(const DecodeMemoryInput& in)
         // frames: measured 14 to 15 bytes a pixel (a 12 MP AVIF, a 100 MP HEIC grid).
         bytes = 16 * full;
     } else if (in.format == "webp") {
-        // A premultiplied picture before it goes on white.
-        bytes = 7 * ShrunkPixels(in.size, in.decodeSize);
+        // A premultiplied picture before it goes on white; an animation's first frame is made on
+        // two canvases of the full size.
+        bytes = in.animated ? 11 * full : 7 * ShrunkPixels(in.size, in.decodeSize);
     } else {
         // PNG, TIFF, BMP: RGB out, a transparent picture of four bytes a pixel before it.
         bytes = 4 * full;

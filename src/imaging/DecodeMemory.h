@@ -11,6 +11,7 @@ struct DecodeMemoryInput {
     QByteArray format;          // CIkFile's FileFormat ("png", "heif", ...), empty for JPEG and BMP
     bool jpeg = false;
     bool progressive = false;   // a progressive JPEG
+    bool animated = false;      // a WebP animation
     QSize size;                 // as stored
     QSize decodeSize;           // what the decoder may shrink to (empty: full size)
     qint64 fileBytes = 0;

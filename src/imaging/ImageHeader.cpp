@@ -170,8 +170,12 @@ ImageHeader ReadImageHeader(const QByteArray& data)
         return FromDecoder(ReadTiffHeader(data), QByteArrayLiteral("tiff"));
     if (LooksLikePng(data))
         return FromDecoder(ReadPngHeader(data), QByteArrayLiteral("png"));
-    if (LooksLikeWebp(data))
-        return FromDecoder(ReadWebpHeader(data), QByteArrayLiteral("webp"));
+    if (LooksLikeWebp(data)) {
+        const WebpHeader webp = ReadWebpHeader(data);
+        ImageHeader found = FromDecoder(webp, QByteArrayLiteral("webp"));
+        found.animated = webp.animated;
+        return found;
+    }
     const HeifHeader heif = ReadHeifHeader(data);
     if (heif.valid || heif.failure != ImageFailure::NotAnImage)
         return FromDecoder(heif, heif.format);

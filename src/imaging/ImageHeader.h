@@ -19,6 +19,7 @@ struct ImageHeader {
     quint8 frameMarker = 0;
     quint8 precision = 0;
     quint8 components = 0;
+    bool animated = false;   // a WebP animation: decoded on its whole canvas, twice over
     ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
 };
 

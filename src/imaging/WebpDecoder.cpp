@@ -171,6 +171,7 @@ WebpHeader ReadWebpHeader(const QByteArray& data)
     h.valid = true;
     h.width = features.width;
     h.height = features.height;
+    h.animated = features.has_animation != 0;
     return h;
 }
 

@@ -16,6 +16,7 @@ struct WebpHeader {
     bool valid = false;
     int width = 0;    // of the canvas, for an animation
     int height = 0;
+    bool animated = false;
     ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
 };
 

@@ -59,6 +59,7 @@ void WebpDecoderTest::decodes()
     const QByteArray bytes = ReadBytes(webp);
     const WebpHeader header = ReadWebpHeader(bytes);
     QVERIFY(header.valid);
+    QVERIFY(!header.animated);
     QCOMPARE(QSize(header.width, header.height), m_picture.size());
     ImageFailure failure = ImageFailure::Unknown;
     const QImage image = DecodeWebp(bytes, QSize(), &failure);
@@ -125,6 +126,7 @@ void WebpDecoderTest::firstFrameOfAnimation()
     QVERIFY(bytes.contains("ANMF"));
     const WebpHeader header = ReadWebpHeader(bytes);
     QVERIFY(header.valid);
+    QVERIFY(header.animated);
     QCOMPARE(QSize(header.width, header.height), QSize(64, 48));
     const QImage image = DecodeWebp(bytes, QSize(16, 12));
     QCOMPARE(image.size(), QSize(64, 48));
