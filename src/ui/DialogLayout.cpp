@@ -51,4 +51,15 @@ void MakeChoice(QDialog* dialog, const QList<QRadioButton*>& buttons)
     auto* group = new QButtonGroup(dialog);
     for (QRadioButton* button : buttons)
         group->addButton(button);
+    // One tab stop per choice, the checked button, as people expect of a radio group: Tab lands
+    // on the choice made, the arrow keys move it.
+    const auto tabStops = [buttons] {
+        const bool anyChecked = std::any_of(buttons.begin(), buttons.end(), [](QRadioButton* b) { return b->isChecked(); });
+        for (QRadioButton* button : buttons) {
+            const bool stop = anyChecked ? button->isChecked() : button == buttons.first();
+            button->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    };
+    tabStops();
+    QObject::connect(group, &QButtonGroup::buttonToggled, dialog, [tabStops](QAbstractButton*, bool) { tabStops(); });
 }

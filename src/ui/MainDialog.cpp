@@ -181,6 +181,18 @@ void MainDialog::CreateMenu()
         remove->setShortcut(QKeySequence(Qt::Key_Delete));
     if (QAction* preview = m_menuActions.value(CommandId::Preview))
         preview->setShortcut(QKeySequence(Qt::Key_F5));
+    // And the keys people expect of any desktop program; the menu shows them beside the items.
+    const std::pair<int, QKeySequence> commonKeys[] = {
+        {CommandId::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {CommandId::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {CommandId::Open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {CommandId::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {CommandId::Help, QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& [command, key] : commonKeys) {
+        if (QAction* action = m_menuActions.value(command))
+            action->setShortcut(key);
+    }
     for (QAction* action : m_menuActions)
         action->setShortcutContext(Qt::WindowShortcut);
 }

@@ -31,6 +31,12 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setBrush(fill);
         painter->drawRoundedRect(cell.adjusted(1, 1, -1, -1), 6, 6);
     }
+    // Where the keyboard is, plainly, also on an image that is not selected.
+    if (focused) {
+        painter->setPen(QPen(palette.color(QPalette::Text), 1.5, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(cell.adjusted(3.5, 3.5, -3.5, -3.5), 5, 5);
+    }
 
     const QRectF box(cell.center().x() - ImageBox.width() / 2.0, cell.top() + 8, ImageBox.width(),
                      ImageBox.height());

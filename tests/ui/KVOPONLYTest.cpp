@@ -20,6 +20,8 @@ private Q_SLOTS:
     void choice();
     void hiddenSlidesChoice_data();
     void hiddenSlidesChoice();
+    void keyboardReachesTheChoice_data();
+    void keyboardReachesTheChoice();
 };
 
 void KVOPONLYTest::texts()
@@ -77,6 +79,38 @@ void KVOPONLYTest::choice()
     QCOMPARE(settings.QUALITY_H, before.QUALITY_H);
     QCOMPARE(settings.QUALITY_M, before.QUALITY_M);
     QCOMPARE(settings.PPTF_DEFAULT_FOLDER, before.PPTF_DEFAULT_FOLDER);
+}
+
+void KVOPONLYTest::keyboardReachesTheChoice_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("high checked") << 1;
+    QTest::newRow("standard checked") << 2;
+}
+
+// Tab into the quality choice lands on the checked button, not on the group's first one, and
+// the arrow keys move the choice.
+void KVOPONLYTest::keyboardReachesTheChoice()
+{
+    QFETCH(int, format);
+    AppSettings settings;
+    settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
+    KVOPONLY dialog(settings);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QRadioButton* checked = format == 1 ? dialog.HighQualityButton() : dialog.StandardButton();
+    QRadioButton* other = format == 1 ? dialog.StandardButton() : dialog.HighQualityButton();
+    dialog.OkButton()->setFocus(Qt::TabFocusReason);
+    QWidget* reached = nullptr;
+    for (int i = 0; i < 6 && !qobject_cast<QRadioButton*>(reached); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    QCOMPARE(reached, static_cast<QWidget*>(checked));
+    QTest::keyClick(reached, format == 1 ? Qt::Key_Down : Qt::Key_Up);
+    QVERIFY(other->isChecked());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
 }
 
 void KVOPONLYTest::hiddenSlidesChoice_data()

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void init();
     void menuItems();
     void toolbar();
+    void commonKeys_data();
+    void commonKeys();
     void title_data();
     void title();
     void counter();
@@ -114,6 +116,42 @@ void MainDialogTest::menuItems()
     QCOMPARE(window.MenuAction(CommandId::Undo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(window.MenuAction(CommandId::Delete)->shortcut(), QKeySequence(Qt::Key_Delete));
     QCOMPARE(window.MenuAction(CommandId::Preview)->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+void MainDialogTest::commonKeys_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("save") << int(CommandId::Save) << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("save as") << int(CommandId::SaveAs) << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QTest::newRow("open") << int(CommandId::Open) << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("quit") << int(CommandId::Exit) << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("help") << int(CommandId::Help) << QKeySequence(Qt::Key_F1);
+}
+
+// The keys of any desktop program, beside the window's own accelerators: each reaches its
+// command, and no other item answers to it.
+void MainDialogTest::commonKeys()
+{
+    QFETCH(int, command);
+    QFETCH(QKeySequence, key);
+    MainDialog window(*m_session);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QAction* action = window.MenuAction(command);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), key);
+    for (QAction* other : window.findChildren<QAction*>()) {
+        if (other != action)
+            QVERIFY2(other->shortcut() != key, qPrintable(other->text()));
+    }
+    // The command itself is left out: only that the key reaches it.
+    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    action->setEnabled(true);
+    QSignalSpy triggered(action, &QAction::triggered);
+    QTest::keySequence(&window, key);
+    QCOMPARE(triggered.size(), 1);
 }
 
 void MainDialogTest::toolbar()

@@ -4,10 +4,13 @@
 #include "imaging/ThumbnailCacheFile.h"
 #include "imaging/ThumbnailImage.h"
 #include "ui/CIkThumb.h"
+#include "ui/ThumbnailDelegate.h"
 #include "ui/ThumbnailOperations.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void bringIntoViewTarget();
     void bringIntoViewScrolls();
     void selection();
+    void focusIsMarked_data();
+    void focusIsMarked();
     void userSelectionReportsListEvent();
     void embeddedThumbnailPreferred();
     void unreadableFileKeepsItsPlace();
@@ -89,6 +94,54 @@ void ThumbnailStripTest::bringIntoViewScrolls()
     twoOps.ReloadThumbnails(0);
     twoOps.BringIntoView(1);
     QCOMPARE(twoOps.FirstVisibleThumbnail(), 0);
+}
+
+void ThumbnailStripTest::focusIsMarked_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("not selected") << false;
+    QTest::newRow("selected") << true;
+}
+
+// The keyboard's place in the strip shows plainly, selected or not.
+void ThumbnailStripTest::focusIsMarked()
+{
+    QFETCH(bool, selected);
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("1")));
+    ThumbnailDelegate delegate;
+    const auto draw = [&](bool focused) {
+        QImage image(ThumbnailDelegate::CellSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.palette = QApplication::palette();
+        option.fontMetrics = QFontMetrics(QApplication::font());
+        option.state = QStyle::State_Enabled;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        if (focused)
+            option.state |= QStyle::State_HasFocus;
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        return image;
+    };
+    const QImage plain = draw(false);
+    const QImage focused = draw(true);
+    // A ring, not a tint: many pixels change, and some of them become dark.
+    int changed = 0;
+    int dark = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == focused.pixel(x, y))
+                continue;
+            ++changed;
+            if (qGray(focused.pixel(x, y)) < qGray(plain.pixel(x, y)) - 60)
+                ++dark;
+        }
+    }
+    QVERIFY2(changed > 200 && dark > 100, qPrintable(QStringLiteral("%1 changed, %2 darker").arg(changed).arg(dark)));
 }
 
 void ThumbnailStripTest::selection()
