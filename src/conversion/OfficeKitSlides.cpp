@@ -100,12 +100,16 @@ OfficeStatus OfficeKitSlides::Start(const Setup& setup, const WorkerStatusFlag* 
         m_failure = OfficeStatus::Ok;
         m_status = status;
         m_limits = setup.limits;
+#ifdef KV_SANITIZED_BUILD
+        // The sanitizers' shadow memory takes more address space than any bound allows.
+        m_limits.memoryBytes = 0;
+#endif
         m_closing = false;
         m_lastProgress = std::chrono::steady_clock::now();
         m_peakBytes = 0;
     }
     m_thread = std::thread(&OfficeKitSlides::Serve, this, command, environment, setup.jobFolder,
-                           setup.limits.memoryBytes);
+                           m_limits.memoryBytes);
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_stage == Stage::Idle || m_stage == Stage::Ended; });
     if (m_stage == Stage::Idle)

@@ -23,10 +23,7 @@ bool RenderWorkerProcess::Start(const QStringList& command, const QStringList& e
     Kill();
     if (command.isEmpty())
         return false;
-#ifdef KV_SANITIZED_BUILD
-    // The sanitizers' shadow memory takes more address space than any bound allows.
-    memoryBytes = 0;
-#endif
+
     // Everything the child needs is made before the fork: after it, only calls safe there.
     std::vector<QByteArray> arguments;
     for (const QString& argument : command)
