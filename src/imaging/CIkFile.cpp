@@ -104,9 +104,9 @@ bool CIkFile::LoadImage(qint32)
         } else if (header.fileType != ImageFileType::Other) {
             image = DecodeBmp(m_data, &failure);
         } else if (header.format == "png") {
-            image = DecodePng(m_data, &failure);
+            image = DecodePng(m_data, &failure, m_status);
         } else if (header.format == "tiff") {
-            image = DecodeTiff(m_data, &failure);
+            image = DecodeTiff(m_data, &failure, m_status);
         } else if (header.format == "webp") {
             image = DecodeWebp(m_data, m_decodeSize, &failure);
         } else if (header.format == "heif" || header.format == "avif") {

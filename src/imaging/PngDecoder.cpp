@@ -21,6 +21,8 @@ struct Reader {
     qsizetype position = 0;
     bool ranOut = false;       // the file ended before libpng had what it asked for
     bool rowsRead = false;     // every row of the picture is decoded
+    bool cancelled = false;
+    const WorkerStatusFlag* status = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     QImage image;              // the picture as decoded (RGB888, or RGBA8888 with transparency)
@@ -90,6 +92,15 @@ bool DataCanHoldRows(const QByteArray& d, png_uint_32 height, size_t rowBytes)
     return PixelDataBytes(d) >= rows / MostBytesPerByte;
 }
 
+// Looked at every 64 rows: a cancel ends the decode at once, as an error does.
+void CheckCancel(Reader& r, png_uint_32 row)
+{
+    if (row % 64 == 0 && r.status && CancelRequested(*r.status)) {
+        r.cancelled = true;
+        png_longjmp(r.png, 1);
+    }
+}
+
 inline uchar OnWhite(uchar colour, uchar alpha)
 {
     return uchar((colour * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -108,7 +119,7 @@ void FlattenRow(const uchar* rgba, uchar* rgb, int width)
 bool Decode(Reader& r, ImageFailure* failure)
 {
     if (setjmp(png_jmpbuf(r.png)))
-        return r.rowsRead;   // an error after the last row (no end chunk, say) leaves the picture whole
+        return r.rowsRead && !r.cancelled;   // an error after the last row (no end chunk, say) leaves the picture whole
     png_read_info(r.png, r.info);
     const png_uint_32 width = png_get_image_width(r.png, r.info);
     const png_uint_32 height = png_get_image_height(r.png, r.info);
@@ -152,6 +163,7 @@ bool Decode(Reader& r, ImageFailure* failure)
         // Row by row: the transparent rows need no picture of their own.
         r.row.resize(size_t(width) * 4);
         for (png_uint_32 y = 0; y < height; ++y) {
+            CheckCancel(r, y);
             png_read_row(r.png, r.row.data(), nullptr);
             FlattenRow(r.row.data(), r.flat.scanLine(int(y)), int(width));
         }
@@ -164,8 +176,10 @@ bool Decode(Reader& r, ImageFailure* failure)
         }
         QImage& target = alpha ? r.image : r.flat;
         for (int pass = 0; pass < passes; ++pass) {
-            for (png_uint_32 y = 0; y < height; ++y)
+            for (png_uint_32 y = 0; y < height; ++y) {
+                CheckCancel(r, y);
                 png_read_row(r.png, target.scanLine(int(y)), nullptr);
+            }
         }
         if (alpha) {
             for (png_uint_32 y = 0; y < height; ++y)
@@ -217,7 +231,7 @@ PngHeader ReadPngHeader(const QByteArray& data)
     return h;
 }
 
-QImage DecodePng(const QByteArray& data, ImageFailure* failure)
+QImage DecodePng(const QByteArray& data, ImageFailure* failure, const WorkerStatusFlag* status)
 {
     ImageFailure local = ImageFailure::Damaged;
     ImageFailure& why = failure ? *failure : local;
@@ -228,10 +242,13 @@ QImage DecodePng(const QByteArray& data, ImageFailure* failure)
     }
     Reader r;
     r.data = &data;
+    r.status = status;
     if (!Start(r))
         return {};
     if (!Decode(r, &why)) {
-        if (r.ranOut)
+        if (r.cancelled)
+            why = ImageFailure::Cancelled;
+        else if (r.ranOut)
             why = ImageFailure::CutShort;
         return {};
     }

@@ -405,7 +405,15 @@ inline uchar OnWhite(uchar colour, uchar alpha, bool associated)
     return uchar((colour * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-QImage DecodeOwnSamples(TIFF* tiff, const Layout& l, ImageFailure* failure)
+bool Cancelled(const WorkerStatusFlag* status, ImageFailure* failure)
+{
+    if (!status || !CancelRequested(*status))
+        return false;
+    *failure = ImageFailure::Cancelled;
+    return true;
+}
+
+QImage DecodeOwnSamples(TIFF* tiff, const Layout& l, ImageFailure* failure, const WorkerStatusFlag* status)
 {
     Band band;
     band.planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
@@ -450,6 +458,8 @@ QImage DecodeOwnSamples(TIFF* tiff, const Layout& l, ImageFailure* failure)
     const double labScale = l.bits == 8 ? 1.0 : 256.0;
     for (uint32_t first = 0; first < l.height; first += band.rows) {
         const uint32_t count = std::min(band.rows, l.height - first);
+        if (Cancelled(status, failure))
+            return {};
         if (!ReadBand(tiff, l, first, count, band, tile)) {
             *failure = ImageFailure::Damaged;
             return {};
@@ -525,7 +535,7 @@ QImage DecodeOwnSamples(TIFF* tiff, const Layout& l, ImageFailure* failure)
 
 // Through libtiff's RGBA reader, band by band, the rows as stored (the orientation is applied
 // later, with the other formats').
-QImage DecodeRgba(TIFF* tiff, const Layout& l, ImageFailure* failure)
+QImage DecodeRgba(TIFF* tiff, const Layout& l, ImageFailure* failure, const WorkerStatusFlag* status)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) {
@@ -553,6 +563,8 @@ QImage DecodeRgba(TIFF* tiff, const Layout& l, ImageFailure* failure)
         return {};
     for (uint32_t first = 0; first < l.height; first += rows) {
         const uint32_t count = std::min(rows, l.height - first);
+        if (Cancelled(status, failure))
+            return {};
         std::fill(raster.begin(), raster.end(), 0);
         reader.row_offset = int(first);
         reader.col_offset = 0;
@@ -627,7 +639,7 @@ TiffHeader ReadTiffHeader(const QByteArray& data)
     return Header(tiff.get(), data.size());
 }
 
-QImage DecodeTiff(const QByteArray& data, ImageFailure* failure)
+QImage DecodeTiff(const QByteArray& data, ImageFailure* failure, const WorkerStatusFlag* status)
 {
     ImageFailure local = ImageFailure::Damaged;
     ImageFailure& why = failure ? *failure : local;
@@ -647,8 +659,8 @@ QImage DecodeTiff(const QByteArray& data, ImageFailure* failure)
     }
     const Layout layout = ReadLayout(tiff.get());
     try {
-        return ReadsOwnSamples(layout) ? DecodeOwnSamples(tiff.get(), layout, &why)
-                                       : DecodeRgba(tiff.get(), layout, &why);
+        return ReadsOwnSamples(layout) ? DecodeOwnSamples(tiff.get(), layout, &why, status)
+                                       : DecodeRgba(tiff.get(), layout, &why, status);
     } catch (const std::bad_alloc&) {
         why = ImageFailure::Unknown;
         return {};

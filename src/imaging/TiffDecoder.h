@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageFailure.h"
+#include "app/Job.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -28,5 +29,6 @@ TiffHeader ReadTiffHeader(const QByteArray& data);
 // The first image as Format_RGB888 in sRGB: deeper samples reduced to 8 bits, an embedded ICC
 // profile applied (RGB and CMYK), CIELab converted, transparency shown on white. A null image
 // (and *failure, when given) when it cannot be decoded whole: no pixel that the file does not
-// hold is ever made up.
-QImage DecodeTiff(const QByteArray& data, ImageFailure* failure = nullptr);
+// hold is ever made up. A cancel requested through status stops the decode between two bands of
+// rows (ImageFailure::Cancelled).
+QImage DecodeTiff(const QByteArray& data, ImageFailure* failure = nullptr, const WorkerStatusFlag* status = nullptr);

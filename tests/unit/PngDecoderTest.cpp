@@ -52,6 +52,7 @@ private Q_SLOTS:
     void takesWhatHoldsEveryRow();
     void takesFortyEightMegapixels_data();
     void takesFortyEightMegapixels();
+    void cancelStopsDecode();
 
 private:
     QString Make(const QString& name, const QStringList& args);
@@ -186,6 +187,17 @@ void PngDecoderTest::takesFortyEightMegapixels()
     QFile::remove(photo);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
     QCOMPARE(QSize(r.width, r.height), QSize(1024, 768));
+}
+
+void PngDecoderTest::cancelStopsDecode()
+{
+    const QByteArray png = ReadBytes(m_png);
+    WorkerStatusFlag status{WorkerStatus::CancelRequested};
+    ImageFailure why = ImageFailure::Unknown;
+    QVERIFY(DecodePng(png, &why, &status).isNull());
+    QCOMPARE(int(why), int(ImageFailure::Cancelled));
+    status.store(WorkerStatus::Running);
+    QCOMPARE(DecodePng(png, &why, &status), m_picture.convertToFormat(QImage::Format_RGB888));
 }
 
 KV_TEST_MAIN(PngDecoderTest, QCoreApplication)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void transparencyOnWhite();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
+    void cancelStopsDecode();
 
 private:
     // A file made by ImageMagick from the picture (or, with a "-size" first, from what args draw).
@@ -260,6 +261,21 @@ void TiffDecoderTest::refusesBrokenFiles()
         QCOMPARE(int(why), failure);
     else
         QCOMPARE(image.pixelColor(15, 7), QColor(15 * 16, 7 * 32, 200));
+}
+
+void TiffDecoderTest::cancelStopsDecode()
+{
+    // Both readers: the samples read here (16-bit RGB) and libtiff's (a palette).
+    for (const QStringList& args : {QStringList{QStringLiteral("-depth"), QStringLiteral("16")},
+                                    QStringList{QStringLiteral("-colors"), QStringLiteral("16"), QStringLiteral("-type"), QStringLiteral("palette")}}) {
+        const QByteArray tiff = ReadBytes(Make(QStringLiteral("cancel.tif"), args));
+        WorkerStatusFlag status{WorkerStatus::CancelRequested};
+        ImageFailure why = ImageFailure::Unknown;
+        QVERIFY(DecodeTiff(tiff, &why, &status).isNull());
+        QCOMPARE(int(why), int(ImageFailure::Cancelled));
+        status.store(WorkerStatus::Running);
+        QVERIFY(!DecodeTiff(tiff, &why, &status).isNull());
+    }
 }
 
 KV_TEST_MAIN(TiffDecoderTest, QCoreApplication)
