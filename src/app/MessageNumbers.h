@@ -193,6 +193,7 @@ inline constexpr int NewFolderName = 1501;
 inline constexpr int DestinationPath = 1502;   // "%s": the chosen folder's whole path
 inline constexpr int DocumentsPlace = 1503;
 inline constexpr int HomePlace = 1504;
+inline constexpr int EmptyWindowHint = 1506;
 inline constexpr int AddressNotOpened = 1505;   // "%s": the web address
 
 } // namespace Msg

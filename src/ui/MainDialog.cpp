@@ -266,6 +266,21 @@ void MainDialog::LayOut()
     frame->addWidget(m_picture, 0, 0);
     m_picture->raise();
     m_picture->hide();
+    // A first-time user sees what to do, not only a picture; the line goes with the picture.
+    m_emptyHint = new QLabel(LoadText(Msg::EmptyWindowHint), m_picture);
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setTextFormat(Qt::PlainText);
+    m_emptyHint->setStyleSheet(QStringLiteral("QLabel#emptyHint { color: #243447; background: rgba(255, 255, 255, 215);"
+                                              " border-radius: 6px; padding: 5px 12px; }"));
+    QFont hintFont = m_emptyHint->font();
+    hintFont.setPointSizeF(hintFont.pointSizeF() * 1.1);
+    m_emptyHint->setFont(hintFont);
+    auto* pictureLayout = new QVBoxLayout(m_picture);
+    pictureLayout->setContentsMargins(16, 8, 16, 8);
+    pictureLayout->addStretch();
+    pictureLayout->addWidget(m_emptyHint);
     body->addWidget(m_drop);
 
     auto* buttonRow = new QHBoxLayout;

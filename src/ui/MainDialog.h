@@ -110,6 +110,7 @@ public:
     QPushButton* SaveButton() const { return m_saveButton; }
     QLabel* Counter() const { return m_counter; }
     QLabel* EmptyPicture() const { return m_picture; }
+    QLabel* EmptyHint() const { return m_emptyHint; }
     CIkThumb* ThumbnailList() const { return m_list; }
     DropErea* DropTarget() const { return m_drop; }
 
@@ -141,6 +142,7 @@ private:
     DropErea* m_drop = nullptr;
     CIkThumb* m_list = nullptr;
     QLabel* m_picture = nullptr;
+    QLabel* m_emptyHint = nullptr;   // what to do first, over the empty window's picture
     QPushButton* m_saveButton = nullptr;
     QWidget* m_listWindow = nullptr;   // the strip's focus window, asked once
     std::unique_ptr<ThumbnailOperations> m_thumbnails;

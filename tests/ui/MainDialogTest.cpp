@@ -61,6 +61,7 @@ private Q_SLOTS:
     void sortByName();
     void dropTargetTakesLocalFiles();
     void windowGrows();
+    void emptyWindowSaysWhatToDo();
     void windowSizeRemembered();
 
 private:
@@ -566,6 +567,26 @@ static int VisibleThumbnails(const CIkThumb& list)
             ++visible;
     }
     return visible;
+}
+
+// A first-time user reads what to do over the picture; it goes when there are images.
+void MainDialogTest::emptyWindowSaysWhatToDo()
+{
+    m_session->SetWorkingFolder(m_folder.path());
+    MainDialog window(*m_session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLabel* hint = window.EmptyHint();
+    QVERIFY(hint);
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("スライド資料を変換する（ファイル メニュー）か、写真を追加する（編集 メニュー）か、ここにファイルをドロップしてください。"));
+    // Whole and inside the picture, also at the smallest window.
+    QVERIFY(window.EmptyPicture()->rect().contains(hint->geometry()));
+    QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
+    ImageFixtures::FillPresentation(m_session->Document(), m_folder.path(), 2);
+    m_session->SetState(AppState::Unsaved);
+    window.CommandState(AppState::Unsaved);
+    QVERIFY(!hint->isVisible());
 }
 
 // The arrangement keeps its size as the smallest; a larger window shows more of the strip, with
