@@ -195,5 +195,11 @@ inline constexpr int DocumentsPlace = 1503;
 inline constexpr int HomePlace = 1504;
 inline constexpr int EmptyWindowHint = 1506;
 inline constexpr int AddressNotOpened = 1505;   // "%s": the web address
+// Second lines that say how much, which or why
+inline constexpr int FirstSlidesKept = 1507;    // "%d": the slides kept
+inline constexpr int RoomNeeded = 1508;         // "%s", "%s": needed, free
+inline constexpr int CharactersNotUsable = 1509;   // "%s": the characters
+inline constexpr int FailureReason = 1510;      // "%s": the system's words
+inline constexpr int ReadBackDiffers = 1511;
 
 } // namespace Msg

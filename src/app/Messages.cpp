@@ -106,6 +106,15 @@ int ShowMessage(int number)
     return CurrentMessageSink().Show(ApplicationName(), LoadText(number), style, number);
 }
 
+int ShowMessageWith(int number, const QString& detail)
+{
+    if (detail.isEmpty())
+        return ShowMessage(number);
+    MessageStyle style = MessageStyles::WarningOk;
+    MessageBoxStyleFor(number, &style);
+    return CurrentMessageSink().Show(ApplicationName(), LoadText(number) + QLatin1Char('\n') + detail, style, number);
+}
+
 int ShowText(const QString& text, MessageStyle style)
 {
     return CurrentMessageSink().Show(ApplicationName(), text, style, 0);

@@ -17,6 +17,10 @@ QString ApplicationName();
 // an assigned box shows nothing and returns the number itself.
 int ShowMessage(int number);
 
+// Shows the box of a message number with a second line saying more (how much, which, why);
+// the help context stays the number's. An empty detail shows the message as it is.
+int ShowMessageWith(int number, const QString& detail);
+
 // Shows an already composed text (messages with "%s" or "%d") without a help context.
 int ShowText(const QString& text, MessageStyle style);
 

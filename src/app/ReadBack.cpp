@@ -1,5 +1,7 @@
 #include "ReadBack.h"
 
+#include "app/ErrorOut.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -7,17 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool Fail(int* error, int number)
-{
-    if (error)
-        *error = number;
-    return false;
-}
-
-} // namespace
 
 void RequestFromMedium(const QString& path)
 {
@@ -35,7 +26,7 @@ bool ReadBackMatches(const QString& path, const QByteArray& expected, int* error
         *error = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return Fail(error, errno);
+        return FailWithError(error, errno);
     // Clean pages only are dropped; the caller has flushed the file, so all of them are.
     if (cached == CachedPages::Drop)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -63,5 +54,5 @@ bool ReadBackMatches(const QString& path, const QByteArray& expected, int* error
     ::close(fd);
     if (same && offset == expected.size())
         return true;
-    return Fail(error, failure);
+    return FailWithError(error, failure);
 }

@@ -1,5 +1,7 @@
 #include "SafeFileWriter.h"
 
+#include "app/ErrorOut.h"
+
 #include "InputFile.h"
 
 #include <QFile>
@@ -11,13 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool Fail(int* error, int number)
-{
-    if (error)
-        *error = number;
-    return false;
-}
 
 bool WriteAll(int fd, const char* p, qsizetype left)
 {
@@ -155,7 +150,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& data, int* error, bo
     Temporary temporary(path);
     temporary.Write(data.constData(), data.size());
     if (!temporary.Commit(syncToDisk))
-        return Fail(error, temporary.Failure());
+        return FailWithError(error, temporary.Failure());
     return true;
 }
 
@@ -186,12 +181,12 @@ bool CopyFileSafely(const QString& source, const QString& target, int* error, bo
     int openError = 0;
     const int in = OpenInputFile(source, InputLinks::Follow, &openError);
     if (in < 0)
-        return Fail(error, openError);
+        return FailWithError(error, openError);
     Temporary temporary(target);
     CopyInto(in, temporary);
     ::close(in);
     if (!temporary.Commit(syncToDisk))
-        return Fail(error, temporary.Failure());
+        return FailWithError(error, temporary.Failure());
     return true;
 }
 
@@ -202,7 +197,7 @@ bool StageCopy(int sourceFd, const QString& target, QString* staged, int* error)
     Temporary temporary(target);
     CopyInto(sourceFd, temporary);
     if (!temporary.Keep(staged))
-        return Fail(error, temporary.Failure());
+        return FailWithError(error, temporary.Failure());
     return true;
 }
 
@@ -213,7 +208,7 @@ bool StageBytes(const QByteArray& data, const QString& target, QString* staged, 
     Temporary temporary(target);
     temporary.Write(data.constData(), data.size());
     if (!temporary.Keep(staged))
-        return Fail(error, temporary.Failure());
+        return FailWithError(error, temporary.Failure());
     return true;
 }
 
@@ -224,12 +219,12 @@ bool RenameFileSafely(const QString& from, const QString& to, int* error, bool s
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     if (::rename(source.constData(), target.constData()) != 0)
-        return Fail(error, errno);
+        return FailWithError(error, errno);
     if (syncToDisk) {
         if (!SyncFolder(FolderOf(target)))
-            return Fail(error, errno);
+            return FailWithError(error, errno);
         if (FolderOf(source) != FolderOf(target) && !SyncFolder(FolderOf(source)))
-            return Fail(error, errno);
+            return FailWithError(error, errno);
     }
     return true;
 }

@@ -7,9 +7,11 @@
 #include "OfficeSandbox.h"
 #include "app/AppSettings.h"
 #include "app/JobMessage.h"
+#include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/OrderedWorkers.h"
+#include "app/StringTable.h"
 #include "imaging/ExifHeaderWriter.h"
 #include "imaging/FitToBox.h"
 #include "imaging/ImageLimits.h"
@@ -287,7 +289,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     int blank = 0;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
-            ShowMessage(Msg::TooManySlides);
+            ShowMessageWith(Msg::TooManySlides, FormatMessageText(LoadText(Msg::FirstSlidesKept), {MaxImages}));
             break;
         }
         PreparedSlide prepared = ahead.Take(number - 1);

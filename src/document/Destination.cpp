@@ -1,5 +1,6 @@
 #include "document/Destination.h"
 
+#include "app/MessageDetails.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/ProbeFile.h"
@@ -35,7 +36,8 @@ bool ProbeDestination(const QString& folder)
     int error = 0;
     const QString probe = CreateProbeFile(folder, &error);
     if (probe.isEmpty()) {
-        ShowMessage(ProbeFailureMessage(error, folder));
+        const int message = ProbeFailureMessage(error, folder);
+        ShowMessageWith(message, WriteFailureDetail(message, error));
         return false;
     }
     ::unlink(QFile::encodeName(probe).constData());
@@ -101,6 +103,7 @@ StoreFolder CreateStoreFolder(const QString& folder)
     struct stat info;
     if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return StoreFolder::Exists;
-    ShowMessage(WriteFailureMessage(error, folder, Msg::FolderNotCreated));
+    const int message = WriteFailureMessage(error, folder, Msg::FolderNotCreated);
+    ShowMessageWith(message, WriteFailureDetail(message, error));
     return StoreFolder::Failed;
 }

@@ -1,5 +1,6 @@
 #include "document/SaveName.h"
 
+#include "app/MessageDetails.h"
 #include "app/MessageNumbers.h"
 #include "app/ProbeFile.h"
 #include "app/SystemError.h"
@@ -82,6 +83,16 @@ int UnusableNameMessage(const QString& name)
     return 0;
 }
 
+QString UnusableCharacters(const QString& name)
+{
+    QString found;
+    for (const QChar c : name) {
+        if (ForbiddenCharacter(c) && !found.contains(c))
+            found += c;
+    }
+    return found;
+}
+
 SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
 {
     SaveNameCheck check;
@@ -90,6 +101,8 @@ SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
         check.message = Msg::NameTooLong;
     else if (const int message = UnusableNameMessage(check.name); message != 0)
         check.message = message;
+    if (check.message == Msg::UnusableName)
+        check.detail = CharactersDetail(UnusableCharacters(check.name));
     else if (FileSystemRefuses(check.name, workingFolder))
         check.message = Msg::UnusableName;
     return check;

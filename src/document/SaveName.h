@@ -17,9 +17,13 @@ bool UnusableFileName(const QString& name);
 // space, 192 for the rest (a forbidden character, "." or ".."); 0 for a usable name.
 int UnusableNameMessage(const QString& name);
 
+// The characters of name a file name cannot hold, each once, in the order they come.
+QString UnusableCharacters(const QString& name);
+
 struct SaveNameCheck {
     QString name;      // the name as accepted (without ".plf")
     int message = 0;   // 0 accepted; 228 too long; else why it is unusable (UnusableNameMessage, or 192)
+    QString detail;    // the message's second line: which characters cannot be used, or empty
 };
 
 // Checks a typed name: at most 60 characters; not an UnusableFileName; and a file of that name

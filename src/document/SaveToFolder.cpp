@@ -90,6 +90,6 @@ SaveResult SaveToFolder(const Presentation& presentation, const QString& working
         ::rmdir(QFile::encodeName(work.workFolder).constData());
     }
     if (outcome.message != 0)
-        ShowMessage(outcome.message);
+        ShowMessageWith(outcome.message, outcome.detail);
     return outcome.result;
 }

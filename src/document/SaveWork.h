@@ -31,4 +31,5 @@ struct SaveWork {
 struct SaveWorkerOutcome {
     SaveResult result = SaveResult::Fatal;
     int message = 0;   // to be shown once the job has ended; 0 for none
+    QString detail;    // its second line (how much room, why), or empty
 };

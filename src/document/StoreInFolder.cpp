@@ -2,7 +2,9 @@
 
 #include "app/FolderLock.h"
 #include "app/InputFile.h"
+#include "app/MessageDetails.h"
 #include "app/MessageNumbers.h"
+#include "app/StringTable.h"
 #include "app/ReadBack.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -30,16 +32,18 @@ constexpr int LockWaitMs = 120 * 1000;
 // their pages stay in memory until they are compared (a page dropped by then is read again).
 constexpr int RequestedAhead = 8;
 
-bool Fail(SaveWorkerOutcome& outcome, int message)
+bool Fail(SaveWorkerOutcome& outcome, int message, const QString& detail = QString())
 {
     outcome.result = SaveResult::FailureIntact;
     outcome.message = message;
+    outcome.detail = detail;
     return false;
 }
 
 bool WriteFailed(SaveWorkerOutcome& outcome, int error, const QString& path)
 {
-    return Fail(outcome, WriteFailureMessage(error, path));
+    const int message = WriteFailureMessage(error, path);
+    return Fail(outcome, message, WriteFailureDetail(message, error));
 }
 
 // Flushes whatever of the folder's medium is still in memory: the files, their times, the names.
@@ -131,9 +135,11 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
         sizes.append(QFileInfo(workingPath(i)).size());
     const QStringList replaced =
         StoredPresentationFiles(work.folder, work.name, work.replacing == Replacing::EveryPresentation);
-    const StoreFit fit = FitOnMedium(work.folder, sizes, replaced);
+    qint64 needed = 0;
+    qint64 available = 0;
+    const StoreFit fit = FitOnMedium(work.folder, sizes, replaced, &needed, &available);
     if (fit == StoreFit::Never)
-        return Fail(outcome, Msg::DiskFull);
+        return Fail(outcome, Msg::DiskFull, RoomDetail(needed, available));
     if (fit == StoreFit::AfterOldGoes)
         DeleteStoredFiles(replaced);
 
@@ -176,12 +182,12 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     RequestFromMedium(stagedPlf);
     requestAhead(0);
     if (!matches(stagedPlf, plfBytes))
-        return Fail(outcome, Msg::PresentationNotCreated);
+        return Fail(outcome, Msg::PresentationNotCreated, LoadText(Msg::ReadBackDiffers));
     for (int i = 0; i < count; ++i) {
         requestAhead(i + 1);
         QByteArray bytes;
         if (!ReadWhole(workingPath(i), &bytes) || !matches(staged.Staged(i), bytes))
-            return Fail(outcome, Msg::PresentationNotCreated);
+            return Fail(outcome, Msg::PresentationNotCreated, LoadText(Msg::ReadBackDiffers));
         report.Step();
     }
 

@@ -19,8 +19,14 @@ qint64 RoundedUp(qint64 size, qint64 unit)
     return (size + unit - 1) / unit * unit;
 }
 
-StoreFit FitOnMedium(const QString& folder, const QList<qint64>& newSizes, const QStringList& oldFiles)
+StoreFit FitOnMedium(const QString& folder, const QList<qint64>& newSizes, const QStringList& oldFiles,
+                     qint64* neededOut, qint64* availableOut)
 {
+    qint64 unused = 0;
+    qint64& neededBytes = neededOut ? *neededOut : unused;
+    qint64 unusedToo = 0;
+    qint64& availableBytes = availableOut ? *availableOut : unusedToo;
+    neededBytes = availableBytes = 0;
     struct statvfs medium;
     if (::statvfs(QFile::encodeName(folder).constData(), &medium) != 0)
         return StoreFit::SideBySide;
@@ -32,6 +38,8 @@ StoreFit FitOnMedium(const QString& folder, const QList<qint64>& newSizes, const
     qint64 needed = RoundedUp(EntryBytes * newSizes.size(), unit);
     for (qint64 size : newSizes)
         needed += RoundedUp(size, unit);
+    neededBytes = needed;
+    availableBytes = free;
     if (needed <= free)
         return StoreFit::SideBySide;
 
@@ -44,5 +52,6 @@ StoreFit FitOnMedium(const QString& folder, const QList<qint64>& newSizes, const
         counted.insert(path);
         freed += RoundedUp(qint64(info.st_size), unit);
     }
+    availableBytes = free + freed;
     return needed <= free + freed ? StoreFit::AfterOldGoes : StoreFit::Never;
 }

@@ -1,5 +1,6 @@
 #include "DestinationDialog.h"
 
+#include "app/MessageDetails.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
@@ -189,7 +190,9 @@ void DestinationDialog::MakeNewFolder()
     const QDir parentDir(parent);
     const QString folder = parentDir.filePath(UnusedFolderName(parentDir, LoadText(Msg::NewFolderName)));
     if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0) {
-        ShowMessage(WriteFailureMessage(errno, parent, Msg::FolderNotCreated));
+        const int error = errno;
+        const int message = WriteFailureMessage(error, parent, Msg::FolderNotCreated);
+        ShowMessageWith(message, WriteFailureDetail(message, error));
         return;
     }
     static_cast<FolderTreeModel*>(m_model)->SetRenamable(folder);

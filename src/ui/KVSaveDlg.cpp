@@ -64,7 +64,7 @@ void KVSaveDlg::OnOK()
 {
     const SaveNameCheck check = CheckSaveName(m_edit->text(), m_workingFolder);
     if (check.message != 0) {
-        Refuse(check.message);
+        Refuse(check.message, check.detail);
         return;
     }
     m_name = check.name;
@@ -76,9 +76,9 @@ void KVSaveDlg::reject()
     done(IDCANCEL);
 }
 
-void KVSaveDlg::Refuse(int message)
+void KVSaveDlg::Refuse(int message, const QString& detail)
 {
-    ShowMessage(message);
+    ShowMessageWith(message, detail);
     m_edit->selectAll();
     m_edit->setFocus(Qt::OtherFocusReason);
 }

@@ -30,7 +30,7 @@ public:
     void reject() override;
 
 private:
-    void Refuse(int message);
+    void Refuse(int message, const QString& detail = QString());
 
     QString m_name;
     QString m_workingFolder;

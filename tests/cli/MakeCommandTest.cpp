@@ -24,6 +24,7 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,6 +244,11 @@ void MakeCommandTest::nameRefusals()
     const KvpxRun r = Make({QStringLiteral("--name"), name, QStringLiteral("-o"), folder, m_landscape});
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(Text(message)), qPrintable(r.err));
+    // A full medium says how much the presentation needs and how much there is.
+    if (message == 185) {
+        static const QRegularExpression room(QStringLiteral("必要な空き容量: [0-9.]+ [kMG]B、現在の空き容量: [0-9.]+ [kMG]?B"));
+        QVERIFY2(r.err.contains(room), qPrintable(r.err));
+    }
     QVERIFY(r.out.isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
@@ -421,7 +427,8 @@ void MakeCommandTest::failingMedium()
         QCOMPARE(r.out.count(u'\n'), 1);
         QVERIFY(report.value(QStringLiteral("presentation")).isNull());
         QCOMPARE(report.value(QStringLiteral("images")).toInt(-1), 0);
-        QVERIFY2(report.value(QStringLiteral("messages")).toArray().contains(Text(message)), qPrintable(r.out));
+        const QJsonArray messages = report.value(QStringLiteral("messages")).toArray();
+        QVERIFY2(!messages.isEmpty() && messages.first().toString().startsWith(Text(message)), qPrintable(r.out));
     } else {
         QVERIFY(r.out.isEmpty());
     }

@@ -57,6 +57,7 @@ void SaveDialogsTest::nameDialogOk_data()
     QTest::newRow(".plf typed") << QStringLiteral("Talk.plf") << QStringLiteral("Talk") << 0;
     QTest::newRow("too long") << QString(61, u'a') << QString() << 228;
     QTest::newRow("separator") << QStringLiteral("a/b") << QString() << 192;
+    QTest::newRow("separators and a tab") << QStringLiteral("a/b\\c/d\te") << QString() << 192;
     QTest::newRow("device name") << QStringLiteral("nul") << QString() << 1201;
     QTest::newRow("trailing dot") << QStringLiteral("a.") << QString() << 1202;
     QTest::newRow("file of the working folder") << QStringLiteral("thumbnail.dat") << QString() << 192;
@@ -84,6 +85,11 @@ void SaveDialogsTest::nameDialogOk()
         QCOMPARE(dialog.Name(), accepted);
     } else {
         QCOMPARE(sink.numbers(), QList<int>{message});
+        // Which characters, where characters are the fault.
+        if (typed == QStringLiteral("a/b"))
+            QCOMPARE(sink.shown().first().text, QStringLiteral("ファイル名に使用できない文字が入力されています。\n使えない文字: /"));
+        if (typed.contains(u'\t'))
+            QVERIFY2(sink.shown().first().text.endsWith(QStringLiteral("\n使えない文字: / \\ U+0009")), qPrintable(sink.shown().first().text));
         QCOMPARE(finished.size(), 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.NameEdit()->selectedText(), typed);

@@ -312,6 +312,8 @@ void ConversionWorkerTest::stopsAtTheImageLimit()
     const Run run = Convert(engine);
     QVERIFY(run.ok);
     QCOMPARE(sink.numbers(), QList<int>{170});
+    // It says what happened to the deck: its first 500 slides are the presentation.
+    QCOMPARE(sink.shown().first().text.section(u'\n', 1), QStringLiteral("最初の500枚のスライドを取り込み、残りは取り込んでいません。"));
     QCOMPARE(run.total, 600);
     QCOMPARE(run.steps, 500);
     QCOMPARE(int(m_slides.size()), 500);

@@ -172,6 +172,10 @@ void DestinationTest::createStoreFolder()
     QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("file"))), StoreFolder::Failed);
     QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("gone/Talk"))), StoreFolder::Failed);
     QCOMPARE(sink.numbers(), (QList<int>{121, 121}));
+    // Each says why in the system's words, on a line of its own under the message.
+    for (const TestMessageSink::Shown& shown : sink.shown())
+        QVERIFY2(shown.text.startsWith(QStringLiteral("フォルダが作成できません。\n理由: ")), qPrintable(shown.text));
+    QVERIFY(sink.shown().at(0).text != sink.shown().at(1).text);
 }
 
 void DestinationTest::findRemovableDrive_data()

@@ -26,7 +26,7 @@ using namespace HeifTestFiles;
 // encoder where the file must carry a rotation or mirroring of its own.
 namespace {
 
-QImage ReadImage(const QString& path)
+QImage ReadRgbImage(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -210,7 +210,7 @@ void HeifPhotoTest::photosLookLikeTheirSource()
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
     QVERIFY(r.messages.isEmpty());
     QCOMPARE(QSize(r.width, r.height), QSize(1024, 768));
-    const double psnr = Psnr(ReadImage(r.path), ReadImage(reference));
+    const double psnr = Psnr(ReadRgbImage(r.path), ReadRgbImage(reference));
     QVERIFY2(psnr >= 28, qPrintable(S("PSNR %1 dB").arg(psnr)));
 }
 
@@ -242,9 +242,9 @@ void HeifPhotoTest::ownTransformationAppliedOnce()
     const NormaliseResult r = Run(source);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
     QCOMPARE(QSize(r.width, r.height), orientation >= 5 ? QSize(768, 1024) : QSize(1024, 768));
-    const QImage viewer = ReadImage(reference);
+    const QImage viewer = ReadRgbImage(reference);
     QVERIFY(!Corners(viewer).contains(u'?'));
-    QCOMPARE(Corners(ReadImage(r.path)), Corners(viewer));
+    QCOMPARE(Corners(ReadRgbImage(r.path)), Corners(viewer));
 }
 
 void HeifPhotoTest::damagedFilesAreDropped_data()

@@ -282,6 +282,8 @@ void SaveToFolderTest::folderRemovedMidSave()
                                            }));
     QCOMPARE(result, SaveResult::FailureIntact);
     QCOMPARE(sink.numbers(), QList<int>{171});
+    QVERIFY2(sink.shown().first().text.startsWith(QStringLiteral("プレゼンテーションファイルを作成できません。\n理由: ")),
+             qPrintable(sink.shown().first().text));
     QVERIFY(editing.Intact());
     QCOMPARE(Folders(editing.working), QStringList());
 }
