@@ -26,6 +26,10 @@ public:
         ~Claim();
         // False when the wait ended on a cancel instead.
         bool Granted() const { return m_granted; }
+        // Makes the claim hold bytes instead, waiting as Take does when it grows. A claim that
+        // cannot grow where it stands is given back and waited for anew, so two claims that grow
+        // at once never wait for each other. False (and nothing held) when a cancel ended the wait.
+        bool Resize(qint64 bytes, const WorkerStatusFlag* status = nullptr);
 
     private:
         friend class MemoryBudget;
@@ -45,6 +49,9 @@ public:
 
 private:
     void Give(qint64 bytes);
+    bool Resize(Claim& claim, qint64 bytes, const WorkerStatusFlag* status);
+    // Waits (the lock held) until bytes fit; false on a cancel.
+    bool WaitForRoom(std::unique_lock<std::mutex>& lock, qint64 bytes, const WorkerStatusFlag* status);
 
     const qint64 m_capacity;
     mutable std::mutex m_mutex;

@@ -71,9 +71,25 @@ bool CIkFile::ReadHeader()
     return true;
 }
 
-MemoryBudget::Claim CIkFile::ClaimDecodeMemory() const
+namespace {
+
+MemoryBudget& Unbounded()
 {
     static MemoryBudget unbounded(std::numeric_limits<qint64>::max());
+    return unbounded;
+}
+
+} // namespace
+
+MemoryBudget::Claim CIkFile::ClaimMemory(qint64 bytes) const
+{
+    return m_budget ? m_budget->Take(bytes, m_status) : Unbounded().Take(0);
+}
+
+bool CIkFile::ClaimDecodeMemory(MemoryBudget::Claim& claim) const
+{
+    if (!m_budget)
+        return true;
     DecodeMemoryInput in;
     in.format = m_format;
     in.jpeg = m_fileType == ImageFileType::JpegSequential || m_fileType == ImageFileType::JpegProgressive
@@ -83,7 +99,7 @@ MemoryBudget::Claim CIkFile::ClaimDecodeMemory() const
     in.size = QSize(m_width, m_height);
     in.decodeSize = m_decodeSize;
     in.fileBytes = m_data.size();
-    return (m_budget ? *m_budget : unbounded).Take(m_budget ? DecodeMemory(in) : 0, m_status);
+    return claim.Resize(DecodeMemory(in), m_status);
 }
 
 bool CIkFile::LoadImage(qint32)

@@ -51,10 +51,12 @@ public:
     // The memory that decoders of several workers share (nullptr: none); must outlive the
     // claims taken from it.
     void SetMemoryBudget(MemoryBudget* budget) { m_budget = budget; }
-    // Waits until the budget has room for decoding the image ReadHeader described at the decode
-    // size; the claim holds it until it goes. Without a budget at once. Not granted: the job
-    // was cancelled while it waited.
-    MemoryBudget::Claim ClaimDecodeMemory() const;
+    // Waits until the budget has room for bytes (a file's, before it is read); the claim holds
+    // them until it goes. Without a budget at once. Not granted: the job was cancelled meanwhile.
+    MemoryBudget::Claim ClaimMemory(qint64 bytes) const;
+    // Makes claim hold what decoding the image ReadHeader described at the decode size takes,
+    // waiting as ClaimMemory does; false when the job was cancelled meanwhile.
+    bool ClaimDecodeMemory(MemoryBudget::Claim& claim) const;
 
     // Decodes FilePath; ImageHandle then holds it (any image held before is released first).
     bool LoadImage(qint32 reserved = 0);

@@ -81,6 +81,12 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // A photo that is missing, gone with its card, unreadable, too large, not a regular file or
     // of a name too long is the photo's fault: it is passed over and the job goes on. Only the
     // working folder's failures (the name above, the write below) end the job.
+    // The memory of a batch is shared: the file's bytes are claimed before they are read, and
+    // what decoding it takes once its header is known (held until the finished file is written).
+    CIkFile& file = c.File();
+    MemoryBudget::Claim memory = file.ClaimMemory(QFileInfo(source).size());
+    if (!memory.Granted())
+        return Cancelled();
     QByteArray data;
     const FileRead read = ReadFileBytes(source, &data);
     if (read != FileRead::Ok)
@@ -88,7 +94,6 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     const QFileInfo info(temporary);
     const QString finished = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
 
-    CIkFile& file = c.File();
     file.SetFileData(source, data);
     if (!file.ReadHeader())
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, file.LastFailure());
@@ -118,9 +123,7 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // against a full-resolution Lanczos resize this keeps an SSIM near 0.998, while decoding at
     // twice the size gained 0.001 and cost 40 % more time.
     file.SetDecodeSize(fitted);
-    // Held until the finished file is written: the decoded picture and what is made of it.
-    const MemoryBudget::Claim memory = file.ClaimDecodeMemory();
-    if (!memory.Granted())
+    if (!file.ClaimDecodeMemory(memory))
         return Cancelled();
     if (!file.LoadImage(0)) {
         if (file.LastFailure() == ImageFailure::Cancelled)

@@ -21,7 +21,9 @@ private Q_SLOTS:
     void claimsWaitForRoom();
     void largerThanTheWholeGoesAlone();
     void cancelEndsTheWait();
+    void claimsGrowAndShrink();
     void manyWorkersNeverHoldTooMuch();
+    void batchOfLargePicturesTakesTurns_data();
     void batchOfLargePicturesTakesTurns();
 };
 
@@ -105,6 +107,30 @@ void MemoryBudgetTest::cancelEndsTheWait()
     QCOMPARE(budget.Held(), 100);
 }
 
+void MemoryBudgetTest::claimsGrowAndShrink()
+{
+    MemoryBudget budget(100);
+    MemoryBudget::Claim a = budget.Take(20);
+    MemoryBudget::Claim b = budget.Take(20);
+    QVERIFY(a.Resize(70));   // 90 fits
+    QCOMPARE(budget.Held(), 90);
+    // Both growing beyond the whole at once: one goes when the other has given its part back,
+    // neither waits for the other forever.
+    std::atomic<bool> grown{false};
+    std::thread other([&] {
+        grown = b.Resize(150);
+        b = MemoryBudget::Claim();
+    });
+    QTest::qWait(100);
+    QVERIFY(!grown);
+    QVERIFY(a.Resize(10));   // shrinking never waits, and makes room
+    a = MemoryBudget::Claim();
+    other.join();
+    QVERIFY(grown);
+    QCOMPARE(budget.Held(), 0);
+    QCOMPARE(budget.MostHeld(), 150);
+}
+
 void MemoryBudgetTest::manyWorkersNeverHoldTooMuch()
 {
     MemoryBudget budget(1000);
@@ -131,13 +157,26 @@ void MemoryBudgetTest::manyWorkersNeverHoldTooMuch()
     QCOMPARE(budget.Held(), 0);
 }
 
+void MemoryBudgetTest::batchOfLargePicturesTakesTurns_data()
+{
+    // What the batch's peak may grow by: measured 81 MB (PNG) and 136 MB (BMP) so, 286 MB and
+    // 347 MB with room for all four workers at once (the BMP's 72 MB of file read before the
+    // claim, as the first budget did).
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("mostMegabytes");
+    QTest::newRow("PNG, a small file") << "png" << 160;
+    QTest::newRow("BMP, as large as its pixels") << "bmp" << 230;
+}
+
 void MemoryBudgetTest::batchOfLargePicturesTakesTurns()
 {
     // Six 24 MP pictures on four workers with room for one picture's decoding at a time: the
     // batch holds about one decoded picture (72 MB), not four.
+    QFETCH(QString, format);
+    QFETCH(int, mostMegabytes);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString photo = dir.filePath(QStringLiteral("large.png"));
+    const QString photo = dir.filePath(QStringLiteral("large.") + format);
     {
         QImage large(6000, 4000, QImage::Format_RGB888);
         large.fill(QColor(90, 120, 150));
@@ -165,8 +204,7 @@ void MemoryBudgetTest::batchOfLargePicturesTakesTurns()
     const qint64 grown = PeakResidentBytes() - before;
     QCOMPARE(done, 6);
     QCOMPARE(summary.committed, 6);
-    // Measured: 81 MB so, 286 MB with room for all four at once.
-    QVERIFY2(grown < 160LL * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown / (1024 * 1024))));
+    QVERIFY2(grown < mostMegabytes * 1024LL * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown / (1024 * 1024))));
 }
 
 KV_TEST_MAIN(MemoryBudgetTest, QCoreApplication)
