@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <vector>
 #include <unistd.h>
 
 using namespace RenderProtocol;
@@ -277,7 +278,7 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
     RenderFrameReader reader;
     const int socket = m_process.Socket();
     auto nextSample = std::chrono::steady_clock::now();
-    std::vector<char> chunk(1 << 20);
+    std::vector<char> chunk(4 << 20);
     while (m_stage != Stage::Ended) {
         if (m_closing) {
             End(OfficeStatus::Cancelled);
@@ -326,23 +327,31 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
             got = ::recv(socket, chunk.data(), chunk.size(), MSG_DONTWAIT);
             gone = got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR);
         }
-        lock.lock();
+        // The frames are taken apart before the lock is taken: callers that take painted slides
+        // or ask for more never wait for a page's bytes to be copied.
+        std::vector<RenderFrameReader::Frame> frames;
+        bool broken = false;
         if (got > 0) {
             reader.Append(chunk.data(), got);
-            m_lastProgress = std::chrono::steady_clock::now();
             RenderFrameReader::Frame frame;
             RenderFrameReader::Result result;
-            while ((result = reader.Next(&frame)) == RenderFrameReader::Result::Frame) {
-                if (!Handle(frame)) {
-                    End(OfficeStatus::Crashed);
-                    break;
-                }
-                if (m_stage == Stage::Ended)
-                    break;
-            }
-            if (result == RenderFrameReader::Result::Broken)
-                End(OfficeStatus::Crashed);
+            while ((result = reader.Next(&frame)) == RenderFrameReader::Result::Frame)
+                frames.push_back(std::move(frame));
+            broken = result == RenderFrameReader::Result::Broken;
         }
+        lock.lock();
+        if (got > 0)
+            m_lastProgress = std::chrono::steady_clock::now();
+        for (const RenderFrameReader::Frame& frame : frames) {
+            if (!Handle(frame)) {
+                End(OfficeStatus::Crashed);
+                break;
+            }
+            if (m_stage == Stage::Ended)
+                break;
+        }
+        if (broken)
+            End(OfficeStatus::Crashed);
         if (gone) {
             // Ended before the office was loaded: it cannot be started here; later: it crashed.
             End(m_stage == Stage::Starting ? OfficeStatus::CannotStart : OfficeStatus::Crashed);

@@ -44,6 +44,13 @@ bool RenderWorkerProcess::Start(const QStringList& command, const QStringList& e
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         return false;
+    // A slide's pixels are a few megabytes: room for one whole in the socket spares the worker
+    // and us a wake-up for every few hundred kilobytes.
+    const int room = 8 << 20;
+    for (int socket : sockets) {
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    }
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
