@@ -1,5 +1,6 @@
 #include "DestinationDialog.h"
 
+#include "RepaintBehind.h"
 #include "app/MessageDetails.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
@@ -242,7 +243,9 @@ bool DestinationDialogChooser::Choose(QWidget* owner, const QString& title, QStr
 {
     DestinationDialog dialog(title, DestinationStartFolder(), m_workingFolder ? m_workingFolder() : QString(),
                              DestinationPlaces(), owner);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    RepaintBehind(owner);
+    if (result != QDialog::Accepted)
         return false;
     const QString chosen = dialog.SelectedFolder();
     if (chosen.isEmpty() || chosen.size() >= MaxChosenPath)

@@ -32,9 +32,10 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     m_params.saveAs = m_params.mode == AppState::SavingAs;
     const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
 
-    // A caption and nothing else: no close, minimise or maximise box. The dialog ends only when
-    // its job has ended.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A caption, and a close box only where the job can be cancelled: it is Cancel then. No
+    // minimise or maximise box. The dialog ends only when its job has ended.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | (saving ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     setModal(true);
     switch (m_params.mode) {
     case AppState::Converting: setWindowTitle(LoadText(Msg::ConvertingTitle)); break;
@@ -247,7 +248,10 @@ void KVCATDlg::keyPressEvent(QKeyEvent* event)
 
 void KVCATDlg::closeEvent(QCloseEvent* event)
 {
-    // Only the job ends the dialog, and only Cancel or Escape ask it to stop: a close request
-    // from the window manager (a save cannot be stopped at all) is not one of them.
+    // Only the job ends the dialog. The close box (or Alt+F4) is Cancel where there is one; a
+    // save cannot be stopped at all, and a window manager that shows a close box anyway gets
+    // nothing from it.
     event->ignore();
+    if (m_cancel)
+        OnCancel();
 }

@@ -1,4 +1,5 @@
 #include "KVSaveDlg.h"
+#include "RepaintBehind.h"
 
 #include "app/MessageNumbers.h"
 #include "app/MessageSink.h"
@@ -86,7 +87,9 @@ void KVSaveDlg::Refuse(int message, const QString& detail)
 bool KVSaveDlgAsker::Ask(QWidget* owner, const QString& initialName, QString* name)
 {
     KVSaveDlg dialog(initialName, m_workingFolder ? m_workingFolder() : QString(), owner);
-    if (dialog.exec() != IDOK)
+    const int result = dialog.exec();
+    RepaintBehind(owner);
+    if (result != IDOK)
         return false;
     *name = dialog.Name();
     return true;

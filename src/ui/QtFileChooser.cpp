@@ -1,5 +1,6 @@
 #include "QtFileChooser.h"
 
+#include "RepaintBehind.h"
 #include "app/NearestExistingFolder.h"
 
 #include <QFileDialog>
@@ -60,7 +61,9 @@ bool QtFileChooser::Choose(QWidget* owner, const FileChooserRequest& request, QS
 {
     QFileDialog dialog(owner);
     PrepareFileDialog(dialog, request);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    RepaintBehind(owner);
+    if (result != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

@@ -1,5 +1,6 @@
 #include "QtMessageSink.h"
 
+#include "RepaintBehind.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
@@ -55,7 +56,8 @@ QWidget* OwnerWindow()
 
 int QtMessageSink::ShowOnGuiThread(const QString& caption, const QString& text, MessageStyle style)
 {
-    QMessageBox box(IconFor(style.icon), caption, text, ButtonsFor(style.buttons), OwnerWindow());
+    QWidget* owner = OwnerWindow();
+    QMessageBox box(IconFor(style.icon), caption, text, ButtonsFor(style.buttons), owner);
     // The program's own texts for the two buttons it has them for.
     if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !LoadText(Msg::OkButton).isEmpty())
         ok->setText(LoadText(Msg::OkButton));
@@ -63,7 +65,9 @@ int QtMessageSink::ShowOnGuiThread(const QString& caption, const QString& text, 
         cancel->setText(LoadText(Msg::CancelButton));
     if (style.buttons == MessageButtons::YesNoCancel || style.buttons == MessageButtons::OkCancel)
         box.setEscapeButton(QMessageBox::Cancel);
-    return AnswerFor(box.exec());
+    const int answer = box.exec();
+    RepaintBehind(owner);
+    return AnswerFor(answer);
 }
 
 int QtMessageSink::Show(const QString& caption, const QString& text, MessageStyle style, int)

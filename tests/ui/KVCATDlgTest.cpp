@@ -107,10 +107,13 @@ void KVCATDlgTest::captions()
     // A caption only: without CustomizeWindowHint the window manager would add its own boxes.
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    // The close box is Cancel, so it is there only where Cancel is.
+    QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), hasCancel);
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    // (A close box brings the window menu with it on X11.)
+    if (!hasCancel)
+        QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
 }
 
 void KVCATDlgTest::progressAndSuccess()
@@ -305,28 +308,34 @@ void KVCATDlgTest::workerMessageShownOnGuiThread()
 void KVCATDlgTest::closeRequestIsIgnored_data()
 {
     QTest::addColumn<AppState>("mode");
-    QTest::newRow("converting") << AppState::Converting;
-    QTest::newRow("saving") << AppState::Saving;
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("converting: Cancel") << AppState::Converting << true;
+    QTest::newRow("adding: Cancel") << AppState::AddingImages << true;
+    QTest::newRow("saving: nothing") << AppState::Saving << false;
 }
 
 void KVCATDlgTest::closeRequestIsIgnored()
 {
     QFETCH(AppState, mode);
+    QFETCH(bool, cancels);
     ScriptedWorker worker;
     KVCATDlg dialog(mode, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
-    // What a window manager sends when its close box (or Alt+F4) is used anyway.
+    // What a window manager sends when its close box (or Alt+F4) is used.
     QCloseEvent close;
     QApplication::sendEvent(&dialog, &close);
+    // The dialog stays until its job has ended, in either case.
     QVERIFY(!close.isAccepted());
-    QCOMPARE(dialog.Status(), WorkerStatus::Running);
     QVERIFY(dialog.isVisible());
-    worker.release.release();
+    QCOMPARE(dialog.Status(), cancels ? WorkerStatus::CancelRequested : WorkerStatus::Running);
+    if (!cancels)
+        worker.release.release();
     QTRY_COMPARE(finished.size(), 1);
-    QVERIFY(!worker.sawCancel.load());
-    QCOMPARE(dialog.Status(), WorkerStatus::Succeeded);
+    QCOMPARE(worker.sawCancel.load(), cancels);
+    if (!cancels)
+        QCOMPARE(dialog.Status(), WorkerStatus::Succeeded);
 }
 
 void KVCATDlgTest::destroyingStopsTheWorker()

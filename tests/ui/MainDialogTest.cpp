@@ -3,12 +3,15 @@
 #include "DropFiles.h"
 #include "ImageFixtures.h"
 #include "ScriptedDialogs.h"
+#include "WhenModal.h"
 #include "session/DropOutcome.h"
 #include "session/Session.h"
+#include "app/Messages.h"
 #include "app/SettingsFile.h"
 #include "app/StringTable.h"
 #include "ui/FileChooser.h"
 #include "ui/QtFileChooser.h"
+#include "ui/QtMessageSink.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/DropErea.h"
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void dropTargetTakesLocalFiles();
     void windowGrows();
     void emptyWindowSaysWhatToDo();
+    void repaintedWhenADialogCloses_data();
+    void repaintedWhenADialogCloses();
     void windowSizeRemembered();
 
 private:
@@ -567,6 +572,60 @@ static int VisibleThumbnails(const CIkThumb& list)
             ++visible;
     }
     return visible;
+}
+
+namespace {
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+void MainDialogTest::repaintedWhenADialogCloses_data()
+{
+    QTest::addColumn<bool>("box");
+    QTest::newRow("file dialog") << false;
+    QTest::newRow("message box") << true;
+}
+
+// The window is painted again as the dialog over it closes, before the work that follows it
+// runs: no dialog's pixels are left on it meanwhile.
+void MainDialogTest::repaintedWhenADialogCloses()
+{
+    QFETCH(bool, box);
+    MainDialog window(*m_session);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    int paintsWhenClosed = -1;
+    if (box) {
+        WhenModal<QDialog>([&](QDialog* dialog) {
+            QApplication::processEvents();
+            paintsWhenClosed = counter.paints;
+            dialog->reject();
+        });
+        QtMessageSink().Show(QStringLiteral("Korvantaplex"), QStringLiteral("text"), MessageStyles::WarningOk, 0);
+    } else {
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            QApplication::processEvents();
+            paintsWhenClosed = counter.paints;
+            dialog->reject();
+        });
+        QStringList files;
+        QtFileChooser().Choose(&window, FileChooserRequest{QStringLiteral("Open"), {}, {}, m_folder.path(), false}, &files);
+    }
+    QVERIFY(paintsWhenClosed >= 0);
+    QVERIFY2(counter.paints > paintsWhenClosed, qPrintable(QString::number(counter.paints)));
+    window.removeEventFilter(&counter);
 }
 
 // A first-time user reads what to do over the picture; it goes when there are images.
