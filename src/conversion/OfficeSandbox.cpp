@@ -100,10 +100,11 @@ QStringList OfficeSandbox::Options(const QStringList& readable, const QStringLis
     }
     for (const char* name : kSystemFiles)
         options << QStringLiteral("--ro-bind-try") << QString::fromLatin1(name) << QString::fromLatin1(name);
-    for (const QString& folder : UserFontFolders() + readable)
-        options << QStringLiteral("--ro-bind-try") << folder << folder;
     options << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev") << QStringLiteral("/dev")
             << QStringLiteral("--tmpfs") << QStringLiteral("/tmp");
+    // After the fresh /tmp: a program or fonts that live below /tmp are not hidden by it.
+    for (const QString& folder : UserFontFolders() + readable)
+        options << QStringLiteral("--ro-bind-try") << folder << folder;
     for (const QString& folder : writable)
         options << QStringLiteral("--bind") << folder << folder;
     if (!workingFolder.isEmpty())

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void walls_data();
     void walls();
     void missingSandboxIsFoundOnce();
+    void programInstalledBelowTmpRuns();
 
 private:
     QTemporaryDir m_dir;
@@ -108,6 +109,27 @@ void OfficeSandboxTest::missingSandboxIsFoundOnce()
     QVERIFY(!missing.Usable());
     QVERIFY(!OfficeSandbox(QString()).Usable());
     QVERIFY(!LoadText(1120).isEmpty());
+}
+
+// An installation below /tmp (an unpacked package, a build folder there) is not hidden by the
+// sandbox's fresh /tmp: its program runs.
+void OfficeSandboxTest::programInstalledBelowTmpRuns()
+{
+    const QString job = m_dir.filePath(QStringLiteral("installed-job"));
+    const QString program = m_dir.filePath(QStringLiteral("installed/lib/run"));
+    QVERIFY(QDir().mkpath(job) && QDir().mkpath(QFileInfo(program).absolutePath()));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho ok > \"$1/result\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QStringList command = OfficeSandbox::Default().Command(program, {job}, {job}, job);
+    const QString bwrap = command.takeFirst();
+    const WorkerStatusFlag running(WorkerStatus::Running);
+    const OfficeProcess::Result result = OfficeProcess::Run(bwrap, command, QProcessEnvironment::systemEnvironment(),
+                                                            job, OfficeProcess::Limits(), running);
+    QCOMPARE(result.outcome, OfficeProcess::Outcome::Finished);
+    QCOMPARE(ReadBytes(job + QStringLiteral("/result")).trimmed(), QByteArray("ok"));
 }
 
 KV_TEST_MAIN(OfficeSandboxTest, QCoreApplication)
