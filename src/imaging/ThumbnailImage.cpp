@@ -42,6 +42,10 @@ QImage FromEmbedded(const QByteArray& head, QSize box)
     QImage image;
     if (!image.loadFromData(thumbnail, "JPEG"))
         return {};
+    // One smaller than the box (the 160 x 120 of a slide, asked for at a screen scale of 2)
+    // would be blown up and look soft: the image itself is shrunk instead.
+    if (image.width() < box.width() && image.height() < box.height())
+        return {};
     return Shrunk(image, box);
 }
 

@@ -5,6 +5,6 @@
 #include <QString>
 
 // A thumbnail of an image file that fits in box, keeping the proportions. Uses the embedded
-// Exif thumbnail of a JPEG when it has one, otherwise decodes the file shrunk (JPEG is shrunk
+// Exif thumbnail of a JPEG when it has one that fills the box, otherwise decodes the file shrunk (JPEG is shrunk
 // while it is decoded). A null image when the file cannot be read. Safe on any thread.
 QImage MakeThumbnailImage(const QString& path, QSize box);

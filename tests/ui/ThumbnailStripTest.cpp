@@ -209,6 +209,10 @@ void ThumbnailStripTest::embeddedThumbnailPreferred()
     QCOMPARE(thumbnail.size(), QSize(160, 120));
     const QColor centre = thumbnail.pixelColor(80, 60);
     QVERIFY2(centre.red() > 200 && centre.blue() < 60, qPrintable(centre.name()));
+    // At a screen scale of 2 the 160 x 120 one would be blown up: the image itself is used.
+    const QImage sharp = MakeThumbnailImage(path, QSize(320, 240));
+    QCOMPARE(sharp.size(), QSize(320, 240));
+    QVERIFY2(sharp.pixelColor(160, 120).blue() > 200, qPrintable(sharp.pixelColor(160, 120).name()));
 
     // Without one the image itself is shrunk, keeping its proportions.
     const QString plain = folder.filePath(QStringLiteral("plain.jpg"));
