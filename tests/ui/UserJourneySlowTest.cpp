@@ -1,3 +1,4 @@
+#include "FakeXdgMime.h"
 #include "ImageFixtures.h"
 #include "ImageTestTools.h"
 #include "ScopedTmpfs.h"
@@ -15,6 +16,7 @@
 #include "document/StoredPresentationCheck.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
+#include "ui/DestinationDialog.h"
 #include "ui/KVPlistSet.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailModel.h"
@@ -30,13 +32,32 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace ImageTestTools;
 
-// One person's afternoon with the window, start to end: a deck converted, photos added after
+// The destination is chosen from a script, or in the program's own browser while real is set.
+class JourneyDestinations final : public DestinationChooser {
+public:
+    explicit JourneyDestinations(std::function<QString()> working) : m_real(std::move(working)) {}
+    bool real = false;
+    ScriptedDestinations scripted;
+
+    bool Choose(QWidget* owner, const QString& title, QString* folder) override
+    {
+        return real ? m_real.Choose(owner, title, folder) : scripted.Choose(owner, title, folder);
+    }
+
+private:
+    DestinationDialogChooser m_real;
+};
+
+// One person's afternoon with the window, start to end: a file that is no deck refused and the
+// deck converted after it, help asked for on a computer without a browser, photos added after
 // the selected slide, one deleted and brought back, one dragged to the front, the slide show
-// set, a save onto a stick that fills up, a save onto one with room, the stored presentation
-// opened again and the window cleared. What is checked is what the person sees: the title, the
+// set, a save onto a stick that fills up, a save onto one with room chosen in the program's own
+// folder browser (Ctrl+Shift+S) and saved again with Ctrl+S, the stored presentation opened
+// again and the window cleared. What is checked is what the person sees: the title, the
 // counter, the thumbnails, which commands are offered, the files on the stick.
 class UserJourneySlowTest : public QObject {
     Q_OBJECT
@@ -52,6 +73,7 @@ private:
     void CheckCommands(const char* step, bool convert, bool save, bool undo);
     QHash<QString, QByteArray> WorkingImages() const;
     QPoint CentreOf(int position) const;
+    void PressOnWindow(const QKeySequence& keys);
 
     QTemporaryDir m_dir;
     QString m_working;
@@ -61,7 +83,9 @@ private:
     std::unique_ptr<MainDialog> m_window;
     ScriptedChooser m_chooser;
     ScriptedNames m_names;
-    ScriptedDestinations m_destinations;
+    JourneyDestinations m_destinations{[this] { return m_working; }};
+    QString m_notADeck;
+    bool m_refuseNextDeck = false;   // the scripted office's answer to the file that is no deck
 };
 
 void UserJourneySlowTest::initTestCase()
@@ -91,12 +115,17 @@ void UserJourneySlowTest::initTestCase()
         qInfo("no office suite: a scripted office converts the deck");
         m_deck = m_dir.filePath(QStringLiteral("Quarterly.ppt"));
         QVERIFY(WriteBytes(m_deck, "a deck"));
-        m_session->SetOfficeEngineMaker([] {
+        m_session->SetOfficeEngineMaker([this] {
             auto engine = std::make_unique<ScriptedOfficeEngine>();
             engine->noisySlides = {1, 2, 3};
+            if (std::exchange(m_refuseNextDeck, false))
+                engine->openStatus = OfficeStatus::NotAPresentation;
             return engine;
         });
     }
+    // A file named like a deck that is none: a list of names saved with the wrong ending.
+    m_notADeck = m_dir.filePath(QStringLiteral("Guests.pptx"));
+    QVERIFY(WriteBytes(m_notADeck, "Anna\nBoris\nChiara\n"));
     for (const QString& name : {QStringLiteral("hills.jpg"), QStringLiteral("beach.jpg")}) {
         m_photos << m_dir.filePath(QStringLiteral("photos/") + name);
         QVERIFY(QDir().mkpath(QFileInfo(m_photos.last()).path()));
@@ -110,7 +139,8 @@ void UserJourneySlowTest::initTestCase()
     services.destinations = &m_destinations;
     m_window = std::make_unique<MainDialog>(*m_session, services);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 QString UserJourneySlowTest::Layout() const
@@ -160,6 +190,15 @@ QPoint UserJourneySlowTest::CentreOf(int position) const
     return list->visualRect(list->model()->index(position, 0)).center();
 }
 
+// As the person presses keys: on the window, which has come to the front again after the
+// dialogs of the step before.
+void UserJourneySlowTest::PressOnWindow(const QKeySequence& keys)
+{
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keySequence(m_window.get(), keys);
+}
+
 void UserJourneySlowTest::journey()
 {
     TestMessageSink sink;
@@ -171,7 +210,23 @@ void UserJourneySlowTest::journey()
     QCOMPARE(m_window->windowTitle(), program);
     QCOMPARE(m_window->Counter()->text(), QString());
     QVERIFY(m_window->EmptyPicture()->isVisible());
+    QVERIFY(m_window->EmptyHint()->isVisible());
+    QCOMPARE(m_window->EmptyHint()->text(), LoadText(1506));
     CheckCommands("empty window", true, false, false);
+
+    // Convert a file that is no deck: the person is told, and the window is empty and ready
+    // for the next one.
+    m_refuseNextDeck = true;
+    m_chooser.answers = {{m_notADeck}};
+    m_window->RunCommand(CommandId::Convert);
+    QCOMPARE(sink.numbers().size(), 1);
+    QVERIFY2(QList<int>({188, 1330, 1122, 1000}).contains(sink.numbers().first()), qPrintable(sink.shown().first().text));
+    sink.clear();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_session->State(), AppState::Empty);
+    QCOMPARE(m_window->windowTitle(), program);
+    QVERIFY(m_window->EmptyPicture()->isVisible());
+    CheckCommands("deck refused", true, false, false);
 
     // Convert the deck: three slides, the first selected, named after the deck.
     m_chooser.answers = {{m_deck}};
@@ -185,6 +240,15 @@ void UserJourneySlowTest::journey()
     CheckCommands("converted", false, true, false);
     QVERIFY(!m_window->MenuAction(CommandId::MoveEarlier)->isEnabled());
     QVERIFY(m_window->MenuAction(CommandId::MoveLater)->isEnabled());
+
+    // F1 on a computer with no browser: the program says where the guide is.
+    {
+        const FakeXdgMime noBrowser("");
+        PressOnWindow(QKeySequence(Qt::Key_F1));
+    }
+    QCOMPARE(sink.shown().size(), 1);
+    QVERIFY2(sink.shown().first().text.contains(QStringLiteral("/index.html")), qPrintable(sink.shown().first().text));
+    sink.clear();
 
     // Click the second slide and add two photos: they follow it, in name order, the last selected.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, CentreOf(1));
@@ -249,7 +313,7 @@ void UserJourneySlowTest::journey()
         ScopedTmpfs small("size=96k");
         if (small.Mounted()) {
             m_names.answers = {QStringLiteral("Talk")};
-            m_destinations.answers = {small.Path()};
+            m_destinations.scripted.answers = {small.Path()};
             m_window->RunCommand(CommandId::SaveAs);
             QCOMPARE(sink.numbers(), QList<int>{185});
             sink.clear();
@@ -265,12 +329,35 @@ void UserJourneySlowTest::journey()
         }
     }
 
-    // Save as onto a stick with room: the presentation is stored, fit to play.
+    // Ctrl+Shift+S onto a stick with room, chosen in the program's own browser: it opens on the
+    // person's documents folder (no medium is in), shown and selected; the stick's folder is
+    // picked from there. The presentation is stored, fit to play.
     const QString stick = m_dir.filePath(QStringLiteral("stick"));
     QVERIFY(QDir().mkpath(stick));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("home/Documents"))));
+    const QString startFolder = DestinationStartFolder();
+    QString startShown;
+    bool startInSight = false;
+    WhenModal<DestinationDialog>([&](DestinationDialog* dialog) {
+        startShown = dialog->SelectedFolder();
+        QTreeView* tree = dialog->Tree();
+        startInSight = tree->currentIndex().isValid() && tree->selectionModel()->isSelected(tree->currentIndex())
+                       && tree->isExpanded(tree->currentIndex().parent());
+        dialog->SelectFolder(stick);
+        dialog->OkButton()->click();
+    });
     m_names.answers = {QStringLiteral("Talk")};
-    m_destinations.answers = {stick};
-    m_window->RunCommand(CommandId::SaveAs);
+    m_destinations.real = true;
+    PressOnWindow(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_destinations.real = false;
+    qputenv("HOME", home);
+    QCOMPARE(startShown, startFolder);
+    if (startFolder == m_dir.filePath(QStringLiteral("home/Documents")))
+        QVERIFY(startInSight);
+    else
+        qInfo("a removable medium is in: the browser started on %s", qPrintable(startFolder));
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(m_session->State(), AppState::Saved);
     QCOMPARE(m_window->windowTitle(), program + QStringLiteral("  -  [ Talk.plf ]"));
@@ -284,6 +371,14 @@ void UserJourneySlowTest::journey()
     QCOMPARE(check.images, 5);
     QCOMPARE(check.problems.size(), 0);
     CheckCommands("stored", false, true, true);   // the drag can still be taken back
+
+    // Ctrl+S stores it again where it is, asking nothing.
+    const qsizetype asked = m_names.asked.size();
+    PressOnWindow(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(sink.numbers(), QList<int>());
+    QCOMPARE(m_names.asked.size(), asked);
+    QCOMPARE(m_session->State(), AppState::Saved);
+    QCOMPARE(CheckStoredPresentation(stored).images, 5);
 
     // Open it again, as on another day: the same pictures in the same order, the same show.
     m_window->RunCommand(CommandId::Clear);
