@@ -486,10 +486,8 @@ void LibreOfficeEngine::WarmUp(const WorkerStatusFlag& status)
 )";
     if (!folder.isValid() || !WriteFileSafely(deck, flat))
         return;
-    // The session's worker is loaded and kept for its conversions.
-    if (m_resident && m_resident->Start(&status) == OfficeStatus::Ok)
-        return;
-    // A render worker: one office, loaded once with the profile its conversions use.
+    // A render worker (the session's, which stays loaded for its conversions) opens and draws a
+    // deck once: the office's presentation module is loaded only with a first deck.
     if (OpenWithKit(deck, status) == OfficeStatus::Ok) {
         (void)ExportSlide(1, QSize(160, 120));
         Close();
