@@ -378,7 +378,7 @@ qint64 MostCodedPixels(const heif_image_handle* handle)
 }
 
 QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
-                     bool* tooLarge = nullptr)
+                     bool* final = nullptr)
 {
     Context context;
     const Handle handle = OpenPrimary(data, &context, hevcDecoder);
@@ -396,9 +396,15 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
     QImage image = planar ? DecodeShrunk(handle.get(), factor, av1) : QImage();
     if (image.isNull() && !HevcPictureLimit::Exceeded())
         image = DecodeRgb(handle.get(), av1);
-    if (image.isNull()) {
-        if (tooLarge)
-            *tooLarge = HevcPictureLimit::Exceeded();
+    // The coded pictures must cover the image: a grid whose tiles are coded smaller than it says
+    // leaves most of its canvas as libheif allocated it, never written.
+    const qint64 coded = HevcPictureLimit::DecodedPixels();
+    const qint64 area = qint64(heif_image_handle_get_ispe_width(handle.get())) * heif_image_handle_get_ispe_height(handle.get());
+    const bool uncovered = !image.isNull() && coded > 0 && coded < area;
+    if (image.isNull() || uncovered) {
+        // Neither is the fault of the decoder: libheif's own would do no better.
+        if (final)
+            *final = uncovered || HevcPictureLimit::Exceeded();
         return {};
     }
     const QByteArray profile = ColourProfile(handle.get());
@@ -416,12 +422,13 @@ QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
 
 QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder)
 {
-    bool tooLarge = false;
-    QImage image = DecodePrimary(data, minimumSize, hevcDecoder, &tooLarge);
+    bool final = false;
+    QImage image = DecodePrimary(data, minimumSize, hevcDecoder, &final);
     // A photo the faster decoder cannot take (a picture layout or stream it refuses) still
     // comes through libheif's own; AVIF never went through it. A stream that declares a picture
-    // far larger than its image would take gigabytes there too.
-    if (image.isNull() && hevcDecoder && !tooLarge && IsHeif(data) && !IsAvif(data))
+    // far larger than its image would take gigabytes there too, and pictures that do not cover the
+    // image would not cover it there either.
+    if (image.isNull() && hevcDecoder && !final && IsHeif(data) && !IsAvif(data))
         image = DecodePrimary(data, minimumSize, nullptr);
     return image;
 }

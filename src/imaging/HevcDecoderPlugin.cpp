@@ -192,6 +192,7 @@ bool LayoutOf(AVPixelFormat format, Layout* layout)
 
 thread_local qint64 pictureLimit = 0;
 thread_local bool pictureLimitExceeded = false;
+thread_local qint64 picturePixelsDecoded = 0;
 
 qint64 MostPicturePixels()
 {
@@ -419,7 +420,10 @@ heif_error DecodeImage(void* decoder, heif_image** out)
     const auto frame = DecodePicture(*packet);
     if (!frame)
         return Failure("Picture not decoded");
-    return MakeImage(*frame, out);
+    const heif_error made = MakeImage(*frame, out);
+    if (made.code == heif_error_Ok)
+        picturePixelsDecoded += qint64(frame->width) * frame->height;
+    return made;
 }
 
 void SetStrictDecoding(void*, int)
@@ -459,12 +463,19 @@ HevcPictureLimit::HevcPictureLimit(long long pixels)
 {
     pictureLimit = pixels;
     pictureLimitExceeded = false;
+    picturePixelsDecoded = 0;
 }
 
 HevcPictureLimit::~HevcPictureLimit()
 {
     pictureLimit = 0;
     pictureLimitExceeded = false;
+    picturePixelsDecoded = 0;
+}
+
+long long HevcPictureLimit::DecodedPixels()
+{
+    return picturePixelsDecoded;
 }
 
 bool HevcPictureLimit::Exceeded()

@@ -26,4 +26,6 @@ public:
     HevcPictureLimit& operator=(const HevcPictureLimit&) = delete;
     // Whether a picture was refused for its size since this limit was set.
     static bool Exceeded();
+    // The pixels of the pictures decoded on this thread since this limit was set.
+    static long long DecodedPixels();
 };

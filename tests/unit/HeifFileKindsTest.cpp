@@ -1,3 +1,4 @@
+#include "HeifTestFiles.h"
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "imaging/HeifDecoder.h"
@@ -31,9 +32,12 @@ private Q_SLOTS:
     void kinds_data();
     void kinds();
     void canvasNoLargerThanTheImage();
+    void tilesMustCoverTheGrid_data();
+    void tilesMustCoverTheGrid();
 
 private:
     QByteArray m_heic;   // as libheif's encoder writes it: main brand "heic"
+    QByteArray m_tile;   // a 64 x 64 picture alone
 };
 
 void HeifFileKindsTest::initTestCase()
@@ -48,6 +52,12 @@ void HeifFileKindsTest::initTestCase()
         QSKIP("heif-enc is missing (Debian package libheif-examples)");
     m_heic = ReadBytes(heic);
     QCOMPARE(m_heic.mid(8, 4), QByteArray("heic"));
+    const QString tilePng = dir.filePath(QStringLiteral("tile.png"));
+    QVERIFY(DetailedPicture(64, 64).save(tilePng));
+    const QString tile = dir.filePath(QStringLiteral("tile.heic"));
+    RunTool(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("60"), tilePng, QStringLiteral("-o"), tile}, &ok);
+    QVERIFY(ok);
+    m_tile = ReadBytes(tile);
 }
 
 void HeifFileKindsTest::kinds_data()
@@ -104,6 +114,29 @@ void HeifFileKindsTest::canvasNoLargerThanTheImage()
     timer.start();
     QVERIFY(DecodeHeif(bomb, QSize(1024, 768)).isNull());
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+}
+
+void HeifFileKindsTest::tilesMustCoverTheGrid_data()
+{
+    QTest::addColumn<int>("declaredTile");   // the tiles' size as the grid declares it
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("tiles as coded") << 64 << true;
+    // libheif pastes the 64 x 64 pictures into a canvas of 600 x 600 and leaves the rest of it
+    // as it was allocated: memory nobody wrote.
+    QTest::newRow("tiles declared larger than coded") << 200 << false;
+}
+
+void HeifFileKindsTest::tilesMustCoverTheGrid()
+{
+    QFETCH(int, declaredTile);
+    QFETCH(bool, taken);
+    const QByteArray grid = HeifTestFiles::GridHeic(QList<QByteArray>(9, m_tile), 3, 3, QSize(declaredTile, declaredTile),
+                                                    3 * declaredTile, 3 * declaredTile);
+    QVERIFY(!grid.isEmpty());
+    const QImage image = DecodeHeif(grid);
+    QCOMPARE(!image.isNull(), taken);
+    if (taken)
+        QCOMPARE(image.size(), QSize(192, 192));
 }
 
 KV_TEST_MAIN(HeifFileKindsTest, QCoreApplication)
