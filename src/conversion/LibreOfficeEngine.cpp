@@ -198,6 +198,9 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         // The office makes one blank page of an empty file; there is nothing to convert.
         if (deck.size() == 0)
             return OfficeStatus::Refused;
+        // Without an office neither path can draw the deck: say that, not which path is taken.
+        if (!IsInstalled())
+            return OfficeStatus::NotInstalled;
         if (!m_sandbox.Usable())
             OfficeSandbox::SayNotUsed();
         if (!LinksPicturesOutsideFile(deckPath)) {

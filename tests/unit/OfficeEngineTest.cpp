@@ -369,9 +369,13 @@ void OfficeEngineTest::emptyDeckNeverStartsTheOffice()
     QCOMPARE(engine.Open(m_dir.filePath(QStringLiteral("missing.ppt")), status), OfficeStatus::Refused);
     QVERIFY(LogLines().isEmpty());
 
+    // No office at all: that is what is said (message 103 by the caller), not that slides go
+    // through the export instead of the render worker.
     LibreOfficeEngine none(m_dir.filePath(QStringLiteral("nowhere/soffice")), m_profile);
     const QString deck2 = WriteDeck(QStringLiteral("some.ppt"), QByteArray(100, 'x'));
+    g_logged.clear();
     QCOMPARE(none.Open(deck2, status), OfficeStatus::NotInstalled);
+    QVERIFY2(g_logged.isEmpty(), qPrintable(g_logged.join(QLatin1Char('\n'))));
 }
 
 void OfficeEngineTest::officeRunsPrivatelyAndLeavesNothing()
