@@ -10,9 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 
 namespace {
+
+// Whether the picture itself is no larger than box, so its thumbnail is the picture's own size.
+// Only the header is read.
+bool FitsWhole(const QString& path, QSize box)
+{
+    const QSize size = QImageReader(path).size();
+    return size.isValid() && size.width() <= box.width() && size.height() <= box.height();
+}
 
 // Thumbnails are small: a larger file is not ours, and reading it would only cost time.
 constexpr qint64 MaxCacheFileSize = 64 * 1024 * 1024;
@@ -82,7 +91,10 @@ QImage ThumbnailCache::Make(const QString& folder, const QString& name)
             jpeg = it->jpeg;
     }
     QImage image;
-    if (!jpeg.isEmpty() && image.loadFromData(jpeg, "JPEG"))
+    // One made for a smaller box (an earlier run's, on another screen) is made again; a picture
+    // smaller than the box is as large as its thumbnail gets.
+    if (!jpeg.isEmpty() && image.loadFromData(jpeg, "JPEG")
+        && (image.width() >= m_box.width() || image.height() >= m_box.height() || FitsWhole(path, m_box)))
         return image;
 
     image = MakeThumbnailImage(path, m_box);

@@ -28,11 +28,28 @@ QStringList SplitFileList(const QString& list)
     return names;
 }
 
-// Thumbnails are made at the screen's pixels so that they stay sharp on a scaled screen.
+qreal ScreenRatio()
+{
+    return std::max<qreal>(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
+}
+
+// Thumbnails are made at twice the box's size, or at the screen's pixels where a scaled screen
+// has more: sharp on that screen, and room for the cards to grow to twice their size on an
+// unscaled one. (Larger ones would cost 300 KB each and more, for up to 500 images.)
+constexpr qreal MadeScale = 2.0;
+
 QSize ThumbnailPixels()
 {
-    const qreal ratio = std::max<qreal>(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
-    return (QSizeF(ThumbnailDelegate::ImageBox) * ratio).toSize();
+    return (QSizeF(ThumbnailDelegate::ImageBox) * std::max(ScreenRatio(), MadeScale)).toSize();
+}
+
+// How far the cards grow with the strip's height: in quarter steps, never past the pixels the
+// thumbnails were made with.
+qreal CardScale(int stripHeight)
+{
+    const qreal most = std::max(1.0, std::max(ScreenRatio(), MadeScale) / ScreenRatio());
+    const qreal fits = qreal(stripHeight) / ThumbnailDelegate::CellSize.height();
+    return std::clamp(std::floor(fits * 4) / 4, 1.0, most);
 }
 
 // The ratio that shows a thumbnail in the delegate's box at its own pixels. One made for another
@@ -192,12 +209,26 @@ void CIkThumb::OnSelectionChanged()
 
 void CIkThumb::resizeEvent(QResizeEvent* event)
 {
-    // One row whatever the height: the cells fill it, and the delegate centres each card in its
-    // cell, so a taller window shows the row in its middle.
+    // One row whatever the height: the cards grow with it (up to twice their size), the cells
+    // fill it, and the delegate centres each card in its cell.
     QListView::resizeEvent(event);
-    const int height = std::max(ThumbnailDelegate::CellSize.height(), viewport()->height());
-    if (gridSize().height() != height)
-        setGridSize(QSize(ThumbnailDelegate::CellSize.width(), height));
+    auto* delegate = static_cast<ThumbnailDelegate*>(itemDelegate());
+    const qreal scale = CardScale(viewport()->height());
+    const QSize cell = ThumbnailDelegate::CellAt(scale);
+    const QSize grid(cell.width(), std::max(cell.height(), viewport()->height()));
+    if (delegate->Scale() != scale)
+        delegate->SetScale(scale);
+    if (gridSize() != grid) {
+        const bool resized = grid.width() != gridSize().width();
+        setGridSize(grid);
+        horizontalScrollBar()->setSingleStep(grid.width() / 4);
+        // Larger or smaller cards move every one: the selected stays in sight.
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        if (resized && !selected.isEmpty()) {
+            executeDelayedItemsLayout();
+            scrollTo(selected.first());
+        }
+    }
 }
 
 void CIkThumb::mousePressEvent(QMouseEvent* event)

@@ -19,7 +19,8 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
 
     // The card (picture, gap, number) sits in the middle of its cell.
-    const qreal cardHeight = 8 + ImageBox.height() + 6 + option.fontMetrics.height() + 10;
+    const QSizeF imageBox = QSizeF(ImageBox) * m_scale;
+    const qreal cardHeight = 8 + imageBox.height() + 6 + option.fontMetrics.height() + 10;
     const QRectF full = QRectF(option.rect).adjusted(6, 0, -6, 0);
     const QRectF cell(full.left(), full.top() + std::max<qreal>(0, (full.height() - cardHeight) / 2), full.width(),
                       std::min(cardHeight, full.height()));
@@ -38,18 +39,19 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawRoundedRect(cell.adjusted(3.5, 3.5, -3.5, -3.5), 5, 5);
     }
 
-    const QRectF box(cell.center().x() - ImageBox.width() / 2.0, cell.top() + 8, ImageBox.width(),
-                     ImageBox.height());
+    const QRectF box(cell.center().x() - imageBox.width() / 2.0, cell.top() + 8, imageBox.width(),
+                     imageBox.height());
     const auto state = ThumbnailModel::State(index.data(ThumbnailModel::StateRole).toInt());
     const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     if (state == ThumbnailModel::State::Ready && !pixmap.isNull()) {
-        const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+        const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio() * m_scale;
         const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
                             size.width(), size.height());
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0, 0, 0, 40));
         painter->drawRect(target.translated(2, 2));
-        painter->drawPixmap(target.topLeft(), pixmap);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(target, pixmap, QRectF(pixmap.rect()));
         painter->setPen(QPen(QColor(0, 0, 0, 70), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(target.adjusted(-0.5, -0.5, 0.5, 0.5));
@@ -77,9 +79,16 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
+QSize ThumbnailDelegate::CellAt(qreal scale)
+{
+    const QSize grown = (QSizeF(ImageBox) * (scale - 1.0)).toSize();
+    return CellSize + grown;
+}
+
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // A cell as tall as the strip makes it (see CIkThumb::resizeEvent).
     const auto* view = qobject_cast<const QListView*>(parent());
-    return view && view->gridSize().isValid() ? view->gridSize().expandedTo(CellSize) : CellSize;
+    const QSize cell = CellAt(m_scale);
+    return view && view->gridSize().isValid() ? view->gridSize().expandedTo(cell) : cell;
 }

@@ -680,15 +680,24 @@ void MainDialogTest::windowGrows()
     const int before = VisibleThumbnails(list);
     QCOMPARE(before, 3);
 
-    window.resize(smallest.width() + 700, smallest.height() + 250);
+    // Wider: more of the strip.
+    window.resize(smallest.width() + 700, smallest.height());
     QTRY_COMPARE(list.width(), 610 + 700);
-    QCOMPARE(list.height(), 225 + 250);
     QCOMPARE(VisibleThumbnails(list), 7);
-    // One row, its cards in the middle of the taller strip.
+    const QRect small = list.visualRect(list.model()->index(0, 0));
+
+    // Taller too: the cards grow with it (the thumbnails were made with the pixels for it),
+    // one row in the middle of the strip.
+    window.resize(smallest.width() + 700, smallest.height() + 250);
+    QTRY_COMPARE(list.height(), 225 + 250);
     const QRect first = list.visualRect(list.model()->index(0, 0));
     const QRect second = list.visualRect(list.model()->index(1, 0));
+    QVERIFY2(first.width() >= small.width() + 150, qPrintable(QStringLiteral("%1 -> %2").arg(small.width()).arg(first.width())));
     QCOMPARE(second.top(), first.top());
     QVERIFY(std::abs(first.center().y() - list.viewport()->rect().center().y()) <= 2);
+    QCOMPARE(VisibleThumbnails(list), 3);
+    const QPixmap thumbnail = list.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+    QVERIFY2(thumbnail.width() >= 2 * 160 || thumbnail.height() >= 2 * 120, qPrintable(QString::number(thumbnail.width())));
 
     window.resize(QSize(100, 100));
     QTRY_COMPARE(window.size(), smallest);
