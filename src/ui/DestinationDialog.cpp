@@ -19,9 +19,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -109,15 +114,27 @@ DestinationDialog::DestinationDialog(const QString& title, const QString& startF
         m_tree->hideColumn(column);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    m_tree->setMinimumSize(360, 320);
+    m_tree->setMinimumSize(360, 200);
+    // Tall enough to show a good part of the tree, but never taller than the screen.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() - 60 : 520;
+    resize(sizeHint().width(), std::clamp(room, minimumSizeHint().height(), 520));
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { OnSelectionChanged(); });
     // Folders are read in the background: once the rows around the selection are in, it is
     // scrolled to again, as they may have pushed it out of sight.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (m_tree->currentIndex().isValid())
-            m_tree->scrollTo(m_tree->currentIndex());
-    });
+    // Folders are read in the background and their rows push the start folder down: until the
+    // user takes over, it is scrolled to again once the rows have settled.
+    m_follow = new QTimer(this);
+    m_follow->setSingleShot(true);
+    m_follow->setInterval(0);
+    connect(m_follow, &QTimer::timeout, this, &DestinationDialog::KeepSelectionInSight);
+    connect(m_model, &QFileSystemModel::directoryLoaded, m_follow, qOverload<>(&QTimer::start));
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_follow, qOverload<>(&QTimer::start));
+    connect(m_model, &QAbstractItemModel::layoutChanged, m_follow, qOverload<>(&QTimer::start));
+    for (QObject* part : {static_cast<QObject*>(m_tree), static_cast<QObject*>(m_tree->viewport()),
+                          static_cast<QObject*>(m_tree->verticalScrollBar())})
+        part->installEventFilter(this);
 
     m_path->setWordWrap(true);
     m_path->setTextFormat(Qt::PlainText);
@@ -160,6 +177,37 @@ void DestinationDialog::SelectFolder(const QString& folder)
         m_tree->expand(above);
     m_tree->setCurrentIndex(index);
     m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void DestinationDialog::KeepSelectionInSight()
+{
+    const QModelIndex current = m_tree->currentIndex();
+    if (current.isValid() && m_following)
+        m_tree->scrollTo(current, QAbstractItemView::PositionAtCenter);
+}
+
+bool DestinationDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the user scrolls, clicks or types in the tree, its view is theirs: a folder read
+    // later must not pull it back to the start.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        m_following = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DestinationDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The dialog's size is settled only now (a small screen makes it smaller), and the tree's
+    // rows are laid out after that: scroll once they are.
+    m_follow->start();
 }
 
 QString DestinationDialog::SelectedFolder() const

@@ -10,6 +10,7 @@ class QFileSystemModel;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class QTreeView;
 
 // A place listed above the folder tree, as file managers list them: a removable medium, the
@@ -45,11 +46,18 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnSelectionChanged();
+    void KeepSelectionInSight();
     bool Allowed(const QString& folder) const;
 
     QString m_workingFolder;
+    bool m_following = true;   // the start folder is kept in sight until the user takes over
+    QTimer* m_follow = nullptr;
     QFileSystemModel* m_model;
     QListWidget* m_places;
     QTreeView* m_tree;

@@ -169,6 +169,9 @@ void SaveDialogsTest::destinationStartsOnItsFolder()
         QVERIFY2(tree->isExpanded(above), qPrintable(above.data().toString()));
     QVERIFY(tree->selectionModel()->isSelected(current));
     QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(current)));
+    // And still once the folders around it have been read and sorted in the background.
+    QTest::qWait(300);
+    QVERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
     QCOMPARE(dialog.PathLabel()->text().remove(QChar(0x200B)), QStringLiteral("保存先: ") + stick);
     QVERIFY(tree->hasFocus() || !dialog.isActiveWindow());
 }
