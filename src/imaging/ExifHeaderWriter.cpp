@@ -2,6 +2,8 @@
 
 #include "ByteOrder.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int MaxApp1Length = 0xFFFF;
@@ -10,6 +12,16 @@ constexpr int App1FixedLength = 412;   // APP1 length without the thumbnail
 bool IsMarker(const QByteArray& data, qsizetype pos, uchar code)
 {
     return uchar(data[pos]) == 0xFF && uchar(data[pos + 1]) == code;
+}
+
+// The first 0xFF at or after pos, or the end: a marker starts nowhere else, and the scans
+// below would otherwise look at every byte of the picture one at a time.
+qsizetype NextFF(const QByteArray& data, qsizetype pos)
+{
+    if (pos >= data.size())
+        return data.size();
+    const void* hit = std::memchr(data.constData() + pos, 0xFF, size_t(data.size() - pos));
+    return hit ? static_cast<const char*>(hit) - data.constData() : data.size();
 }
 
 // Little-endian writer for the TIFF part of the header.
@@ -125,14 +137,11 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
 
     // The last "FF ED" anywhere starts the region to jump over: a Photoshop block may hold a
     // whole JPEG of its own.
-    qsizetype skipStart = -1;
+    qsizetype skipStart = source.lastIndexOf(QByteArrayView("\xFF\xED", 2));
     qsizetype skipEnd = -1;
-    for (qsizetype pos = n - 2; pos >= 0; --pos) {
-        if (IsMarker(source, pos, 0xED)) {
-            skipStart = pos;
-            skipEnd = pos + 4 <= n ? std::min(n, pos + int(Read16(source, pos + 2, false)) + 2) : n;
-            break;
-        }
+    if (skipStart >= 0) {
+        const qsizetype pos = skipStart;
+        skipEnd = pos + 4 <= n ? std::min(n, pos + int(Read16(source, pos + 2, false)) + 2) : n;
     }
 
     // A whole segment at pos (marker, length, rest), when all of it lies inside the data.
@@ -144,7 +153,7 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
     };
 
     for (const uchar code : {uchar(0xDB), uchar(0xC4), uchar(0xC0), uchar(0xC2)}) {
-        for (qsizetype pos = 0; pos + 1 < n; ++pos) {
+        for (qsizetype pos = 0; (pos = NextFF(source, pos)) + 1 < n; ++pos) {
             if (pos == skipStart) {
                 pos = skipEnd - 1;
                 continue;
@@ -157,7 +166,7 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
         }
     }
 
-    for (qsizetype pos = 0; pos + 1 < n;) {
+    for (qsizetype pos = 0; (pos = NextFF(source, pos)) + 1 < n;) {
         if (pos == skipStart) {
             pos = skipEnd;
             continue;

@@ -13,10 +13,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -56,6 +60,8 @@ struct Taps {
     std::vector<int16_t> weights;   // destination count x stride
     std::vector<int32_t> pairs;     // WeightPair()s four times over (a vector register's worth),
                                     // destination count x stride / 2
+    std::vector<int32_t> twinPairs; // the same for two neighbouring destination pixels side by
+                                    // side (eight lanes): destination count / 2 x stride / 2 x 8
     int stride = 0;
     int maxCount = 0;
 };
@@ -106,6 +112,42 @@ Taps ComputeTaps(int source, int destination)
     taps.pairs.resize(taps.weights.size() * 2);
     for (size_t k = 0; k < taps.weights.size() / 2; ++k)
         std::fill_n(&taps.pairs[4 * k], 4, WeightPair(taps.weights[2 * k], taps.weights[2 * k + 1]));
+    const size_t half = size_t(taps.stride) / 2;
+    taps.twinPairs.resize(size_t(destination / 2) * half * 8);
+    for (size_t twin = 0; twin < size_t(destination / 2); ++twin) {
+        for (size_t k = 0; k < half; ++k) {
+            int32_t* out = &taps.twinPairs[(twin * half + k) * 8];
+            std::copy_n(&taps.pairs[((2 * twin) * half + k) * 4], 4, out);
+            std::copy_n(&taps.pairs[((2 * twin + 1) * half + k) * 4], 4, out + 4);
+        }
+    }
+    return taps;
+}
+
+// A batch brings every photo to the same few sizes: the taps of the last sizes are kept,
+// sparing the sines of each photo (a lock per call: four calls a photo).
+std::shared_ptr<const Taps> TapsFor(int source, int destination)
+{
+    struct Kept {
+        int source;
+        int destination;
+        std::shared_ptr<const Taps> taps;
+    };
+    constexpr size_t KeptSizes = 16;
+    static std::mutex lock;
+    static std::deque<Kept> kept;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const Kept& k : kept) {
+            if (k.source == source && k.destination == destination)
+                return k.taps;
+        }
+    }
+    auto taps = std::make_shared<const Taps>(ComputeTaps(source, destination));
+    const std::lock_guard<std::mutex> guard(lock);
+    if (kept.size() == KeptSizes)
+        kept.pop_front();
+    kept.push_back(Kept{source, destination, taps});
     return taps;
 }
 
@@ -136,6 +178,15 @@ bool HasSsse3()
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+
+// The same sums as the SSE2 loops, two pixels (or sixteen values) per instruction: the same
+// bytes come out.
+#define KV_AVX2 1
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #endif
 
 // The source row laid out for the horizontal pass: entry i holds, for each of up to three
@@ -160,70 +211,179 @@ void PairPixels(const uchar* line, int channels, int entries, int16_t* pairs)
     }
 }
 
+// One pixel of a source row filtered across (see HorizontalPass).
+template <int Pairs>
+inline void HorizontalPixel(const int16_t* pairs, int channels, const Taps& columns, int x, int16_t* out)
+{
+    constexpr int shift = WeightBits - MidBits;
+    const int stride = columns.stride / 2;
+    const int32_t* w = &columns.pairs[size_t(x) * size_t(stride) * 4];
+    const int16_t* p = pairs + size_t(columns.first[size_t(x)]) * 8;
+    const int count = Pairs > 0 ? Pairs : (columns.count[size_t(x)] + 1) / 2;
+#if defined(__SSE2__)
+    const auto term = [&](int k) {
+        return _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(k) * 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + size_t(k) * 4)));
+    };
+    // Two sums: the additions of one wait less for those of the other.
+    __m128i even = _mm_set1_epi32(1 << (shift - 1));
+    __m128i odd = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 1 < count; k += 2) {
+        even = _mm_add_epi32(even, term(k));
+        odd = _mm_add_epi32(odd, term(k + 1));
+    }
+    if (k < count)
+        even = _mm_add_epi32(even, term(k));
+    const __m128i sum = _mm_srai_epi32(_mm_add_epi32(even, odd), shift);
+    if (channels == 3)   // four values: the fourth is the next pixel's, written after
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), _mm_packs_epi32(sum, sum));
+    else
+        out[x] = int16_t(_mm_cvtsi128_si32(sum));
+#else
+    for (int c = 0; c < channels; ++c) {
+        int32_t sum = 1 << (shift - 1);
+        for (int k = 0; k < count; ++k) {
+            const int16_t* e = p + size_t(k) * 16 + 2 * c;
+            sum += int16_t(w[4 * k]) * e[0] + int16_t(w[4 * k] >> 16) * e[1];
+        }
+        out[x * channels + c] = int16_t(sum >> shift);
+    }
+#endif
+}
+
 // One source row filtered across: interleaved values with MidBits of fraction. out has room
 // for one value more than width x channels. Every pixel takes Pairs tap pairs (zero weights
 // beyond its own taps), so the loop unrolls; Pairs 0 takes the count from the taps.
 template <int Pairs>
 void HorizontalPass(const int16_t* pairs, int channels, const Taps& columns, int width, int16_t* out)
 {
+    for (int x = 0; x < width; ++x)
+        HorizontalPixel<Pairs>(pairs, channels, columns, x, out);
+}
+
+#ifdef KV_AVX2
+// Two neighbouring pixels at once, the first in the lower half of each register. With Pairs 0
+// both take the larger count of the two: the weights beyond a pixel's own taps are zero, and
+// the row's entries reach that far (see ResampleImage).
+template <int Pairs>
+__attribute__((target("avx2"))) void HorizontalPassAvx2(const int16_t* pairs, int channels, const Taps& columns,
+                                                        int width, int16_t* out)
+{
     constexpr int shift = WeightBits - MidBits;
     const int stride = columns.stride / 2;
-    for (int x = 0; x < width; ++x) {
-        const int32_t* w = &columns.pairs[size_t(x) * size_t(stride) * 4];
-        const int16_t* p = pairs + size_t(columns.first[size_t(x)]) * 8;
-        const int count = Pairs > 0 ? Pairs : (columns.count[size_t(x)] + 1) / 2;
-#if defined(__SSE2__)
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+        const int32_t* w = &columns.twinPairs[size_t(x / 2) * size_t(stride) * 8];
+        const int16_t* p0 = pairs + size_t(columns.first[size_t(x)]) * 8;
+        const int16_t* p1 = pairs + size_t(columns.first[size_t(x + 1)]) * 8;
+        const int count = Pairs > 0
+            ? Pairs
+            : (std::max(columns.count[size_t(x)], columns.count[size_t(x + 1)]) + 1) / 2;
         const auto term = [&](int k) {
-            return _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(k) * 16)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + size_t(k) * 4)));
+            const __m256i values = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + size_t(k) * 16))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + size_t(k) * 16)), 1);
+            return _mm256_madd_epi16(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + size_t(k) * 8)));
         };
-        // Two sums: the additions of one wait less for those of the other.
-        __m128i even = _mm_set1_epi32(1 << (shift - 1));
-        __m128i odd = _mm_setzero_si128();
+        __m256i even = _mm256_set1_epi32(1 << (shift - 1));
+        __m256i odd = _mm256_setzero_si256();
         int k = 0;
         for (; k + 1 < count; k += 2) {
-            even = _mm_add_epi32(even, term(k));
-            odd = _mm_add_epi32(odd, term(k + 1));
+            even = _mm256_add_epi32(even, term(k));
+            odd = _mm256_add_epi32(odd, term(k + 1));
         }
         if (k < count)
-            even = _mm_add_epi32(even, term(k));
-        const __m128i sum = _mm_srai_epi32(_mm_add_epi32(even, odd), shift);
-        if (channels == 3)   // four values: the fourth is the next pixel's, written after
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), _mm_packs_epi32(sum, sum));
-        else
-            out[x] = int16_t(_mm_cvtsi128_si32(sum));
-#else
-        for (int c = 0; c < channels; ++c) {
-            int32_t sum = 1 << (shift - 1);
-            for (int k = 0; k < count; ++k) {
-                const int16_t* e = p + size_t(k) * 16 + 2 * c;
-                sum += int16_t(w[4 * k]) * e[0] + int16_t(w[4 * k] >> 16) * e[1];
-            }
-            out[x * channels + c] = int16_t(sum >> shift);
+            even = _mm256_add_epi32(even, term(k));
+        const __m256i sum = _mm256_srai_epi32(_mm256_add_epi32(even, odd), shift);
+        if (channels == 3) {   // the first pixel's fourth value is overwritten by the second's
+            const __m256i words = _mm256_packs_epi32(sum, sum);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), _mm256_castsi256_si128(words));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * (x + 1)), _mm256_extracti128_si256(words, 1));
+        } else {
+            out[x] = int16_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(sum)));
+            out[x + 1] = int16_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(sum, 1)));
         }
-#endif
     }
+    for (; x < width; ++x)
+        HorizontalPixel<Pairs>(pairs, channels, columns, x, out);
 }
+#endif
 
 using HorizontalPassFunction = void (*)(const int16_t*, int, const Taps&, int, int16_t*);
 
 // The pass unrolled for the tap counts of everyday sizes: enlarging (4 pairs), shrinking up to
 // four times (up to 12 pairs); others take the general loop.
+template <template <int> class Pass>
 HorizontalPassFunction HorizontalPassFor(int pairs)
 {
     switch (pairs) {
-    case 4: return HorizontalPass<4>;
-    case 5: return HorizontalPass<5>;
-    case 6: return HorizontalPass<6>;
-    case 7: return HorizontalPass<7>;
-    case 8: return HorizontalPass<8>;
-    case 9: return HorizontalPass<9>;
-    case 10: return HorizontalPass<10>;
-    case 11: return HorizontalPass<11>;
-    case 12: return HorizontalPass<12>;
-    default: return HorizontalPass<0>;
+    case 4: return Pass<4>::Run;
+    case 5: return Pass<5>::Run;
+    case 6: return Pass<6>::Run;
+    case 7: return Pass<7>::Run;
+    case 8: return Pass<8>::Run;
+    case 9: return Pass<9>::Run;
+    case 10: return Pass<10>::Run;
+    case 11: return Pass<11>::Run;
+    case 12: return Pass<12>::Run;
+    default: return Pass<0>::Run;
     }
 }
+
+template <int Pairs>
+struct PlainPass {
+    static constexpr HorizontalPassFunction Run = HorizontalPass<Pairs>;
+};
+
+#ifdef KV_AVX2
+template <int Pairs>
+struct Avx2Pass {
+    static constexpr HorizontalPassFunction Run = HorizontalPassAvx2<Pairs>;
+};
+#endif
+
+HorizontalPassFunction HorizontalPassFor(int pairs)
+{
+#ifdef KV_AVX2
+    if (HasAvx2())
+        return HorizontalPassFor<Avx2Pass>(pairs);
+#endif
+    return HorizontalPassFor<PlainPass>(pairs);
+}
+
+#ifdef KV_AVX2
+// Sixteen values of a destination row at a time from count (at most 128) rows; returns how far
+// it came (a multiple of 16).
+__attribute__((target("avx2"))) int VerticalPassAvx2(const int16_t* const* rows, const int32_t* pairWeights,
+                                                     int count, int values, uchar* out)
+{
+    constexpr int shift = WeightBits + MidBits;
+    const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
+    __m256i weights[64];
+    for (int k = 0; k < count; k += 2)
+        weights[k / 2] = _mm256_set1_epi32(pairWeights[k / 2]);
+    int i = 0;
+    for (; i + 16 <= values; i += 16) {
+        __m256i low = round;
+        __m256i high = round;
+        for (int k = 0; k < count; k += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i));
+            const __m256i w = weights[k / 2];
+            // Within each half: low holds values 0-3 (8-11), high 4-7 (12-15).
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+        }
+        const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(low, shift), _mm256_srai_epi32(high, shift));
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        // Bytes 0-7 sit in the first quarter, 8-15 in the third.
+        const __m256i ordered = _mm256_permute4x64_epi64(bytes, 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(ordered));
+    }
+    return i;
+}
+#endif
 
 // One destination row from the filtered rows it reads (count of them, an even count: the
 // caller pads with a row of zeros).
@@ -236,6 +396,14 @@ void VerticalPass(const int16_t* const* rows, const int16_t* weights, int count,
     __m128i pairWeights[MaxPairs];
     for (int k = 0; k < count && k / 2 < MaxPairs; k += 2)
         pairWeights[k / 2] = _mm_set1_epi32(WeightPair(weights[k], weights[k + 1]));
+#ifdef KV_AVX2
+    if (count <= 2 * MaxPairs && HasAvx2()) {
+        int32_t scalarWeights[MaxPairs];
+        for (int k = 0; k < count; k += 2)
+            scalarWeights[k / 2] = WeightPair(weights[k], weights[k + 1]);
+        i = VerticalPassAvx2(rows, scalarWeights, count, values, out);
+    }
+#endif
     const __m128i round = _mm_set1_epi32(1 << (shift - 1));
     for (; count <= 2 * MaxPairs && i + 8 <= values; i += 8) {
         __m128i low = round;
@@ -279,8 +447,10 @@ QImage ResampleImage(const QImage& input, QSize size)
         return {};
     result.setColorSpace(source.colorSpace());
 
-    const Taps rows = ComputeTaps(source.height(), size.height());
-    const Taps columns = ComputeTaps(source.width(), size.width());
+    const std::shared_ptr<const Taps> rowTaps = TapsFor(source.height(), size.height());
+    const std::shared_ptr<const Taps> columnTaps = TapsFor(source.width(), size.width());
+    const Taps& rows = *rowTaps;
+    const Taps& columns = *columnTaps;
     const int values = size.width() * channels;
     // Entries for every pixel a tap pair may start at, up to the padded taps.
     const int entries = source.width() + columns.stride;
