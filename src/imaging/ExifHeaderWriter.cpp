@@ -24,6 +24,33 @@ qsizetype NextFF(const QByteArray& data, qsizetype pos)
     return hit ? static_cast<const char*>(hit) - data.constData() : data.size();
 }
 
+// Where the first "FF code" at or after pos starts, or -1.
+qsizetype NextMarker(const QByteArray& data, qsizetype pos, uchar code)
+{
+    for (pos = NextFF(data, pos); pos + 1 < data.size(); pos = NextFF(data, pos + 1)) {
+        if (uchar(data[pos + 1]) == code)
+            return pos;
+    }
+    return -1;
+}
+
+// Where the last "FF code" starts, or -1.
+qsizetype LastMarker(const QByteArray& data, uchar code)
+{
+    // Searched back from the last byte that can start one.
+    size_t length = data.size() >= 2 ? size_t(data.size() - 1) : 0;
+    while (length > 0) {
+        const void* hit = memrchr(data.constData(), 0xFF, length);
+        if (!hit)
+            break;
+        const qsizetype pos = static_cast<const char*>(hit) - data.constData();
+        if (uchar(data[pos + 1]) == code)
+            return pos;
+        length = size_t(pos);
+    }
+    return -1;
+}
+
 // Little-endian writer for the TIFF part of the header.
 class HeaderBuilder {
 public:
@@ -137,7 +164,7 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
 
     // The last "FF ED" anywhere starts the region to jump over: a Photoshop block may hold a
     // whole JPEG of its own.
-    qsizetype skipStart = source.lastIndexOf(QByteArrayView("\xFF\xED", 2));
+    qsizetype skipStart = LastMarker(source, 0xED);
     qsizetype skipEnd = -1;
     if (skipStart >= 0) {
         const qsizetype pos = skipStart;
@@ -178,7 +205,7 @@ void CopyJpegSegments(QByteArray& output, const QByteArray& source, bool withSta
                 continue;
             }
         } else if (IsMarker(source, pos, 0xDA)) {
-            const qsizetype end = source.indexOf("\xFF\xD9", pos + 2);
+            const qsizetype end = NextMarker(source, pos + 2, 0xD9);
             if (end >= 0) {
                 output.append(source.constData() + pos, end + 2 - pos);
                 pos = end + 2;

@@ -173,6 +173,25 @@ __attribute__((target("ssse3"))) void PairRgbSsse3(const uchar* line, int entrie
     }
 }
 
+// The same with 32 bytes at a time: the upper half reads the row one pixel further on, so one
+// shuffle makes two neighbouring entries (read 3 bytes beyond the SSSE3 loop's reach).
+__attribute__((target("avx2"))) void PairRgbAvx2(const uchar* line, int entries, int16_t* pairs)
+{
+    constexpr char Z = char(0x80);
+    const __m256i first = _mm256_setr_epi8(0, Z, 3, Z, 1, Z, 4, Z, 2, Z, 5, Z, Z, Z, Z, Z,
+                                           0, Z, 3, Z, 1, Z, 4, Z, 2, Z, 5, Z, Z, Z, Z, Z);
+    const __m256i third = _mm256_setr_epi8(6, Z, 9, Z, 7, Z, 10, Z, 8, Z, 11, Z, Z, Z, Z, Z,
+                                           6, Z, 9, Z, 7, Z, 10, Z, 8, Z, 11, Z, Z, Z, Z, Z);
+    for (int x = 0; x < entries; x += 4) {
+        const uchar* at = line + 3 * x;
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3)), 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + size_t(x) * 8), _mm256_shuffle_epi8(bytes, first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + size_t(x + 2) * 8), _mm256_shuffle_epi8(bytes, third));
+    }
+}
+
 bool HasSsse3()
 {
     static const bool has = __builtin_cpu_supports("ssse3");
@@ -196,6 +215,10 @@ bool HasAvx2()
 void PairPixels(const uchar* line, int channels, int entries, int16_t* pairs)
 {
 #ifdef KV_PAIR_SSSE3
+    if (channels == 3 && HasAvx2()) {
+        PairRgbAvx2(line, entries, pairs);
+        return;
+    }
     if (channels == 3 && HasSsse3()) {
         PairRgbSsse3(line, entries, pairs);
         return;
