@@ -7,9 +7,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QHash<int, QString> texts =
-        ParseStringTable(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+    const StringTable table =
+        ParseStringTableRows(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    for (auto it = table.texts.cbegin(); it != table.texts.cend(); ++it)
         (void)it.value().size();
+    for (auto it = table.boxes.cbegin(); it != table.boxes.cend(); ++it)
+        (void)(it.value() == MessageStyle{});
+    for (const QString& problem : table.problems)
+        (void)problem.size();
     return 0;
 }

@@ -8,8 +8,7 @@ int ShowJobMessage(const JobMessage& message)
 {
     if (message.arguments.isEmpty() && message.reason == 0)
         return ShowMessage(message.number);
-    MessageStyle style = MessageStyles::WarningOk;
-    MessageBoxStyleFor(message.number, &style);
+    const MessageStyle style = MessageBoxFor(message.number);
     QString text = FormatMessageText(LoadText(message.number), message.arguments);
     if (message.reason != 0)
         text += QLatin1Char('\n') + LoadText(message.reason);

@@ -39,70 +39,20 @@ QString ApplicationName()
 
 bool MessageBoxStyleFor(int number, MessageStyle* style)
 {
-    switch (number) {
-    case Msg::OfficeNotInstalled:
-    case Msg::OfficeVersionRefused:
-    case Msg::OutOfMemory:
-    case Msg::PathTooLong:
-    case Msg::OfficeCannotStart:
-    case Msg::NoRemovableDisk:
-    case Msg::WriteProtected:
-    case Msg::TooManySlides:
-    case Msg::TooManyImages:
-    case Msg::DiskFull:
-    case Msg::PresentationUnreadable:
-    case Msg::DeckUnreadable:
-    case Msg::UnusableName:
-    case Msg::NameTooLong:
-    case Msg::DeckStalled:
-    case Msg::DeckPasswordProtected:
-    case Msg::AllSlidesBlank:
-    case Msg::AlreadyStored:
-    case Msg::NeitherImageNorDeck:
-    case Msg::NothingToStore:
-    case Msg::Stopped:
-    case Msg::OfficeCrashed:
-    case Msg::RunningCopyNotAnswering:
-    case Msg::FolderBusy:
-    case Msg::FolderInTheWay:
-    case Msg::DeckWithoutSlides:
-    case Msg::DeviceNameRefused:
-    case Msg::TrailingDotOrSpace:
-    case Msg::GuideMissing:
-    case Msg::DeckNotIntoPresentation:
-    case Msg::OnlyOneDeck:
-    case Msg::DeckWithoutOffice:
-    case Msg::EverySlideHidden:
-    case Msg::NotAPresentation:
-    case Msg::PageTooSlow:
-        *style = MessageStyles::WarningOk;
-        return true;
-    case Msg::FolderNotCreated:
-    case Msg::RestoreImageMissing:
-    case Msg::ConversionFailed:
-    case Msg::PresentationNotCreated:
-    case Msg::FileNotConverted:
-        *style = MessageStyles::ErrorOk;
-        return true;
-    case Msg::ReplaceExisting:
-        *style = MessageStyles::QuestionYesNo;
-        return true;
-    case Msg::HiddenSlideConverted:
-    case Msg::HiddenSlidesConverted:
-    case Msg::HiddenSlideLeftOut:
-    case Msg::HiddenSlidesLeftOut:
-        *style = MessageStyle{MessageIcon::Information, MessageButtons::Ok};
-        return true;
-    default:
-        return false;
-    }
+    return BuiltInMessageBox(number, style);
+}
+
+MessageStyle MessageBoxFor(int number)
+{
+    MessageStyle style = MessageStyles::WarningOk;
+    if (!MessageBoxStyleFor(number, &style))
+        std::fprintf(stderr, "message %d has no box in the string table\n", number);
+    return style;
 }
 
 int ShowMessage(int number)
 {
-    MessageStyle style;
-    if (!MessageBoxStyleFor(number, &style))
-        return number;
+    const MessageStyle style = MessageBoxFor(number);
     return CurrentMessageSink().Show(ApplicationName(), LoadText(number), style, number);
 }
 
@@ -110,8 +60,7 @@ int ShowMessageWith(int number, const QString& detail)
 {
     if (detail.isEmpty())
         return ShowMessage(number);
-    MessageStyle style = MessageStyles::WarningOk;
-    MessageBoxStyleFor(number, &style);
+    const MessageStyle style = MessageBoxFor(number);
     return CurrentMessageSink().Show(ApplicationName(), LoadText(number) + QLatin1Char('\n') + detail, style, number);
 }
 

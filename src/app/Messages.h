@@ -13,8 +13,8 @@ MessageSink& CurrentMessageSink();
 void SetApplicationName(const QString& name);
 QString ApplicationName();
 
-// Shows the box assigned to a message number and returns the button pressed. A number without
-// an assigned box shows nothing and returns the number itself.
+// Shows the box the string table gives a message number and returns the button pressed. A number
+// without a box there is a fault: it is said on stderr and shown as a warning with OK.
 int ShowMessage(int number);
 
 // Shows the box of a message number with a second line saying more (how much, which, why);
@@ -24,8 +24,13 @@ int ShowMessageWith(int number, const QString& detail);
 // Shows an already composed text (messages with "%s" or "%d") without a help context.
 int ShowText(const QString& text, MessageStyle style);
 
-// The icon and buttons ShowMessage uses for a number, or false when it has no box.
+// The icon and buttons the string table gives a number, or false when it has no box.
 bool MessageBoxStyleFor(int number, MessageStyle* style);
+
+// The box of a message about to be shown. A number without one in the table is a fault of the
+// program (MessagesTest finds such numbers in the sources): it is said on stderr, and the message
+// is still shown, as a warning with OK, so that what it tells the user is not lost.
+MessageStyle MessageBoxFor(int number);
 
 namespace MessageStyles {
 inline constexpr MessageStyle WarningOk{MessageIcon::Warning, MessageButtons::Ok};

@@ -6,15 +6,21 @@
 #include <QFile>
 #include <QHash>
 
+#include <array>
 #include <mutex>
+#include <utility>
 
 namespace {
 
+constexpr auto kBuiltInRoot = ":/kv";
+
 struct TableCache {
     std::mutex mutex;
-    QString root = QStringLiteral(":/kv");
+    QString root = QString::fromLatin1(kBuiltInRoot);
     bool loaded = false;
     QHash<int, QString> texts;
+    bool boxesLoaded = false;
+    QHash<int, MessageStyle> boxes;
 };
 
 TableCache& Cache()
@@ -23,27 +29,73 @@ TableCache& Cache()
     return cache;
 }
 
+constexpr std::array<std::pair<const char*, MessageStyle>, 6> kBoxNames{{
+    {"warning-ok", {MessageIcon::Warning, MessageButtons::Ok}},
+    {"warning-ok-cancel", {MessageIcon::Warning, MessageButtons::OkCancel}},
+    {"warning-yes-no-cancel", {MessageIcon::Warning, MessageButtons::YesNoCancel}},
+    {"error-ok", {MessageIcon::Error, MessageButtons::Ok}},
+    {"question-yes-no", {MessageIcon::Question, MessageButtons::YesNo}},
+    {"information-ok", {MessageIcon::Information, MessageButtons::Ok}},
+}};
+
+bool BoxNamed(const QByteArray& name, MessageStyle* style)
+{
+    for (const auto& [known, box] : kBoxNames) {
+        if (name == known) {
+            *style = box;
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray ReadTable(const QString& root)
+{
+    QFile file(root + QStringLiteral("/strings.tsv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
-QHash<int, QString> ParseStringTable(const QByteArray& data)
+StringTable ParseStringTableRows(const QByteArray& data)
 {
-    QHash<int, QString> texts;
+    StringTable table;
+    int lineNumber = 0;
     for (const QByteArray& rawLine : data.split('\n')) {
+        ++lineNumber;
         QByteArray line = rawLine;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const qsizetype tab = line.indexOf('\t');
-        if (tab <= 0)
-            continue;
         bool ok = false;
-        const int number = line.left(tab).toInt(&ok);
-        if (!ok)
+        const int number = tab > 0 ? line.left(tab).toInt(&ok) : 0;
+        if (!ok) {
+            table.problems << QStringLiteral("line %1: no number and tab").arg(lineNumber);
             continue;
-        texts.insert(number, QString::fromUtf8(line.mid(tab + 1)));
+        }
+        QByteArray text = line.mid(tab + 1);
+        const qsizetype secondTab = text.indexOf('\t');
+        if (secondTab >= 0) {
+            MessageStyle box;
+            if (BoxNamed(text.left(secondTab), &box)) {
+                table.boxes.insert(number, box);
+                text = text.mid(secondTab + 1);
+            } else {
+                table.problems << QStringLiteral("line %1: %2 names no box")
+                                      .arg(lineNumber)
+                                      .arg(QString::fromUtf8(text.left(secondTab)));
+            }
+        }
+        table.texts.insert(number, QString::fromUtf8(text));
     }
-    return texts;
+    return table;
+}
+
+QHash<int, QString> ParseStringTable(const QByteArray& data)
+{
+    return ParseStringTableRows(data).texts;
 }
 
 QString CurrentResourceRoot()
@@ -68,10 +120,24 @@ QString LoadText(int number)
     std::lock_guard lock(cache.mutex);
     if (!cache.loaded) {
         EnsureCoreResources();
-        QFile file(cache.root + QStringLiteral("/strings.tsv"));
-        if (file.open(QIODevice::ReadOnly))
-            cache.texts = ParseStringTable(file.readAll());
+        cache.texts = ParseStringTable(ReadTable(cache.root));
         cache.loaded = true;
     }
     return cache.texts.value(number);
+}
+
+bool BuiltInMessageBox(int number, MessageStyle* style)
+{
+    TableCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.boxesLoaded) {
+        EnsureCoreResources();
+        cache.boxes = ParseStringTableRows(ReadTable(QString::fromLatin1(kBuiltInRoot))).boxes;
+        cache.boxesLoaded = true;
+    }
+    const auto found = cache.boxes.constFind(number);
+    if (found == cache.boxes.constEnd())
+        return false;
+    *style = *found;
+    return true;
 }

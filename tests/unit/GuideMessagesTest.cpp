@@ -1,3 +1,4 @@
+#include "ShownMessages.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "app/CoreResources.h"
@@ -5,8 +6,6 @@
 #include "app/StringTable.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -25,62 +24,13 @@ private:
     QSet<int> m_shown;
 };
 
-namespace {
-
-// kvpx's own terminal lines (counts, "done"): no box, nothing to explain.
-bool KvpxLine(int number)
-{
-    return number >= 1401 && number <= 1423;
-}
-
-QHash<QString, int> MessageNames()
-{
-    QHash<QString, int> names;
-    static const QRegularExpression entry(QStringLiteral("inline constexpr int (\\w+) = (\\d+);"));
-    const QString header = QString::fromUtf8(ReadBytes(SourceDir() + QStringLiteral("/src/app/MessageNumbers.h")));
-    for (const QRegularExpressionMatch& m : entry.globalMatch(header))
-        names.insert(m.captured(1), m.captured(2).toInt());
-    return names;
-}
-
-// The messages the sources show: shown by number, composed into a box, or given as the reason
-// under one. The first Msg:: of such a statement is its message.
-QSet<int> MessagesInSources(const QHash<QString, int>& names, QStringList* unknown)
-{
-    static const QRegularExpression showing(QStringLiteral(
-        "(?:ShowMessage|ShowMessageWith|ShowJobMessage|JobMessage|AboutDeck|ShowText)\\s*[({][^;]*?Msg::(\\w+)"));
-    static const QRegularExpression reason(QStringLiteral("case \\w+::\\w+:\\s*return Msg::(\\w+)"));
-    QSet<int> numbers;
-    QDirIterator files(SourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString text = QString::fromUtf8(ReadBytes(path));
-        // The reasons under a picture that could not be taken are named in one place.
-        const bool reasons = path.endsWith(QLatin1String("/src/imaging/ImageFailure.cpp"));
-        for (const QRegularExpression* pattern : {&showing, &reason}) {
-            if (pattern == &reason && !reasons)
-                continue;
-            for (const QRegularExpressionMatch& m : pattern->globalMatch(text)) {
-                if (!names.contains(m.captured(1)))
-                    *unknown << path + QStringLiteral(": ") + m.captured(1);
-                else
-                    numbers.insert(names.value(m.captured(1)));
-            }
-        }
-    }
-    return numbers;
-}
-
-} // namespace
-
 void GuideMessagesTest::initTestCase()
 {
     EnsureCoreResources();
     const QHash<QString, int> names = MessageNames();
     QVERIFY(names.size() > 100);
     QStringList unknown;
-    m_shown = MessagesInSources(names, &unknown);
+    m_shown = MessagesInSources(names, ShownInAnyBox(), true, &unknown);
     QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
     for (int number = 100; number < 2000; ++number) {
         MessageStyle style;

@@ -1,3 +1,4 @@
+#include "ShownMessages.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/JobMessage.h"
@@ -6,7 +7,12 @@
 #include "app/StringTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(MessageStyle)
 
 class MessagesTest : public QObject {
     Q_OBJECT
@@ -17,6 +23,11 @@ private Q_SLOTS:
     void onlyTableNumbersHaveTexts();
     void showMessage_data();
     void showMessage();
+    void stringTableRows_data();
+    void stringTableRows();
+    void builtInTableHasNoFaultyRow();
+    void everyMessageShownByNumberHasABox();
+    void boxesStayTheBuiltInTablesUnderAPack();
     void showTextHasNoHelpContext();
     void formatMessageText_data();
     void formatMessageText();
@@ -65,12 +76,19 @@ void MessagesTest::showMessage_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QList<int>>("script");
     QTest::addColumn<int>("expected");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("warning box returns OK") << 169 << QList<int>{} << int(IDOK) << true;
-    QTest::newRow("question yes") << 180 << QList<int>{IDYES} << int(IDYES) << true;
-    QTest::newRow("question no") << 180 << QList<int>{IDNO} << int(IDNO) << true;
-    QTest::newRow("no box for 172") << 172 << QList<int>{} << 172 << false;
-    QTest::newRow("outside the table") << 999 << QList<int>{} << 999 << false;
+    QTest::addColumn<MessageStyle>("style");
+    QTest::addColumn<QString>("text");
+    const QString own;   // the table's text of the number
+    QTest::newRow("error box returns OK") << 169 << QList<int>{} << int(IDOK) << MessageStyles::ErrorOk << own;
+    QTest::newRow("warning box") << 105 << QList<int>{} << int(IDOK) << MessageStyles::WarningOk << own;
+    QTest::newRow("question yes") << 180 << QList<int>{IDYES} << int(IDYES) << MessageStyles::QuestionYesNo << own;
+    QTest::newRow("question no") << 180 << QList<int>{IDNO} << int(IDNO) << MessageStyles::QuestionYesNo << own;
+    QTest::newRow("information") << 1180 << QList<int>{} << int(IDOK)
+                                 << MessageStyle{MessageIcon::Information, MessageButtons::Ok} << own;
+    // A number without a box is a fault of the caller's (everyMessageShownByNumberHasABox finds
+    // them); the user still reads what it says, as a warning, instead of nothing.
+    QTest::newRow("a text without a box") << 172 << QList<int>{} << int(IDOK) << MessageStyles::WarningOk << own;
+    QTest::newRow("outside the table") << 999 << QList<int>{} << int(IDOK) << MessageStyles::WarningOk << own;
 }
 
 void MessagesTest::showMessage()
@@ -78,17 +96,111 @@ void MessagesTest::showMessage()
     QFETCH(int, number);
     QFETCH(QList<int>, script);
     QFETCH(int, expected);
-    QFETCH(bool, shown);
+    QFETCH(MessageStyle, style);
+    QFETCH(QString, text);
     SetApplicationName(QStringLiteral("korvantaplex"));
     TestMessageSink sink;
     sink.ScriptAnswers(script);
     QCOMPARE(ShowMessage(number), expected);
-    QCOMPARE(sink.shown().size(), shown ? 1 : 0);
-    if (shown) {
-        QCOMPARE(sink.shown().first().caption, QStringLiteral("korvantaplex"));
-        QCOMPARE(sink.shown().first().text, LoadText(number));
-        QCOMPARE(sink.shown().first().helpContext, number);
+    QCOMPARE(sink.shown().size(), 1);
+    QCOMPARE(sink.shown().first().caption, QStringLiteral("korvantaplex"));
+    QCOMPARE(sink.shown().first().text, text.isEmpty() ? LoadText(number) : text);
+    QCOMPARE(sink.shown().first().style, style);
+    QCOMPARE(sink.shown().first().helpContext, number);
+}
+
+void MessagesTest::stringTableRows_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("text");         // of number 5
+    QTest::addColumn<bool>("boxed");
+    QTest::addColumn<MessageStyle>("box");
+    QTest::addColumn<int>("problems");
+    const MessageStyle none;
+    QTest::newRow("a text") << QByteArray("5\t a text \n") << QStringLiteral(" a text ") << false << none << 0;
+    QTest::newRow("a message with its box") << QByteArray("5\terror-ok\tgone") << QStringLiteral("gone") << true
+                                            << MessageStyles::ErrorOk << 0;
+    QTest::newRow("each box name") << QByteArray("5\twarning-yes-no-cancel\tsave?\r\n") << QStringLiteral("save?")
+                                   << true << MessageStyles::WarningYesNoCancel << 0;
+    QTest::newRow("an empty text with a box") << QByteArray("5\tquestion-yes-no\t") << QString() << true
+                                              << MessageStyles::QuestionYesNo << 0;
+    // A misspelt box is found, and the line reads as a text with a tab, as before boxes existed.
+    QTest::newRow("a box the table does not know") << QByteArray("5\twarning\tgone") << QStringLiteral("warning\tgone")
+                                                   << false << none << 1;
+    QTest::newRow("a line without a number") << QByteArray("x\ty\n5\tz\n\ttab first\n# comment\n")
+                                             << QStringLiteral("z") << false << none << 2;
+}
+
+void MessagesTest::stringTableRows()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, text);
+    QFETCH(bool, boxed);
+    QFETCH(MessageStyle, box);
+    QFETCH(int, problems);
+    const StringTable parsed = ParseStringTableRows(table);
+    QCOMPARE(parsed.texts.value(5), text);
+    QCOMPARE(parsed.boxes.contains(5), boxed);
+    if (boxed)
+        QCOMPARE(parsed.boxes.value(5), box);
+    QCOMPARE(parsed.problems.size(), problems);
+    QCOMPARE(ParseStringTable(table), parsed.texts);
+}
+
+void MessagesTest::builtInTableHasNoFaultyRow()
+{
+    LoadText(102);
+    QFile file(QStringLiteral(":/kv/strings.tsv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const StringTable table = ParseStringTableRows(file.readAll());
+    QVERIFY2(table.problems.isEmpty(), qPrintable(table.problems.join(u'\n')));
+    QVERIFY(table.boxes.size() > 40);
+    for (auto it = table.boxes.cbegin(); it != table.boxes.cend(); ++it)
+        QVERIFY2(!table.texts.value(it.key()).isEmpty(), qPrintable(QString::number(it.key())));
+}
+
+// Every message the sources show by its number has its box in the table: a new message written
+// without one fails here, not silently in front of a user.
+void MessagesTest::everyMessageShownByNumberHasABox()
+{
+    QStringList unknown;
+    // kvpx check's problems are lines of its report, never a box.
+    const QSet<int> shown = MessagesInSources(MessageNames(), ShownByNumber(), false, &unknown,
+                                              {QStringLiteral("/src/imaging/StoredImageCheck.cpp")});
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
+    QVERIFY(shown.contains(169));   // the scan finds what it must
+    QStringList without;
+    for (int number : shown) {
+        MessageStyle style;
+        if (!KvpxLine(number) && !MessageBoxStyleFor(number, &style))
+            without << QString::number(number) + QLatin1Char(' ') + LoadText(number).left(30);
     }
+    without.sort();
+    QVERIFY2(without.isEmpty(), qPrintable(QStringLiteral("shown without a box in resources/strings/strings.tsv:\n")
+                                           + without.join(u'\n')));
+}
+
+// A language pack gives texts; the box stays the program's, even where a pack writes one.
+void MessagesTest::boxesStayTheBuiltInTablesUnderAPack()
+{
+    LoadText(102);
+    const QString builtIn = CurrentResourceRoot();
+    QTemporaryDir pack;
+    QFile file(QDir(pack.path()).filePath(QStringLiteral("strings.tsv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("169\tquestion-yes-no\tConversion failed\n172\terror-ok\tSave?\n");
+    file.close();
+    SetCurrentResourceRoot(pack.path());
+    MessageStyle style;
+    const bool boxed = MessageBoxStyleFor(169, &style);
+    const bool unboxed = MessageBoxStyleFor(172, &style);
+    const QString text = LoadText(169);
+    SetCurrentResourceRoot(builtIn);
+    QVERIFY(boxed);
+    QVERIFY(!unboxed);
+    QCOMPARE(text, QStringLiteral("Conversion failed"));
+    MessageBoxStyleFor(169, &style);
+    QCOMPARE(style, MessageStyles::ErrorOk);
 }
 
 void MessagesTest::showTextHasNoHelpContext()
