@@ -2,7 +2,6 @@
 
 #include "app/FolderFiles.h"
 #include "app/JobMessage.h"
-#include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/SortByName.h"
@@ -299,9 +298,8 @@ void PresentationController::OfferLeftPresentations(const QStringList& folders)
         const LeftPresentationSummary left = SummariseLeftPresentation(folder);
         const QString changed = QLocale().toString(left.changed, QStringLiteral("yyyy-MM-dd HH:mm"));
         if (!left.plf.isEmpty() && left.images > 0 && !left.alreadyStored
-            && ShowText(FormatMessageText(LoadText(Msg::OfferLeftPresentation),
-                                          {QFileInfo(left.plf).fileName(), QString::number(left.images), changed}),
-                        MessageStyles::QuestionYesNo)
+            && ShowJobMessage({Msg::OfferLeftPresentation,
+                               {QFileInfo(left.plf).fileName(), QString::number(left.images), changed}})
                    == IDYES) {
             switch (ReopenLeftPresentation(m_session, folder)) {
             case OpenResult::Fatal:
@@ -463,8 +461,8 @@ int PresentationController::AskAboutChanges() const
 {
     const QString name = QFileInfo(m_session.PresentationPath).fileName();
     if (m_session.Document().Count() > 0)
-        return ShowText(FormatMessageText(LoadText(Msg::SaveChanges), {name}), MessageStyles::WarningYesNoCancel);
-    return ShowText(FormatMessageText(LoadText(Msg::EmptyNotSaved), {name}), MessageStyles::WarningOkCancel);
+        return ShowJobMessage({Msg::SaveChanges, {name}});
+    return ShowJobMessage({Msg::EmptyNotSaved, {name}});
 }
 
 bool PresentationController::OfferToSave()

@@ -87,7 +87,7 @@ void MessagesTest::showMessage_data()
                                  << MessageStyle{MessageIcon::Information, MessageButtons::Ok} << own;
     // A number without a box is a fault of the caller's (everyMessageShownByNumberHasABox finds
     // them); the user still reads what it says, as a warning, instead of nothing.
-    QTest::newRow("a text without a box") << 172 << QList<int>{} << int(IDOK) << MessageStyles::WarningOk << own;
+    QTest::newRow("a text without a box") << 106 << QList<int>{} << int(IDOK) << MessageStyles::WarningOk << own;
     QTest::newRow("outside the table") << 999 << QList<int>{} << int(IDOK) << MessageStyles::WarningOk << own;
 }
 
@@ -188,12 +188,12 @@ void MessagesTest::boxesStayTheBuiltInTablesUnderAPack()
     QTemporaryDir pack;
     QFile file(QDir(pack.path()).filePath(QStringLiteral("strings.tsv")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("169\tquestion-yes-no\tConversion failed\n172\terror-ok\tSave?\n");
+    file.write("169\tquestion-yes-no\tConversion failed\n106\terror-ok\tNew\n");
     file.close();
     SetCurrentResourceRoot(pack.path());
     MessageStyle style;
     const bool boxed = MessageBoxStyleFor(169, &style);
-    const bool unboxed = MessageBoxStyleFor(172, &style);
+    const bool unboxed = MessageBoxStyleFor(106, &style);
     const QString text = LoadText(169);
     SetCurrentResourceRoot(builtIn);
     QVERIFY(boxed);

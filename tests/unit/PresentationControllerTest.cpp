@@ -4,6 +4,7 @@
 #include "TestMessageSink.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
+#include "app/Messages.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
@@ -31,15 +32,18 @@ QStringList Heard(std::initializer_list<const char*> events)
     return list;
 }
 
-// The messages shown, by number; a question asked by its text (172, 227) about name too.
+// The messages shown, by number; a question asked by its text (172, 227) about name too, as its
+// negative when asked in another box than its own (Yes/No/Cancel, OK/Cancel).
 QList<int> Told(const TestMessageSink& sink, const QString& name)
 {
     QList<int> told;
     for (const TestMessageSink::Shown& shown : sink.shown()) {
         int number = shown.helpContext;
         for (int question : {Msg::SaveChanges, Msg::EmptyNotSaved}) {
+            const MessageStyle box =
+                question == Msg::SaveChanges ? MessageStyles::WarningYesNoCancel : MessageStyles::WarningOkCancel;
             if (shown.text == FormatMessageText(LoadText(question), {name}))
-                number = question;
+                number = shown.style == box ? question : -question;
         }
         told << number;
     }
