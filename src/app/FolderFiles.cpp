@@ -37,8 +37,11 @@ void EmptyFolderFilesAt(int folderFd)
         struct stat info;
         if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
             continue;
-        if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
-            ::fchmodat(folderFd, name.constData(), (info.st_mode & 07777) | S_IWUSR, 0);
+        if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
+            // Only a help for the unlink below, which says itself whether the file is gone.
+            [[maybe_unused]] const int madeWritable =
+                ::fchmodat(folderFd, name.constData(), (info.st_mode & 07777) | S_IWUSR, 0);
+        }
         ::unlinkat(folderFd, name.constData(), 0);
     }
 }

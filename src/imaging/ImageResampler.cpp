@@ -286,6 +286,17 @@ void HorizontalPass(const int16_t* pairs, int channels, const Taps& columns, int
 }
 
 #ifdef KV_AVX2
+// Tap pair k of two neighbouring pixels: their values times their weights. A function of its
+// own, not a lambda: a lambda does not take the target of the function it is written in (clang
+// refuses the AVX2 instructions in it).
+__attribute__((target("avx2"))) inline __m256i TwinTerm(const int16_t* p0, const int16_t* p1, const int32_t* w, int k)
+{
+    const __m256i values = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + size_t(k) * 16))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + size_t(k) * 16)), 1);
+    return _mm256_madd_epi16(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + size_t(k) * 8)));
+}
+
 // Two neighbouring pixels at once, the first in the lower half of each register. With Pairs 0
 // both take the larger count of the two: the weights beyond a pixel's own taps are zero, and
 // the row's entries reach that far (see ResampleImage).
@@ -303,21 +314,15 @@ __attribute__((target("avx2"))) void HorizontalPassAvx2(const int16_t* pairs, in
         const int count = Pairs > 0
             ? Pairs
             : (std::max(columns.count[size_t(x)], columns.count[size_t(x + 1)]) + 1) / 2;
-        const auto term = [&](int k) {
-            const __m256i values = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + size_t(k) * 16))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + size_t(k) * 16)), 1);
-            return _mm256_madd_epi16(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + size_t(k) * 8)));
-        };
         __m256i even = _mm256_set1_epi32(1 << (shift - 1));
         __m256i odd = _mm256_setzero_si256();
         int k = 0;
         for (; k + 1 < count; k += 2) {
-            even = _mm256_add_epi32(even, term(k));
-            odd = _mm256_add_epi32(odd, term(k + 1));
+            even = _mm256_add_epi32(even, TwinTerm(p0, p1, w, k));
+            odd = _mm256_add_epi32(odd, TwinTerm(p0, p1, w, k + 1));
         }
         if (k < count)
-            even = _mm256_add_epi32(even, term(k));
+            even = _mm256_add_epi32(even, TwinTerm(p0, p1, w, k));
         const __m256i sum = _mm256_srai_epi32(_mm256_add_epi32(even, odd), shift);
         if (channels == 3) {   // the first pixel's fourth value is overwritten by the second's
             const __m256i words = _mm256_packs_epi32(sum, sum);

@@ -74,7 +74,7 @@ void GuideMessagesTest::everyMessageExplained()
 void GuideMessagesTest::explanationsNameShownMessages()
 {
     // And no explanation of a number the programs no longer show (or a typo).
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
         const QHash<int, QString> explanations = ParseStringTable(
             ReadBytes(SourceDir() + QStringLiteral("/guide/") + language + QStringLiteral("/messages.tsv")));
         for (auto it = explanations.begin(); it != explanations.end(); ++it) {
