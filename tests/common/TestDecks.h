@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QString>
@@ -24,6 +25,13 @@ namespace TestDecks {
 inline QString ProfileFolder()
 {
     return TestBinaryDir() + QStringLiteral("/office-profile");
+}
+
+// Making decks uses a profile of its own, so that no engine a test holds open on the shared
+// one can take the work.
+inline QString MakingProfileFolder()
+{
+    return TestBinaryDir() + QStringLiteral("/office-profile-making");
 }
 
 inline QString Folder()
@@ -110,6 +118,11 @@ inline QStringList MakeDecks(const QList<QPair<QString, QByteArray>>& flatFiles,
 {
     const QString folder = Folder();
     QDir().mkpath(folder);
+    // Test programs run side by side and share the profile; an office started on a profile in
+    // use hands its work to the first and ends without making anything. They take turns.
+    QLockFile turn(QDir(folder).filePath(QStringLiteral(".making")));
+    turn.setStaleLockTime(0);
+    turn.lock();
     QStringList made;
     QStringList toMake;
     for (const auto& [name, content] : flatFiles) {
@@ -131,7 +144,7 @@ inline QStringList MakeDecks(const QList<QPair<QString, QByteArray>>& flatFiles,
     if (toMake.isEmpty())
         return made;
     const QString program = LibreOfficeEngine::FindProgram();
-    if (program.isEmpty() || !OfficeProfile::Prepare(ProfileFolder())) {
+    if (program.isEmpty() || !OfficeProfile::Prepare(MakingProfileFolder())) {
         *error = QStringLiteral("no office to make the test decks");
         return {};
     }
@@ -141,7 +154,7 @@ inline QStringList MakeDecks(const QList<QPair<QString, QByteArray>>& flatFiles,
     const OfficeProcess::Result result = OfficeProcess::Run(
         program,
         QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                    OfficeProfile::InstallationArgument(ProfileFolder()), QStringLiteral("--convert-to"), format,
+                    OfficeProfile::InstallationArgument(MakingProfileFolder()), QStringLiteral("--convert-to"), format,
                     QStringLiteral("--outdir"), folder}
             + toMake,
         QProcessEnvironment::systemEnvironment(), folder, limits, running);
