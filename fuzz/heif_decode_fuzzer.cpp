@@ -1,10 +1,10 @@
 // Arbitrary bytes as a HEIF or AVIF file: the header read and the decoding must agree on the
 // size, and a decoded image is always 24-bit RGB; decoded for a small box, it may shrink by a
 // power of two but never below the box.
+#include "DecodedPictureChecks.h"
 #include "imaging/HeifDecoder.h"
 
 #include <QByteArray>
-#include <QImage>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,17 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (header.width <= 0 || header.height <= 0 || qint64(header.width) * header.height > MaxHeifPixels)
         std::abort();
-    const QImage image = DecodeHeif(bytes);
-    if (!image.isNull()
-        && (image.format() != QImage::Format_RGB888 || image.width() != header.width || image.height() != header.height))
-        std::abort();
+    CheckDecoded(DecodeHeif(bytes), header, MaxHeifPixels);
     const QSize box(4, 3);
-    const QImage shrunk = DecodeHeif(bytes, box);
-    if (!shrunk.isNull()) {
-        const bool reduced = shrunk.width() != header.width || shrunk.height() != header.height;
-        if (shrunk.format() != QImage::Format_RGB888 || shrunk.width() > header.width
-            || shrunk.height() > header.height || (reduced && (shrunk.width() < box.width() || shrunk.height() < box.height())))
-            std::abort();
-    }
+    CheckShrunk(DecodeHeif(bytes, box), header, box);
     return 0;
 }

@@ -143,8 +143,8 @@ ImageHeader ReadBmpHeader(const QByteArray& d)
 }
 
 // What the header reader of a decoder found (valid, width, height, failure), for FileType Other.
-template <typename DecoderHeader>
-ImageHeader FromDecoder(const DecoderHeader& found, const QByteArray& format)
+template <typename Found>
+ImageHeader FromDecoder(const Found& found, const QByteArray& format)
 {
     ImageHeader h;
     if (!found.valid)

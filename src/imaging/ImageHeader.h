@@ -5,8 +5,8 @@
 #include <QByteArray>
 
 // What the header of an image file in memory says: its kind (the FileType codes of CIkFile)
-// and its size. Walks JPEG segments and BMP headers itself, bounds-checked; TIFF, WebP, HEIF and
-// AVIF are asked of their libraries, other formats (PNG) of Qt's readers.
+// and its size. Walks JPEG segments and BMP headers itself, bounds-checked; TIFF, PNG, WebP, HEIF
+// and AVIF are asked of their libraries, other formats of Qt's readers.
 struct ImageHeader {
     bool valid = false;
     bool isJpeg = false;

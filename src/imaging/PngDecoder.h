@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecoderHeader.h"
 #include "ImageFailure.h"
 #include "app/Job.h"
 
@@ -11,12 +12,7 @@
 
 bool LooksLikePng(const QByteArray& data);
 
-struct PngHeader {
-    bool valid = false;
-    int width = 0;
-    int height = 0;
-    ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
-};
+using PngHeader = DecoderHeader;
 
 PngHeader ReadPngHeader(const QByteArray& data);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecoderHeader.h"
 #include "ImageFailure.h"
 #include "app/Job.h"
 
@@ -16,12 +17,7 @@
 // Whether data starts as a TIFF file (classic or BigTIFF).
 bool LooksLikeTiff(const QByteArray& data);
 
-struct TiffHeader {
-    bool valid = false;
-    int width = 0;
-    int height = 0;
-    ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
-};
+using TiffHeader = DecoderHeader;
 
 // The size of the first image, read from its directory only.
 TiffHeader ReadTiffHeader(const QByteArray& data);

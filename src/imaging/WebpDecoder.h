@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecoderHeader.h"
 #include "ImageFailure.h"
 
 #include <QByteArray>
@@ -12,12 +13,9 @@
 // Whether data starts as a WebP file (a RIFF file of form WEBP).
 bool LooksLikeWebp(const QByteArray& data);
 
-struct WebpHeader {
-    bool valid = false;
-    int width = 0;    // of the canvas, for an animation
-    int height = 0;
+// The size is the canvas's, for an animation.
+struct WebpHeader : DecoderHeader {
     bool animated = false;
-    ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
 };
 
 WebpHeader ReadWebpHeader(const QByteArray& data);
