@@ -5,7 +5,7 @@
 #include "SlideShowPreview.h"
 #include "DesktopOpener.h"
 #include "UserGuide.h"
-#include "app/MessageFormat.h"
+#include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
@@ -51,7 +51,7 @@ void DialogCommands::Help()
     const QUrl url = QUrl::fromLocalFile(guide);
     const bool opened = m_openUrl ? m_openUrl(url) : OpenOnDesktop(url);
     if (!opened)
-        ShowText(FormatMessageText(LoadText(Msg::GuideNotOpened), {guide}), MessageStyles::WarningOk);
+        ShowJobMessage({Msg::GuideNotOpened, {guide}});
 }
 
 void DialogCommands::Version()

@@ -2,8 +2,7 @@
 
 #include "Artwork.h"
 #include "DesktopOpener.h"
-#include "app/MessageFormat.h"
-#include "app/Messages.h"
+#include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
 
@@ -143,7 +142,7 @@ bool KVVERONLY::eventFilter(QObject* watched, QEvent* event)
             const QString address = LoadText(Msg::SupportAddress);
             // Without a browser the address is shown, so the user can take it elsewhere.
             if (!m_opener(QUrl(address)))
-                ShowText(FormatMessageText(LoadText(Msg::AddressNotOpened), {address}), MessageStyles::WarningOk);
+                ShowJobMessage({Msg::AddressNotOpened, {address}});
             return true;
         }
     }

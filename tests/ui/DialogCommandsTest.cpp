@@ -340,6 +340,7 @@ void DialogCommandsTest::helpWithoutABrowser()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(browser.urls.isEmpty());
     QCOMPARE(sink.shown().size(), 1);
+    QCOMPARE(sink.shown().first().style, MessageStyles::WarningOk);   // the box of its row
     const QString guide = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/guide/ja")).canonicalPath();
     QVERIFY2(sink.shown().first().text.contains(guide + QStringLiteral("/index.html")), qPrintable(sink.shown().first().text));
 }

@@ -39,7 +39,7 @@ void GuideMessagesTest::initTestCase()
     }
     for (auto it = m_shown.begin(); it != m_shown.end();)
         it = KvpxLine(*it) ? m_shown.erase(it) : std::next(it);
-    // The scan finds what it must: a box by number, a composed one, a reason.
+    // The scan finds what it must: a box by number, one with places, a reason.
     for (int known : {185, 1250, 1260, 1273})
         QVERIFY2(m_shown.contains(known), qPrintable(QString::number(known)));
 }
