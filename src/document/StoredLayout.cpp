@@ -13,6 +13,13 @@ QString NumberedName(const QString& prefix, int number, const QString& fileName)
     return prefix + QString::number(number).rightJustified(3, QLatin1Char('0')) + ExtensionPart(fileName);
 }
 
+bool IsNumberedName(const QString& prefix, int number, const QString& storedName)
+{
+    if (storedName.contains(QLatin1Char('.')))
+        return storedName == NumberedName(prefix, number, storedName);
+    return storedName.startsWith(NumberedName(prefix, number, QString()));
+}
+
 Presentation StoredRecord(const Presentation& presentation, const QString& name)
 {
     Presentation stored;

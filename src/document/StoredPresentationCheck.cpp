@@ -80,9 +80,9 @@ void CheckPresentationFile(const QString& plfPath, StoredCheck& check)
         const QString name = record.Entry(i).FileName;
         if (UnusableFileName(name))
             Add(check, name, Msg::NameNotForFat);
-        const QString expected = NumberedName(prefix, i + 1, name);
-        if (name != expected)
-            Add(check, name, Msg::OutOfOrder, {expected});
+        if (!IsNumberedName(prefix, i + 1, name))
+            Add(check, name, Msg::OutOfOrder,
+                {NumberedName(prefix, i + 1, name.contains(QLatin1Char('.')) ? name : QString())});
         CheckImage(folder, name, check);
     }
 }

@@ -23,6 +23,7 @@
 #include "app/SettingsFile.h"
 #include "session/Session.h"
 #include "app/SortByName.h"
+#include "app/TextPaths.h"
 #include "app/StringTable.h"
 #include "session/PresentationController.h"
 
@@ -73,15 +74,6 @@ int TooltipMessage(int command)
 
 const QSize ListSize(610, 225);
 const QSize PictureSize = ListSize;
-
-// A path's folder: everything before its last "/" ("/" itself for a file at the root).
-QString FolderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {};
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 } // namespace
 
@@ -433,11 +425,11 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result, bool
         if (mode == FileSelectionMode::Images && m_session.Document().Count() + chosen.size() > MaxImages) {
             ShowMessage(Msg::TooManyImages);
             // Ask again in the folder just used.
-            m_session.LastImageFolder = FolderOf(chosen.first());
+            m_session.LastImageFolder = FolderOfPath(chosen.first());
             result.clear();
             continue;
         }
-        *remembered = FolderOf(chosen.first());
+        *remembered = FolderOfPath(chosen.first());
         if (remembered->size() <= MaxPathLength)
             *kept = *remembered;
         return true;

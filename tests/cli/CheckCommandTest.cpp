@@ -30,6 +30,7 @@ class CheckCommandTest : public QObject {
 
 private Q_SLOTS:
     void goodFolderAndFile();
+    void imageStoredWithoutADot();
     void damaged_data();
     void damaged();
     void summaryListsEveryProblem();
@@ -138,6 +139,20 @@ void CheckCommandTest::goodFolderAndFile()
     }
 }
 
+// An image whose working file had no dot is stored under its number followed by its whole name,
+// and the check takes that name as the one for its place.
+void CheckCommandTest::imageStoredWithoutADot()
+{
+    QTemporaryDir dir;
+    const QString folder = MakeGoodFolder(dir);
+    QVERIFY(QFile::rename(folder + QStringLiteral("/Talk-002.jpg"), folder + QStringLiteral("/Talk-002photo")));
+    Write(folder + QStringLiteral("/Talk.plf"),
+          PlfBytes({QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002photo"), QStringLiteral("Talk-003.jpg")}));
+    const KvpxRun r = Check(folder);
+    QCOMPARE(r.out, QStringLiteral("{\"ok\": true, \"images\": 3, \"problems\": []}\n"));
+    QCOMPARE(r.status, 0);
+}
+
 void CheckCommandTest::damaged_data()
 {
     QTest::addColumn<Damage>("damage");
@@ -213,6 +228,11 @@ void CheckCommandTest::damaged_data()
               PlfBytes({QStringLiteral("Talk-002.jpg"), QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-003.jpg")}));
     }) << 3 << QList<Problem>{{second, Text(1116, {QStringLiteral("Talk-001.jpg")})},
                               {QStringLiteral("Talk-001.jpg"), Text(1116, {second})}};
+    QTest::newRow("name without a dot out of order") << Damage([=](const QString& f) {
+        QFile::rename(image(f, 2), f + QStringLiteral("/Talk-001photo"));
+        Write(f + QStringLiteral("/Talk.plf"),
+              PlfBytes({QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-001photo"), QStringLiteral("Talk-003.jpg")}));
+    }) << 3 << QList<Problem>{{QStringLiteral("Talk-001photo"), Text(1116, {QStringLiteral("Talk-002")})}};
     QTest::newRow(".plf not in the format") << Damage([=](const QString& f) {
         Write(f + QStringLiteral("/Talk.plf"), Utf16(u"[Settings]\r\nInterval=15\r\n"));
     }) << 0 << QList<Problem>{{QStringLiteral("Talk.plf"), Text(1105)}};
