@@ -33,38 +33,16 @@ bool FinishedFileFits(const QString& path, const QString& source, qint64 maxSize
     return true;
 }
 
-// Puts the added-th image of the run (0-based) next to the insertion point; before is the
-// presentation's count when the run began.
-bool PutEntry(Presentation& presentation, const AddImagesInput& input, int before, int added,
-              const QString& name)
-{
-    const ImageEntry entry{name, 0, 0};
-    // Only the run's first image takes the snapshot: one undo takes the whole run back.
-    const bool suppress = added > 0;
-    if (input.InsertPosition == -1) {
-        return input.NewPresentation ? presentation.AppendPlain(name, 0, 0)
-                                     : presentation.Append(entry, suppress);
-    }
-    if (!input.CtrlNotHeld)
-        return presentation.Insert(input.InsertPosition + added, entry, suppress);
-    if (before == input.InsertPosition + 1)   // after the last image
-        return presentation.Append(entry, suppress);
-    return presentation.Insert(input.InsertPosition + added + 1, entry, suppress);
-}
-
 } // namespace
 
-bool AddImagesWorker(AddImagesInput& input, Presentation& presentation, const AddImagesSettings& settings,
-                     const JobReport& report, const WorkerStatusFlag& status, AddImagesResult* result)
+bool AddImagesWorker(AddImagesInput& input, const AddImagesSettings& settings, const JobReport& report,
+                     const WorkerStatusFlag& status, AddImagesResult* result)
 {
     AddImagesResult local;
     AddImagesResult& outcome = result ? *result : local;
     outcome = AddImagesResult();
 
     const QStringList files = input.DroppedFiles;
-    const int before = presentation.Count();
-    // A failed run leaves the presentation as it found it, undo included.
-    const Presentation original = presentation;
     QStringList addedFiles;
     int passedOver = 0;
 
@@ -72,19 +50,15 @@ bool AddImagesWorker(AddImagesInput& input, Presentation& presentation, const Ad
         ShowJobMessages(MessagesNamingSource(r, files[index]));
         if (r.outcome == NormaliseOutcome::Stopped)
             return false;
-        bool kept = false;
         if (r.outcome == NormaliseOutcome::Done
             && FinishedFileFits(r.path, files[index], settings.maxImageFileSize)) {
-            kept = PutEntry(presentation, input, before, outcome.added, QFileInfo(r.path).fileName());
-            if (kept) {
-                addedFiles.append(r.path);
-                ++outcome.added;
-            } else {
-                QFile::remove(r.path);
-            }
-        }
-        if (!kept)
+            addedFiles.append(r.path);
+            outcome.names.append(QFileInfo(r.path).fileName());
+            ++outcome.added;
+            report.Ready(outcome.names);
+        } else {
             input.DroppedFiles.removeAt(index - passedOver++);
+        }
         return true;
     };
 
@@ -94,12 +68,34 @@ bool AddImagesWorker(AddImagesInput& input, Presentation& presentation, const Ad
     batch.threads = settings.threads;
     const NormaliseBatchSummary summary = RunNormaliseBatch(files, batch, commit, report, &status);
     if (summary.end == NormaliseBatchSummary::End::Stopped) {
-        presentation = original;
         for (const QString& path : std::as_const(addedFiles))
             QFile::remove(path);
         outcome.added = 0;
+        outcome.names.clear();
         return false;
     }
     outcome.cancelled = summary.end == NormaliseBatchSummary::End::Cancelled;
+    return true;
+}
+
+bool PlaceAddedImages(Presentation& presentation, const AddImagesInput& input, const QStringList& names)
+{
+    const int before = presentation.Count();
+    for (int added = 0; added < names.size(); ++added) {
+        const ImageEntry entry{names.at(added), 0, 0};
+        // Only the run's first image takes the snapshot: one undo takes the whole run back.
+        const bool suppress = added > 0;
+        bool put = false;
+        if (input.InsertPosition == -1)
+            put = input.NewPresentation ? presentation.AppendPlain(entry.FileName, 0, 0) : presentation.Append(entry, suppress);
+        else if (!input.CtrlNotHeld)
+            put = presentation.Insert(input.InsertPosition + added, entry, suppress);
+        else if (before == input.InsertPosition + 1)   // after the last image
+            put = presentation.Append(entry, suppress);
+        else
+            put = presentation.Insert(input.InsertPosition + added + 1, entry, suppress);
+        if (!put)
+            return false;
+    }
     return true;
 }

@@ -103,8 +103,19 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
         [&session, &deckPath, &result](const JobReport& report, const WorkerStatusFlag& status) {
             return ConversionJob(session, deckPath, report, status, &result);
         },
-        // Slides made while the office still exports later ones are shown at once.
-        [this](const QStringList& names) { m_observer.SlidesMade(names); });
+        // Slides made while the office still exports later ones are shown at once, and journaled
+        // as they come: killed during a long conversion, the next start still offers them, under
+        // the deck's name.
+        [this, &deckPath](const QStringList& names) {
+            Presentation shown;
+            for (const QString& name : names)
+                shown.AppendPlain(name, 0, 0);
+            RecordJournalOf(m_session, shown, AppState::Unsaved, QFileInfo(deckPath).completeBaseName());
+            m_observer.SlidesMade(names);
+        });
+    // Every slide made stays, also those before a part of the deck failed.
+    for (const QString& name : std::as_const(result.slides))
+        m_session.Document().AppendPlain(name, 0, 0);
     if (!ok && result.deckRefused) {
         // The deck the user chose cannot be read; its message asked for another file. Back to
         // the empty window for it: only a failure of the program's own files ends the program.
@@ -188,13 +199,24 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
     input.InsertPosition = position;
     SetState(AppState::AddingImages);
 
-    Session& session = m_session;
+    const Session& session = m_session;
     AddImagesResult result;
     const AppState after = previous == AppState::Empty ? AppState::Unsaved : StateAfterEdit(previous);
-    const bool ok = m_user.RunJob(AppState::AddingImages,
-                                  [&session, &input, &result, after](const JobReport& report, const WorkerStatusFlag& status) {
-                                      return AddImagesJob(session, input, report, status, &result, after);
-                                  });
+    const AddImagesInput placing = input;   // the job takes passed-over files out of input
+    const bool ok = m_user.RunJob(
+        AppState::AddingImages,
+        [&session, &input, &result](const JobReport& report, const WorkerStatusFlag& status) {
+            return AddImagesJob(session, input, report, status, &result);
+        },
+        // Each image is in the journal once it is made: killed during a long addition, the next
+        // start still offers those added so far, in the state the presentation will have.
+        [this, &placing, &document, after](const QStringList& names) {
+            Presentation shown = document;
+            PlaceAddedImages(shown, placing, names);
+            RecordJournalShowing(m_session, shown, after);
+        });
+    if (ok)
+        PlaceAddedImages(m_session.Document(), placing, result.names);
     if (outcome) {
         // The job leaves in its input only the files it added.
         outcome->failed = !ok;
@@ -206,8 +228,8 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
             Fail();
             return false;
         }
-        // The working folder failed. The job has shown why and put the presentation back as
-        // it was: the user keeps working on it.
+        // The working folder failed. The job has shown why and made nothing: the presentation
+        // is as it was, and the user keeps working on it.
         SetState(previous);
         Journal();
         m_observer.ImagesChanged(strip.firstVisible);

@@ -73,6 +73,11 @@ bool RecordJournal(Session& session, const QString& storing, AppState state)
                   WorkingName(session), storing);
 }
 
+bool RecordJournalShowing(Session& session, const Presentation& shown, AppState state)
+{
+    return RecordShown(session, shown, state, WorkingName(session), QString());
+}
+
 bool RecordJournalOf(Session& session, const Presentation& shown, AppState state, const QString& name)
 {
     return RecordShown(session, shown, state, name, QString());

@@ -33,6 +33,10 @@ QString JournalFolder(const QString& workingFolder);
 // next job or save.
 bool RecordJournal(Session& session, const QString& storing = QString(), AppState state = AppState::Starting);
 
+// The same for the session's presentation as it will be once a job in progress ends (the
+// images added so far), noting state.
+bool RecordJournalShowing(Session& session, const Presentation& shown, AppState state);
+
 // The same for a presentation that is not the session's yet (the slides of a conversion in
 // progress), under the working name name.
 bool RecordJournalOf(Session& session, const Presentation& shown, AppState state, const QString& name);

@@ -13,6 +13,8 @@
 #include "app/StringTable.h"
 #include "session/ConversionJob.h"
 #include "session/AddImagesJob.h"
+#include "conversion/ConversionWorker.h"
+#include "document/AddImagesWorker.h"
 #include "document/PresentationFile.h"
 #include "document/SaveAsFolder.h"
 #include "document/SaveToFolder.h"
@@ -129,9 +131,14 @@ void MakeCommandTest::storesAsSaveAsDoes()
     QTemporaryDir working;
     session.SetWorkingFolder(working.path());
     session.Document().Reset();
-    QVERIFY(ConversionJob(session, m_deck, JobReport(), WorkerStatusFlag(WorkerStatus::Running)));
+    ConversionResult converted;
+    QVERIFY(ConversionJob(session, m_deck, JobReport(), WorkerStatusFlag(WorkerStatus::Running), &converted));
+    for (const QString& slide : std::as_const(converted.slides))
+        QVERIFY(session.Document().AppendPlain(slide, 0, 0));
     AddImagesInput added{{m_landscape, m_portrait}, -1, true, false};
-    QVERIFY(AddImagesJob(session, added, JobReport(), WorkerStatusFlag(WorkerStatus::Running)));
+    AddImagesResult made;
+    QVERIFY(AddImagesJob(session, added, JobReport(), WorkerStatusFlag(WorkerStatus::Running), &made));
+    QVERIFY(PlaceAddedImages(session.Document(), added, made.names));
     QVERIFY(session.Document().SetInterval(30) && session.Document().SetRepeat(1) && session.Document().SetEffect(2820));
     QTemporaryDir other;
     const SaveAsFolder target = PrepareSaveAsFolder(other.path(), QStringLiteral("Talk"));

@@ -230,7 +230,9 @@ void AddImagesWorkerTest::addsImages()
             status.store(WorkerStatus::CancelRequested);
     };
     AddImagesResult result;
-    QVERIFY(AddImagesWorker(input, presentation, settings, report, status, &result));
+    QVERIFY(AddImagesWorker(input, settings, report, status, &result));
+    QVERIFY(presentation.Entries() == before);   // the run lists its images, the caller places them
+    QVERIFY(PlaceAddedImages(presentation, input, result.names));
 
     QCOMPARE(Layout(presentation), layout);
     QStringList shown;
@@ -303,7 +305,9 @@ void AddImagesWorkerTest::keepsInputOrderWithASlowFirstFile()
     settings.threads = 3;
     settings.maxImageFileSize = m_noiseSize;
     const WorkerStatusFlag status{WorkerStatus::Running};
-    QVERIFY(AddImagesWorker(input, presentation, settings, {}, status));
+    AddImagesResult result;
+    QVERIFY(AddImagesWorker(input, settings, {}, status, &result));
+    QVERIFY(PlaceAddedImages(presentation, input, result.names));
 
     QCOMPARE(Layout(presentation), QStringLiteral("134"));
     QStringList shown;
@@ -347,7 +351,9 @@ void AddImagesWorkerTest::takesOtherImageFormats()
     AddImagesSettings settings;
     settings.workingFolder = m_working;
     const WorkerStatusFlag status{WorkerStatus::Running};
-    QVERIFY(AddImagesWorker(input, presentation, settings, {}, status));
+    AddImagesResult result;
+    QVERIFY(AddImagesWorker(input, settings, {}, status, &result));
+    QVERIFY(PlaceAddedImages(presentation, input, result.names));
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(presentation.Count(), 1);
     const QString finished = QDir(m_working).filePath(presentation.Entry(0).FileName);

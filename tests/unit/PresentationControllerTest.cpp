@@ -77,6 +77,10 @@ public:
     bool jobsFail = false;   // every job ends as a failed one would, without running
     std::function<void()> onStep;   // after each step a job reports
     std::function<void()> onSlides;   // when slides are shown while a deck converts
+    // The presentation jobs must leave alone: a job runs off the thread that owns it and hands
+    // back what it made, which the controller puts in once the job has ended.
+    const Presentation* document = nullptr;
+    bool jobChangedThePresentation = false;
 
     void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
     void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
@@ -105,7 +109,11 @@ public:
         report.ready = ready;
         report.step = onStep;
         const WorkerStatusFlag status(WorkerStatus::Running);
-        return job(report, status);
+        const QList<ImageEntry> before = document ? document->Entries() : QList<ImageEntry>();
+        const bool ok = job(report, status);
+        if (document && document->Entries() != before)
+            jobChangedThePresentation = true;
+        return ok;
     }
     bool AskSaveName(const QString& proposed, QString* name) override
     {
@@ -168,6 +176,7 @@ void PresentationControllerTest::init()
         return engine;
     });
     m_recorder = Recorder();
+    m_recorder.document = &m_session->Document();
     m_recorder.destination = m_dir->filePath(QStringLiteral("stick"));
     QVERIFY(QDir().mkpath(m_recorder.destination));
 }
@@ -414,6 +423,7 @@ void PresentationControllerTest::commands()
     QTEST(m_recorder.heard, "heard");
     QTEST(Told(sink, name), "messages");
     QCOMPARE(m_recorder.busy, 0);
+    QVERIFY(!m_recorder.jobChangedThePresentation);
     VerifyJournal();
 }
 
