@@ -67,7 +67,6 @@ public:
     bool Move(int from, int to);
 
     UndoMarker Marker() const { return m_undoMarker; }
-    void SetMarker(UndoMarker marker) { m_undoMarker = marker; }
     bool CanUndo() const { return m_undoMarker == UndoMarker::Available; }
 
     // The list as it was before the latest edit.

@@ -29,7 +29,6 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
 {
     m_params.mode = mode;
     m_params.worker = std::move(worker);
-    m_params.saveAs = m_params.mode == AppState::SavingAs;
     const bool saving = m_params.mode == AppState::Saving || m_params.mode == AppState::SavingAs;
 
     // A caption, and a close box only where the job can be cancelled: it is Cancel then. No

@@ -478,11 +478,6 @@ bool MainDialog::OfferToSave()
     return m_controller->OfferToSave();
 }
 
-void MainDialog::DiscardPresentation()
-{
-    m_controller->Discard();
-}
-
 void MainDialog::OpenPresentationFile(const QString& path)
 {
     m_controller->OpenFile(path);

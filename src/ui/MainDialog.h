@@ -90,8 +90,6 @@ public:
     // Offers to save unsaved changes before a command throws the presentation away; false
     // when the command must stop.
     bool OfferToSave();
-    // Throws the presentation away and shows the empty window.
-    void DiscardPresentation();
     // Opens the .plf at path as the open command does once a file is chosen (after offering
     // to save): for a dropped file or one named on the command line.
     void OpenPresentationFile(const QString& path);

@@ -13,5 +13,4 @@ using WorkerFunction = JobFunction;
 struct WorkerParams {
     AppState mode = AppState::Empty;
     WorkerFunction worker;
-    bool saveAs = false;   // true when mode is SavingAs
 };

@@ -337,14 +337,18 @@ void PresentationTest::addRunTakesOneSnapshot()
 
 void PresentationTest::operationInsideAnotherLeavesMarkerAlone()
 {
+    // Undo puts the entries back one append at a time; those appends belong to the undo and
+    // take no snapshot of their own.
+    QTemporaryDir folder;
+    for (const char* name : {"a", "b", "c"})
+        Touch(folder.path(), QLatin1String(name));
+    TestMessageSink sink;
     Presentation p = Letters(3);
-    QVERIFY(p.Move(0, 1));   // snapshot abc
-    p.SetMarker(UndoMarker::Restoring);
-    QVERIFY(p.Append(ImageEntry{QStringLiteral("x")}, false));
-    QVERIFY(p.RemoveRange(0, 0));
-    QVERIFY(p.Move(0, 1));
-    QCOMPARE(p.Marker(), UndoMarker::Restoring);
+    QVERIFY(p.Move(0, 1));   // bac, snapshot abc
+    QVERIFY(p.Restore(folder.path()));
+    QCOMPARE(Names(p.Entries()), QStringLiteral("abc"));
     QCOMPARE(Names(p.UndoSnapshot()), QStringLiteral("abc"));
+    QCOMPARE(p.Marker(), UndoMarker::Nothing);
 }
 
 void PresentationTest::plainAppendLeavesUndoAlone()
