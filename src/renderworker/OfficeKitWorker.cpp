@@ -12,9 +12,10 @@
 #include <LibreOfficeKit/LibreOfficeKitEnums.h>
 #include <LibreOfficeKit/LibreOfficeKitInit.h>
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -133,10 +134,23 @@ private:
     std::vector<unsigned char> m_pixels;
 };
 
+// The worker paints one slide at a time on one core while the program encodes on the others.
+// The office would otherwise start and join a thread for every core each time it scales a
+// picture, and hand each slide's large buffers back to the system only to fault them in again
+// for the next: both cost more than the painting itself (a picture-heavy deck of 28 slides:
+// 2.7 s of painting -> 1.5 s, the same pixels).
+void PaintOnOneThread()
+{
+    ::setenv("MAX_CONCURRENCY", "1", 1);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
 } // namespace
 
 int RunOfficeKitWorker(const char* programFolder, const char* profileUrl, FrameWriter& out)
 {
+    PaintOnOneThread();
     LibreOfficeKit* kit = lok_init_2(programFolder, profileUrl);
     if (!kit) {
         out.Fail(Failure::CannotStart);
