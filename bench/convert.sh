@@ -122,7 +122,7 @@ for deck in "${decks[@]}"; do
     "$(basename "$deck")" "$made" "$peer_made" "$m_ours" "$m_peer" "$(ratio "$m_ours" "$m_peer")" "$m_office" \
     "$(ratio "$m_office" "$m_peer")" "$(ratio "$m_office" "$m_ours")"
 done
-echo "targets: 50-slide deck <= 0.60, 1-slide deck <= 1.00, a heavy deck <= 0.65"
+echo "targets: 50-slide deck <= 0.55, 1-slide deck <= 0.70, poi__keyframes.pptx as the heavy deck <= 0.35"
 
 if [ -x "$window_bench" ]; then
   echo "window, Convert to last thumbnail (50-slide deck; warm-up after the window is shown):"

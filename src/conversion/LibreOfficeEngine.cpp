@@ -368,6 +368,18 @@ OfficeStatus LibreOfficeEngine::OpenSplit(const QString& deckPath, const QList<S
     return first;
 }
 
+OfficeProcess::Limits LibreOfficeEngine::ExportLimits(const SlideRange& range) const
+{
+    // An office busy far longer than its slides can take is held by the deck, not working
+    // through it; it is ended as an idle one is.
+    const int slides = range.ToTheEnd() ? (m_expectedSlides > 0 ? m_expectedSlides - range.first + 1 : -1)
+                                        : range.Length();
+    OfficeProcess::Limits limits = m_limits;
+    if (slides > 0)
+        limits.ceilingMs = std::min(limits.ceilingMs, limits.idleMs + qint64(slides) * limits.msPerSlide);
+    return limits;
+}
+
 OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const SlideRange& range,
                                             const WorkerStatusFlag& status, const WorkerStatusFlag* stop,
                                             QByteArray* pdf)
@@ -420,10 +432,11 @@ OfficeStatus LibreOfficeEngine::ConvertToPdf(const QString& deckPath, const Slid
         command = m_sandbox.Command(executable, arguments, {job.Path(), profile}, job.Path());
         program = command.takeFirst();
     }
+    const OfficeProcess::Limits limits = ExportLimits(range);
     OfficeProcess::Result run
-        = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status, false, stop);
+        = OfficeProcess::Run(program, command, environment, job.Path(), limits, status, false, stop);
     if (run.outcome == OfficeProcess::Outcome::Finished && AsksForRestart(run.exitCode))
-        run = OfficeProcess::Run(program, command, environment, job.Path(), m_limits, status, false, stop);
+        run = OfficeProcess::Run(program, command, environment, job.Path(), limits, status, false, stop);
     switch (run.outcome) {
     case OfficeProcess::Outcome::FailedToStart:
         return OfficeStatus::CannotStart;

@@ -72,6 +72,7 @@ public:
 private:
     // range: the slides to export, all of them when it runs from 1 to the end; stop: a second
     // reason to end the office at once, besides status.
+    OfficeProcess::Limits ExportLimits(const SlideRange& range) const;
     OfficeStatus ConvertToPdf(const QString& deckPath, const SlideRange& range, const WorkerStatusFlag& status,
                               const WorkerStatusFlag* stop, QByteArray* pdf);
     // Ok, or why the render worker could not open the deck: CannotStart and Crashed leave it to

@@ -26,6 +26,9 @@ public:
         int killGraceMs = 5000;   // from SIGTERM to SIGKILL
         qint64 memoryBytes = 0;   // address space of each process; 0: unbounded
         qint64 pageMs = 30000;    // a render worker's page (the export has no pages to time)
+        // An export shows no progress until its PDF is whole: what a deck of known length may
+        // take is idleMs and this much a slide (the heaviest deck we know needs under 0.5 s).
+        qint64 msPerSlide = 5000;
     };
 
     struct Result {

@@ -77,6 +77,7 @@ OfficeProcess::Limits ShortLimits(int ceilingMs)
     limits.ceilingMs = ceilingMs;
     limits.progressCpuMs = 10;
     limits.killGraceMs = 300;
+    limits.msPerSlide = 1000;
     return limits;
 }
 
@@ -475,18 +476,27 @@ void OfficeEngineTest::limitsEndOnlyAStuckOffice_data()
 {
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<int>("ceilingMs");
+    QTest::addColumn<int>("slides");   // -1: the deck's length is not known
     QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("withinMs");
     // Two seconds of steady work outlast the idle limit many times over.
-    QTest::newRow("slow but working") << QByteArray("slow") << 60000 << int(OfficeStatus::Ok);
-    QTest::newRow("hung, idle") << QByteArray("hang") << 60000 << int(OfficeStatus::TimedOut);
-    QTest::newRow("busy forever") << QByteArray("spin") << 1500 << int(OfficeStatus::TimedOut);
+    QTest::newRow("slow but working") << QByteArray("slow") << 60000 << -1 << int(OfficeStatus::Ok) << 30000;
+    QTest::newRow("slow, within its slides' time") << QByteArray("slow") << 60000 << 3 << int(OfficeStatus::Ok)
+                                                 << 30000;
+    QTest::newRow("hung, idle") << QByteArray("hang") << 60000 << -1 << int(OfficeStatus::TimedOut) << 30000;
+    QTest::newRow("busy forever") << QByteArray("spin") << 1500 << -1 << int(OfficeStatus::TimedOut) << 30000;
+    // Busy on a one-slide deck far past what a slide takes: ended long before the ceiling.
+    QTest::newRow("busy forever, one slide") << QByteArray("spin") << 60000 << 1 << int(OfficeStatus::TimedOut)
+                                             << 8000;
 }
 
 void OfficeEngineTest::limitsEndOnlyAStuckOffice()
 {
     QFETCH(QByteArray, mode);
     QFETCH(int, ceilingMs);
+    QFETCH(int, slides);
     QFETCH(int, expected);
+    QFETCH(int, withinMs);
     const QString pdf = WriteDeck(QStringLiteral("made.pdf"), MakeTestPdf({{720, 540}}, "Impress"));
     qputenv("KV_FAKE_PDF", pdf.toLocal8Bit());
     qputenv("KV_FAKE_MODE", mode);
@@ -494,8 +504,13 @@ void OfficeEngineTest::limitsEndOnlyAStuckOffice()
     LibreOfficeEngine engine(m_program, m_profile);
     engine.SetSandbox(OfficeSandbox::None());
     engine.SetLimits(ShortLimits(ceilingMs));
+    if (slides > 0)
+        engine.ExpectSlides(slides);
     WorkerStatusFlag status(WorkerStatus::Running);
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(int(engine.Open(deck, status)), expected);
+    QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(engine.SlideCount(), expected == int(OfficeStatus::Ok) ? 1 : 0);
     if (mode == "hang") {
         const QList<qint64> pids = PidsWritten();
