@@ -36,7 +36,6 @@ public:
 qint64 ConvertInWindow(Session& session, DeckChooser& chooser)
 {
     session.Document().Reset();
-    session.SetState(AppState::Empty);
     MainDialog window(session, MainDialog::Services{&chooser, [] { return false; }});
     window.show();
     QApplication::processEvents();

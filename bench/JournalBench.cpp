@@ -13,6 +13,7 @@
 #include "session/PresentationJournal.h"
 #include "session/Session.h"
 #include "session/UnattendedUser.h"
+#include "TestSessionState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ int main(int argc, char* argv[])
         if (!session.Document().AppendPlain(QStringLiteral("C43%1.jpg").arg(i * 7919 + 40961, 6, 16, QLatin1Char('0')), 0, 0))
             return 1;
     }
-    session.SetState(AppState::Modified);
+    TestSessionState::Put(session, AppState::Modified);
     session.PresentationPath = QStringLiteral("/media/stick/Talk/Talk.plf");
     UnseenPresentation unseen;
     const WorkerStatusFlag status{WorkerStatus::Running};
@@ -62,7 +63,7 @@ int main(int argc, char* argv[])
         const int from = (r * 37) % count;
         const int to = (r * 101 + 13) % count;
         timer.start();
-        controller.MoveTo(from, to == from ? (to + 1) % count : to, 0);
+        controller.MoveTo(from, to == from ? (to + 1) % count : to);
         edits.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
         session.Document().Move(to == from ? (to + 1) % count : to, from);

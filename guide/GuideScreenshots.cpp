@@ -8,6 +8,8 @@
 #include "app/LanguageResources.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "document/PresentationFile.h"
+#include "session/PresentationController.h"
 #include "ui/CIkThumb.h"
 #include "ui/FileChooser.h"
 #include "ui/KVOPONLY.h"
@@ -15,7 +17,6 @@
 #include "ui/MainDialog.h"
 #include "ui/QtFileChooser.h"
 #include "ui/ScreenLanguage.h"
-#include "ui/ThumbnailOperations.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -110,29 +111,31 @@ int main(int argc, char* argv[])
     if (!Save(window, output, "window-empty.png"))
         return 1;
 
+    // A stored talk of eight slides, opened as the user would open it.
+    const QString talk = QDir(home.path()).filePath(QStringLiteral("Talk"));
+    QDir().mkpath(talk);
+    Presentation stored;
     const int slides = 8;
     for (int i = 1; i <= slides; ++i) {
-        const QString name = QStringLiteral("PPTConvD-%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("Talk-%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
         const QImage slide = Slide(i);
-        if (!slide.save(QDir(work).filePath(name), "JPEG", 90)
+        if (!slide.save(QDir(talk).filePath(name), "JPEG", 90)
             || !slide.save(QDir(photos).filePath(QStringLiteral("photo-%1.jpg").arg(i)), "JPEG", 90))
             return 1;
-        session.Document().AppendPlain(name, 0, 0);
+        stored.AppendPlain(name, 0, 0);
     }
-    session.SetState(AppState::Unsaved);
-    window.UpdateTitle(QDir(home.path()).filePath(QStringLiteral("Talk.plf")));
+    if (!WritePresentationFile(stored, talk, QStringLiteral("Talk")))
+        return 1;
     QEventLoop ready;
     QObject::connect(window.ThumbnailList(), &CIkThumb::ThumbnailsReady, &ready, &QEventLoop::quit);
-    window.Thumbnails().ReloadThumbnails(0);
+    window.Controller().OpenChosen(QDir(talk).filePath(QStringLiteral("Talk.plf")));
     if (window.ThumbnailList()->IsLoading())
         ready.exec();
-    window.Thumbnails().SelectThumbnail(1);
-    window.UpdateCounter();
-    window.CommandState(AppState::Unsaved);
+    window.Controller().SelectImage(1);
     if (!Save(window, output, "window-images.png"))
         return 1;
 
-    KVPlistSet settings(session.Document(), session.State(), &window);
+    KVPlistSet settings(session.Document().Settings(), &window);
     settings.show();
     if (!Save(settings, output, "settings.png"))
         return 1;

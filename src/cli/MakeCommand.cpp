@@ -276,7 +276,6 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     run.SetWorkingFolder(workingFolder);
     run.Settings() = userSettings;
     run.SetOfficeEngineMaker([this] { return m_session.MakeOfficeEngine(); });
-    run.SetState(AppState::Empty);
 
     // Everything that can refuse the destination is asked before the long work.
     const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder);
@@ -350,7 +349,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     UnseenPresentation unseen;
     PresentationController controller(run, unseen, user);
     const bool interruptedBefore = interrupt.Interrupted();
-    const bool saved = controller.SaveAs();
+    const bool saved = controller.SaveAs() == SaveOutcome::Stored;
     line.Break();
     if (!saved)
         return ExitRefused;

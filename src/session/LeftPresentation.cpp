@@ -62,7 +62,7 @@ LeftPresentationSummary SummariseLeftPresentation(const QString& folder)
     return summary;
 }
 
-OpenResult ReopenLeftPresentation(Session& session, const QString& folder)
+OpenResult ReopenLeftPresentation(Session& session, const QString& folder, AppState* shownAs)
 {
     Presentation& presentation = session.Document();
     const QString plf = LeftPresentationFile(folder);
@@ -70,24 +70,21 @@ OpenResult ReopenLeftPresentation(Session& session, const QString& folder)
     if (plf.isEmpty() || !ReadPresentationFile(plf, presentation, session.WorkingFolder())
         || presentation.Count() == 0) {
         presentation.Reset();
-        session.SetState(AppState::Empty);
         return OpenResult::Unreadable;
     }
     const QString name = QFileInfo(plf).completeBaseName();
-    if (!WritePresentationFile(presentation, session.WorkingFolder(), name)) {
-        session.SetState(AppState::Empty);
+    if (!WritePresentationFile(presentation, session.WorkingFolder(), name))
         return OpenResult::Fatal;
-    }
     session.JournalName = name;
     JournalNote note;
     if (ReadJournalNote(folder, &note) && note.state != AppState::Unsaved && !note.storedPath.isEmpty()) {
         session.PresentationPath = note.storedPath;
         session.PresentationFolder = FolderOfPath(note.storedPath);
-        session.SetState(AppState::Modified);
+        *shownAs = AppState::Modified;
         return OpenResult::Opened;
     }
     session.PresentationPath = JoinPath(session.WorkingFolder(), name + QStringLiteral(".plf"));
     session.PresentationFolder.clear();
-    session.SetState(AppState::Unsaved);
+    *shownAs = AppState::Unsaved;
     return OpenResult::Opened;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/AppState.h"
 #include "session/OpenPresentation.h"
 
 #include <QDateTime>
@@ -27,8 +28,8 @@ LeftPresentationSummary SummariseLeftPresentation(const QString& folder);
 
 // Opens the presentation left in folder as it was shown, in session, whose presentation has been
 // discarded: its images are copied into the session's working folder and its working copy
-// written there under the name it had. A presentation its journal knows as stored comes back
-// Modified, belonging to its stored .plf; any other comes back Unsaved. Unreadable (no message)
+// written there under the name it had. A presentation its journal knows as stored is to be shown
+// Modified (shownAs), belonging to its stored .plf; any other Unsaved. Unreadable (no message)
 // when no image of it is left; Fatal when the working copy cannot be written (its message shown).
 // The left folder itself is not changed beyond putting WORK's files back.
-OpenResult ReopenLeftPresentation(Session& session, const QString& folder);
+OpenResult ReopenLeftPresentation(Session& session, const QString& folder, AppState* shownAs);

@@ -34,6 +34,7 @@ public:
 
     MakeResult Run()
     {
+        m_controller.BeginWithSettings();
         int i = 0;
         while (i < m_inputs.size() && m_result.end == End::Made) {
             Begin(i);
@@ -94,9 +95,11 @@ private:
             if (++current < end)
                 Begin(current);
         };
-        // Appended, as the command appends them with nothing selected.
+        // Appended, as the command appends them with nothing selected: the slides of a deck
+        // before them came in without the strip.
+        m_controller.SelectImage(-1);
         AddedImages added;
-        const bool goesOn = m_controller.AddImages(m_inputs.mid(first, end - first), false, StripPosition(), &added);
+        const bool goesOn = m_controller.AddImages(m_inputs.mid(first, end - first), false, &added);
         m_user.report = JobReport();
         if (!goesOn || added.failed) {
             m_result.end = End::Failed;
@@ -132,8 +135,8 @@ private:
         deck.Settings() = m_session.Settings();
         Session& session = m_session;
         deck.SetOfficeEngineMaker([&session] { return session.MakeOfficeEngine(); });
-        deck.SetState(AppState::Empty);
         PresentationController converter(deck, m_unseen, m_user);
+        converter.Begin();
         m_user.report = m_progress.report;
         ConversionResult converted;
         const bool opened = converter.ConvertDeck(QFileInfo(m_inputs.at(index)).absoluteFilePath(), false, &converted);

@@ -19,15 +19,11 @@ OpenResult LoadPresentation(Session& session, const QString& path)
         ShowMessage(Msg::PresentationUnreadable);
         // Nothing the reader stored before it stopped may stay.
         presentation.Reset();
-        session.SetState(AppState::Empty);
         return OpenResult::Unreadable;
     }
 
     // The working copy mirrors the presentation under its working names: "Talk.plf" for Talk.plf.
-    if (!WritePresentationFile(presentation, session.WorkingFolder(), WithoutExtension(file.fileName()))) {
-        session.SetState(AppState::Empty);
+    if (!WritePresentationFile(presentation, session.WorkingFolder(), WithoutExtension(file.fileName())))
         return OpenResult::Fatal;
-    }
-    session.SetState(AppState::Saved);
     return OpenResult::Opened;
 }

@@ -5,10 +5,9 @@
 class Session;
 
 enum class OpenResult {
-    Opened,       // state Saved
-    Unreadable,   // message 187 shown; the presentation is empty, state Empty
-    Fatal,        // the working copy could not be written (its message shown); state Empty, the
-                  // program must end
+    Opened,       // to be shown Saved
+    Unreadable,   // message 187 shown; the presentation is empty
+    Fatal,        // the working copy could not be written (its message shown); the program must end
 };
 
 // Loads the stored presentation at path (made absolute) into the session, whose presentation

@@ -25,10 +25,13 @@
 #include "session/PresentationUser.h"
 #include "session/Session.h"
 #include "session/SessionEdits.h"
+#include "session/SlideShowChoice.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +68,11 @@ void PresentationController::SetState(AppState state)
     m_observer.StateChanged(state);
 }
 
+void PresentationController::SetStrip(int selected, int firstVisible)
+{
+    m_session.SetStrip({selected, firstVisible});
+}
+
 void PresentationController::Journal(const QString& storing)
 {
     if (HoldsPresentation())
@@ -76,6 +84,7 @@ void PresentationController::Journal(const QString& storing)
 void PresentationController::Fail()
 {
     m_session.SetState(AppState::Empty);
+    SetStrip(-1, 0);
     m_observer.CloseRequested();
 }
 
@@ -89,6 +98,12 @@ void PresentationController::Begin()
 {
     m_session.Document().Reset();
     m_observer.CounterChanged();
+    BeginWithSettings();
+}
+
+void PresentationController::BeginWithSettings()
+{
+    SetStrip(-1, 0);
     SetState(AppState::Empty);
 }
 
@@ -120,6 +135,7 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
         // The deck the user chose cannot be read; its message asked for another file. Back to
         // the empty window for it: only a failure of the program's own files ends the program.
         m_session.Document().Reset();
+        SetStrip(-1, 0);
         SetState(AppState::Empty);
         Journal();
         return false;
@@ -134,6 +150,7 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
         // has been told): nothing was converted, so there is no presentation to keep. Back to
         // the empty window, ready for another deck.
         m_session.Document().Reset();
+        SetStrip(-1, 0);
         SetState(AppState::Empty);
         Journal();
         return true;
@@ -148,9 +165,9 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
     }
     m_session.SetState(AppState::Unsaved);
     m_session.PresentationPath = PresentationPathForDeck(deckPath);
+    SetStrip(0, 0);
     m_observer.TitleChanged(m_session.PresentationPath);
-    m_observer.ImagesReplaced(0);
-    m_observer.Selected(0);
+    m_observer.ImagesReplaced(m_session.Strip());
     // The commands follow the selection just made.
     m_observer.StateChanged(AppState::Unsaved);
     m_observer.CounterChanged();
@@ -168,25 +185,25 @@ bool PresentationController::HasRoomForImages() const
     return false;
 }
 
-void PresentationController::AddDroppedImages(const QStringList& files, bool ctrlHeld, StripPosition strip)
+void PresentationController::AddDroppedImages(const QStringList& files, bool ctrlHeld)
 {
     const qsizetype dropped = files.size();
     if (m_session.Document().Count() + dropped > MaxImages) {
         ShowMessage(Msg::TooManyImages);
         return;
     }
-    if (dropped == 0 || AddImages(files, ctrlHeld, strip))
+    if (dropped == 0 || AddImages(files, ctrlHeld))
         m_observer.FocusOnImages();
 }
 
-bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, StripPosition strip,
-                                       AddedImages* outcome)
+bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, AddedImages* outcome)
 {
     AddImagesInput input;
     input.DroppedFiles = files;
     input.CtrlNotHeld = !ctrlHeld;
     const Presentation& document = m_session.Document();
     const int countBefore = document.Count();
+    const StripPosition strip = m_session.Strip();
     const int selected = strip.selected;
     int position = selected;
     if (!input.CtrlNotHeld && position > 0) {
@@ -232,8 +249,7 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
         // is as it was, and the user keeps working on it.
         SetState(previous);
         Journal();
-        m_observer.ImagesChanged(strip.firstVisible);
-        m_observer.Selected(selected);
+        m_observer.ImagesChanged(strip);
         m_observer.CounterChanged();
         return true;
     }
@@ -249,10 +265,9 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
         }
         m_session.PresentationPath = JoinPath(m_session.WorkingFolder(), name + QStringLiteral(".plf"));
         m_session.SetState(AppState::Unsaved);
+        SetStrip(count - 1, FirstVisibleShowing(count, count - 1));
         m_observer.TitleChanged(name + QStringLiteral(".plf"));
-        m_observer.ImagesReplaced(0);
-        m_observer.BroughtIntoView(count - 1);
-        m_observer.Selected(count - 1);
+        m_observer.ImagesReplaced(m_session.Strip());
         // The commands follow the selection just made.
         m_observer.StateChanged(AppState::Unsaved);
         m_observer.CounterChanged();
@@ -260,15 +275,14 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
         return true;
     }
 
-    m_observer.ImagesChanged(strip.firstVisible);
     // The last image of the run is selected and shown. Without a selection the run went to
     // the end; when every file was passed over, the selection stays where it was.
     const int added = count - countBefore;
     int last = selected;
     if (added > 0)
         last = position == -1 ? count - 1 : position + added - (input.CtrlNotHeld ? 0 : 1);
-    m_observer.BroughtIntoView(last);
-    m_observer.Selected(last);
+    SetStrip(last, FirstVisibleShowing(count, last));
+    m_observer.ImagesChanged(m_session.Strip());
     SetState(StateAfterEdit(previous));
     m_observer.CounterChanged();
     Journal();
@@ -290,9 +304,10 @@ void PresentationController::OpenChosen(const QString& path)
     const Busy busy(m_observer);
     switch (LoadPresentation(m_session, path)) {
     case OpenResult::Unreadable:
+        m_session.SetState(AppState::Empty);
         return;
     case OpenResult::Fatal:
-        m_observer.CloseRequested();
+        Fail();
         return;
     case OpenResult::Opened:
         break;
@@ -303,9 +318,10 @@ void PresentationController::OpenChosen(const QString& path)
 
 void PresentationController::ShowRead(AppState state)
 {
+    m_session.SetState(state);
+    SetStrip(0, 0);
     m_observer.TitleChanged(m_session.PresentationPath);
-    m_observer.ImagesReplaced(0);
-    m_observer.Selected(0);
+    m_observer.ImagesReplaced(m_session.Strip());
     m_observer.CounterChanged();
     // After the selection: the move commands depend on which image is selected.
     m_observer.StateChanged(state);
@@ -323,14 +339,15 @@ void PresentationController::OfferLeftPresentations(const QStringList& folders)
             && ShowJobMessage({Msg::OfferLeftPresentation,
                                {QFileInfo(left.plf).fileName(), QString::number(left.images), changed}})
                    == IDYES) {
-            switch (ReopenLeftPresentation(m_session, folder)) {
+            AppState shownAs = AppState::Empty;
+            switch (ReopenLeftPresentation(m_session, folder, &shownAs)) {
             case OpenResult::Fatal:
-                m_observer.CloseRequested();
+                Fail();
                 return;
             case OpenResult::Unreadable:
                 break;
             case OpenResult::Opened:
-                ShowRead(m_session.State());
+                ShowRead(shownAs);
                 Journal();
                 break;
             }
@@ -339,7 +356,7 @@ void PresentationController::OfferLeftPresentations(const QStringList& folders)
     }
 }
 
-void PresentationController::DropFiles(const QStringList& paths, bool ctrlHeld, StripPosition strip)
+void PresentationController::DropFiles(const QStringList& paths, bool ctrlHeld)
 {
     QStringList images = paths;
     QStringList presentations = PresentationFiles(paths);
@@ -361,7 +378,7 @@ void PresentationController::DropFiles(const QStringList& paths, bool ctrlHeld, 
         ConvertDeck(outcome.deck, true);
         break;
     case DropOutcome::Action::AddImages:
-        AddDroppedImages(images, ctrlHeld, strip);
+        AddDroppedImages(images, ctrlHeld);
         break;
     case DropOutcome::Action::FocusOnly:
         m_observer.FocusOnImages();
@@ -394,43 +411,45 @@ SaveResult PresentationController::StoreAndSettle(const QString& base, AppState 
         break;
     case SaveResult::FailureIntact:
         SetState(stateOnFailure);
-        m_saveOutcome = 0;
         break;
     }
     return result;
 }
 
-void PresentationController::Save()
+SaveOutcome PresentationController::Save()
 {
     const AppState state = m_session.State();
-    if (state == AppState::Unsaved) {
-        SaveAs();
-        return;
-    }
+    if (state == AppState::Unsaved)
+        return SaveAs();
+    if (state == AppState::Saved)
+        return SaveOutcome::Stored;
     if (state != AppState::Modified)
-        return;
+        return SaveOutcome::NotStored;
 
     const QString base = WithoutExtension(m_session.PresentationPath);
     const Busy busy(m_observer);
     const SaveResult result = StoreAndSettle(base, AppState::Saving, AppState::Modified);
-    if (result == SaveResult::FailureIntact)
+    if (result == SaveResult::FailureIntact) {
         Journal();
-    if (result != SaveResult::Success)
-        return;
+        return SaveOutcome::NotStored;
+    }
+    if (result == SaveResult::Fatal)
+        return SaveOutcome::Ended;
     m_observer.StateChanged(m_session.State());
     m_observer.CounterChanged();
     m_session.PresentationPath = base + QStringLiteral(".plf");
     m_observer.TitleChanged(m_session.PresentationPath);
     Journal();
+    return SaveOutcome::Stored;
 }
 
-void PresentationController::EndWithoutSaving()
+SaveOutcome PresentationController::EndWithoutSaving()
 {
-    m_saveOutcome = 0;
     m_observer.FocusOnImages();
+    return SaveOutcome::NotStored;
 }
 
-bool PresentationController::SaveAs()
+SaveOutcome PresentationController::SaveAs()
 {
     const AppState before = m_session.State();
     QString proposed = QFileInfo(m_session.PresentationPath).fileName();
@@ -449,26 +468,24 @@ bool PresentationController::SaveAs()
     SaveAsOutcome outcome;
     do {
         QString name;
-        if (!m_user.AskSaveName(proposed, &name)) {
-            EndWithoutSaving();
-            return false;
-        }
+        if (!m_user.AskSaveName(proposed, &name))
+            return EndWithoutSaving();
         QString chosen;
-        if (!m_user.ChooseDestination(&chosen)) {
-            EndWithoutSaving();
-            return false;
-        }
+        if (!m_user.ChooseDestination(&chosen))
+            return EndWithoutSaving();
         proposed = name + QStringLiteral(".plf");
         outcome = ::SaveAs(chosen, name, mayReplace, store);
     } while (outcome.end == SaveAsOutcome::End::ChooseAgain);
-    if (outcome.end == SaveAsOutcome::End::Unusable) {
-        EndWithoutSaving();
-        return false;
-    }
+    if (outcome.end == SaveAsOutcome::End::Unusable)
+        return EndWithoutSaving();
     if (outcome.end != SaveAsOutcome::End::Stored) {
+        // The store failed: a fatal failure has emptied the presentation and asked the program
+        // to end.
+        if (outcome.result == SaveResult::Fatal)
+            return SaveOutcome::Ended;
         if (HoldsPresentation())
             Journal();
-        return false;
+        return SaveOutcome::NotStored;
     }
     m_session.PresentationPath = outcome.base + QStringLiteral(".plf");
     Journal();
@@ -476,7 +493,7 @@ bool PresentationController::SaveAs()
     m_observer.CounterChanged();
     m_observer.TitleChanged(m_session.PresentationPath);
     m_observer.FocusOnImages();
-    return true;
+    return SaveOutcome::Stored;
 }
 
 int PresentationController::AskAboutChanges() const
@@ -493,11 +510,9 @@ bool PresentationController::OfferToSave()
         return true;
     switch (AskAboutChanges()) {
     case IDYES:
-        m_saveOutcome = 1;
-        Save();
         // A save that failed fatally has emptied the presentation and asked the program to end:
         // the command that offered it must not go on.
-        return m_saveOutcome != 0 && m_session.State() != AppState::Empty;
+        return Save() == SaveOutcome::Stored;
     case IDNO:
     case IDOK:
         return true;
@@ -515,9 +530,9 @@ bool PresentationController::OfferToSaveOnClose()
         if (answer == IDYES) {
             const Busy busy(m_observer);
             if (m_session.State() == AppState::Unsaved) {
-                m_saveOutcome = 1;
-                SaveAs();
-                if (m_saveOutcome == 0)
+                // Declined, or failed with the presentation kept: the user goes on with it. A
+                // fatal failure ends the program anyway.
+                if (SaveAs() == SaveOutcome::NotStored)
                     return false;
             } else {
                 const SaveResult result = Store(WithoutExtension(m_session.PresentationPath), AppState::Saving);
@@ -526,8 +541,10 @@ bool PresentationController::OfferToSaveOnClose()
                     Journal();
                     return false;
                 }
-                if (result == SaveResult::Fatal)
+                if (result == SaveResult::Fatal) {
                     m_session.SetState(AppState::Empty);
+                    SetStrip(-1, 0);
+                }
             }
         }
     }
@@ -556,6 +573,8 @@ void PresentationController::Discard()
     if (m_session.State() != AppState::Empty)
         m_observer.ImagesCleared();
     DiscardPresentation(m_session);
+    m_session.SetState(AppState::Empty);
+    SetStrip(-1, 0);
     ForgetJournal(m_session);
     m_observer.StateChanged(AppState::Empty);
     m_observer.CounterChanged();
@@ -567,70 +586,99 @@ void PresentationController::Undo()
     if (!HoldsPresentation() || !m_session.Document().CanUndo())
         return;
     const Busy busy(m_observer);
-    m_observer.BroughtIntoView(0);
-    UndoLastEdit(m_session);
-    m_observer.ImagesChanged(0);
-    m_observer.BroughtIntoView(0);
-    m_observer.Selected(0);
+    if (UndoLastEdit(m_session))
+        m_session.SetState(StateAfterEdit(m_session.State()));
+    // The list as it was is shown from its start, its first image selected.
+    SetStrip(m_session.Document().Count() > 0 ? 0 : -1, 0);
+    m_observer.ImagesChanged(m_session.Strip());
     FinishEdit();
 }
 
-void PresentationController::Delete(StripPosition strip)
+void PresentationController::Delete()
 {
     if (!HoldsPresentation())
         return;
     const Busy busy(m_observer);
-    const int p = strip.selected;
-    DeleteImage(m_session, p);
-    m_observer.ImagesChanged(strip.firstVisible);
-    m_observer.BroughtIntoView(p);
+    const int p = m_session.Strip().selected;
+    // The state moves even when nothing was selected, as the delete command has always done.
+    m_session.Document().RemoveRange(p, p);
+    m_session.SetState(StateAfterEdit(m_session.State()));
     // The deleted image was the last one: its predecessor takes the selection.
     const int count = m_session.Document().Count();
+    int selected = -1;
     if (p >= 0 && p < count)
-        m_observer.Selected(p);
+        selected = p;
     else if (p > 0)
-        m_observer.Selected(p - 1);
+        selected = p - 1;
+    SetStrip(selected, FirstVisibleShowing(count, p));
+    m_observer.ImagesChanged(m_session.Strip());
     FinishEdit();
 }
 
-void PresentationController::MoveSelected(int step, StripPosition strip)
+void PresentationController::MoveSelected(int step)
 {
     if (!HoldsPresentation())
         return;
     const Busy busy(m_observer);
-    int first = strip.firstVisible;
-    const int p = strip.selected;
-    if (!MoveImage(m_session, p, p + step))
+    int first = m_session.Strip().firstVisible;
+    const int p = m_session.Strip().selected;
+    if (!MoveImage(p, p + step))
         return;
     if (step < 0 && first == p) {
         // The image was the first one shown: the view follows it one place back.
-        if (first == 1)
-            m_observer.BroughtIntoView(p - 1);
         --first;
     } else if (step > 0 && p - first + 1 > 2) {
         // The image was third or further in the row: the view follows it one place on.
         ++first;
     }
-    m_observer.ImagesChanged(first);
-    m_observer.Selected(p + step);
+    SetStrip(p + step, first);
+    m_observer.ImagesChanged(m_session.Strip());
     FinishEdit();
 }
 
-void PresentationController::MoveTo(int from, int to, int firstVisible)
+void PresentationController::MoveTo(int from, int to)
 {
     if (!HoldsPresentation())
         return;
     const Busy busy(m_observer);
     // The user dropped it where they were looking: the view stays.
-    if (!MoveImage(m_session, from, to))
+    if (!MoveImage(from, to))
         return;
-    m_observer.ImagesChanged(firstVisible);
-    m_observer.Selected(to);
+    SetStrip(to, m_session.Strip().firstVisible);
+    m_observer.ImagesChanged(m_session.Strip());
     FinishEdit();
 }
 
-void PresentationController::SlideShowEdited(AppState state)
+bool PresentationController::MoveImage(int from, int to)
 {
-    m_session.SetState(state);
+    if (!m_session.Document().Move(from, to))
+        return false;
+    m_session.SetState(StateAfterEdit(m_session.State()));
+    return true;
+}
+
+void PresentationController::ChangeSlideShow(const SlideShowChoice& choice)
+{
+    if (!HoldsPresentation())
+        return;
+    m_session.SetState(ApplySlideShowChoice(m_session.Document(), m_session.State(), choice));
     Journal();
+}
+
+void PresentationController::SelectImage(int position)
+{
+    if (position < -1 || position >= m_session.Document().Count())
+        return;
+    SetStrip(position, m_session.Strip().firstVisible);
+    if (position < 0)
+        return;
+    m_observer.StripChanged(m_session.Strip());
+    m_observer.CounterChanged();
+    // The move commands depend on which image is selected.
+    m_observer.StateChanged(m_session.State());
+}
+
+void PresentationController::ScrolledTo(int firstVisible)
+{
+    SetStrip(m_session.Strip().selected, std::max(0, firstVisible));
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "AppState.h"
+#include "StripPosition.h"
 #include "conversion/OfficeEngineFactory.h"
 #include "conversion/OfficeWarmUp.h"
 #include "conversion/ResidentRenderWorker.h"
@@ -13,7 +14,7 @@
 #include <memory>
 
 // Everything one run of the program works on: the presentation being edited, the program's
-// state, the user's settings, the working folder and the paths that tie the presentation to the
+// state, where the user is in the thumbnail strip, the user's settings, the working folder and the paths that tie the presentation to the
 // disk. Built once in main before any window and freed after it; the window and every job get it
 // passed in, and a test builds one of its own.
 //
@@ -29,8 +30,9 @@ public:
     Presentation& Document() { return m_presentation; }
     const Presentation& Document() const { return m_presentation; }
 
+    // The state and the strip move only through PresentationController's use cases.
     AppState State() const { return m_state; }
-    void SetState(AppState state) { m_state = state; }   // GUI thread only
+    const StripPosition& Strip() const { return m_strip; }
 
     AppSettings& Settings() { return m_settings; }
     const AppSettings& Settings() const { return m_settings; }
@@ -59,8 +61,15 @@ public:
     OfficeWarmUp& WarmUp() { return m_warmUp; }
 
 private:
+    friend class PresentationController;
+    // A test puts a session in the state its case starts from without the use cases before it.
+    friend struct TestSessionState;
+    void SetState(AppState state) { m_state = state; }   // GUI thread only
+    void SetStrip(const StripPosition& strip) { m_strip = strip; }
+
     Presentation m_presentation;
     AppState m_state = AppState::Starting;
+    StripPosition m_strip;
     AppSettings m_settings;
     QString m_workingFolder;
     OfficeEngineMaker m_officeEngineMaker;

@@ -50,12 +50,11 @@ public:
     void StateChanged(AppState) override {}
     void TitleChanged(const QString&) override {}
     void CounterChanged() override {}
-    void ImagesReplaced(int) override {}
-    void ImagesChanged(int) override {}
+    void ImagesReplaced(const StripPosition&) override {}
+    void ImagesChanged(const StripPosition&) override {}
+    void StripChanged(const StripPosition&) override {}
     void ImagesCleared() override {}
     void SlidesMade(const QStringList&) override {}
-    void Selected(int) override {}
-    void BroughtIntoView(int) override {}
     void FocusOnImages() override {}
     void BusyChanged(bool) override {}
     void CloseRequested() override {}

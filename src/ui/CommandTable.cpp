@@ -1,6 +1,12 @@
 #include "CommandTable.h"
 
 #include "CommandIds.h"
+#include "CommandWindow.h"
+#include "DialogCommands.h"
+#include "app/SortByName.h"
+#include "session/PresentationController.h"
+
+#include <QWidget>
 
 CommandAvailability CommandsFor(AppState state, const CommandInputs& in)
 {
@@ -49,4 +55,74 @@ CommandAvailability CommandsFor(AppState state, const CommandInputs& in)
         {Version, true},
     };
     return result;
+}
+
+WindowCommands::WindowCommands(PresentationController& controller, CommandWindow& window,
+                               std::unique_ptr<DialogCommands> dialogs)
+    : m_controller(controller)
+    , m_window(window)
+    , m_dialogs(std::move(dialogs))
+{
+}
+
+WindowCommands::~WindowCommands() = default;
+
+void WindowCommands::Run(int command)
+{
+    switch (command) {
+    case CommandId::Convert: Convert(); break;
+    case CommandId::Clear: m_controller.Clear(); break;
+    case CommandId::Open: Open(); break;
+    case CommandId::Save: m_controller.Save(); break;
+    case CommandId::SaveAs: m_controller.SaveAs(); break;
+    case CommandId::Exit: m_window.RequestClose(); break;
+    case CommandId::Undo: m_controller.Undo(); break;
+    case CommandId::AddImages: AddImages(); break;
+    case CommandId::Delete: m_controller.Delete(); break;
+    case CommandId::MoveEarlier: m_controller.MoveSelected(-1); break;
+    case CommandId::MoveLater: m_controller.MoveSelected(1); break;
+    case CommandId::PresentationSettings: m_dialogs->PresentationSettings(); break;
+    case CommandId::Options: m_dialogs->Options(); break;
+    case CommandId::Help: m_dialogs->Help(); break;
+    case CommandId::Version: m_dialogs->Version(); break;
+    case CommandId::Preview: m_dialogs->Preview(); break;
+    default: break;
+    }
+}
+
+void WindowCommands::Convert()
+{
+    QStringList chosen;
+    if (!m_window.FileSelection(FileSelectionMode::PowerPoint, chosen) || chosen.isEmpty())
+        return;
+    m_controller.ConvertDeck(chosen.first(), false);
+}
+
+void WindowCommands::AddImages()
+{
+    if (!m_controller.HasRoomForImages())
+        return;
+    QStringList files;
+    bool ctrlHeld = false;
+    if (!m_window.FileSelection(FileSelectionMode::Images, files, &ctrlHeld))
+        return;
+    SortByName(files);
+    m_controller.AddImages(files, ctrlHeld);
+}
+
+void WindowCommands::Open()
+{
+    if (!m_controller.OfferToSave())
+        return;
+    QStringList chosen;
+    if (!m_window.FileSelection(FileSelectionMode::Presentation, chosen) || chosen.isEmpty())
+        return;
+    m_controller.OpenChosen(chosen.first());
+}
+
+void WindowCommands::FilesDropped(const QStringList& paths, bool ctrlHeld)
+{
+    m_window.Widget().raise();
+    m_window.Widget().activateWindow();
+    m_controller.DropFiles(paths, ctrlHeld);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "session/PresentationController.h"
-
 #include <QStringList>
 
 class QWidget;
@@ -9,9 +7,9 @@ class QWidget;
 // Which files the file-open dialog asks for.
 enum class FileSelectionMode { Presentation, Images, PowerPoint };
 
-// What the window's command files need of the window: the file-open dialog, where the user is
-// in the strip, and the widget their own dialogs belong to. MainDialog implements it; the
-// commands change the presentation only through PresentationController.
+// What the window's commands need of the window: the file-open dialog, the widget their own
+// dialogs belong to, and its close. MainDialog implements it; the commands change the
+// presentation only through PresentationController.
 class CommandWindow {
 public:
     virtual ~CommandWindow() = default;
@@ -19,8 +17,8 @@ public:
     // The user chooses files of mode's kind; ctrlHeld, when given, tells whether Ctrl was held
     // when the choice was made. False when nothing was chosen.
     virtual bool FileSelection(FileSelectionMode mode, QStringList& result, bool* ctrlHeld = nullptr) = 0;
-    // The strip's selection and first visible image right now.
-    virtual StripPosition Strip() const = 0;
     // The window, as the owner of a command's dialogs.
     virtual QWidget& Widget() = 0;
+    // Closes the window through its close path once the running command has returned.
+    virtual void RequestClose() = 0;
 };

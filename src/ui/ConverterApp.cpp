@@ -140,7 +140,6 @@ void ConverterApp::RequestClose()
 
 bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files)
 {
-    m_session.SetState(AppState::Starting);
     m_steps = &steps;
     m_instance = std::make_unique<SingleInstance>(instanceFolder);
     if (!m_instance->Acquire(files)) {
@@ -169,7 +168,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     QObject::connect(
         m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
         [this](const QStringList& handed) { DropWhenFree(m_window ? m_window->DropTarget() : nullptr, handed); }, Qt::QueuedConnection);
-    m_session.SetState(AppState::Initialising);
+    m_instanceAcquired = true;
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
         steps.loadLanguageLibrary();
@@ -206,7 +205,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
 
 void ConverterApp::ShutDown(const StartupSteps& steps)
 {
-    if (m_session.State() == AppState::Starting)
+    if (!m_instanceAcquired)
         return;
     if (m_settingsLoaded && steps.saveSettings)
         steps.saveSettings();

@@ -54,6 +54,7 @@ private:
     QPointer<MainDialog> m_window;
     QSocketNotifier* m_signalNotifier = nullptr;
     const StartupSteps* m_steps = nullptr;   // while StartUp and ShutDown run
+    bool m_instanceAcquired = false;   // this copy is the one that runs: ShutDown has work to do
     bool m_settingsLoaded = false;
     bool m_workingFolderCreated = false;
     bool m_closeRequested = false;

@@ -28,9 +28,9 @@ DialogCommands::DialogCommands(PresentationController& controller, QWidget& wind
 
 void DialogCommands::PresentationSettings()
 {
-    KVPlistSet dialog(m_session.Document(), m_session.State(), &m_window);
-    dialog.exec();
-    m_controller.SlideShowEdited(dialog.State());
+    KVPlistSet dialog(m_session.Document().Settings(), &m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        m_controller.ChangeSlideShow(dialog.Choice());
 }
 
 void DialogCommands::Options()

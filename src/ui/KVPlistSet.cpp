@@ -4,7 +4,6 @@
 #include "DigitKeyFilter.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
-#include "document/Presentation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,10 +48,8 @@ QGroupBox* MakeGroup(QWidget* parent, int titleNumber, QGridLayout*& grid)
 
 } // namespace
 
-KVPlistSet::KVPlistSet(Presentation& presentation, AppState state, QWidget* parent)
+KVPlistSet::KVPlistSet(const SlideShowSettings& settings, QWidget* parent)
     : QDialog(parent)
-    , m_presentation(presentation)
-    , m_state(state)
     , m_keyFilter(new DigitKeyFilter(this))
 {
     setWindowTitle(LoadText(Msg::SettingsTitle));
@@ -105,7 +102,7 @@ KVPlistSet::KVPlistSet(Presentation& presentation, AppState state, QWidget* pare
 
     connect(m_automatic, &QRadioButton::toggled, m_intervalList, &QWidget::setEnabled);
     connect(m_effectOn, &QRadioButton::toggled, m_effectList, &QWidget::setEnabled);
-    Show(ChoiceFor(presentation.Settings()));
+    Show(ChoiceFor(settings));
 }
 
 KVPlistSet::~KVPlistSet()
@@ -133,12 +130,6 @@ SlideShowChoice KVPlistSet::Choice() const
     choice.effectOn = m_effectOn->isChecked();
     choice.effectIndex = m_effectList->currentIndex();
     return choice;
-}
-
-void KVPlistSet::accept()
-{
-    m_state = ApplySlideShowChoice(m_presentation, m_state, Choice());
-    QDialog::accept();
 }
 
 // The filter sits on the application, so it reaches the lists' pop-ups too.

@@ -1,29 +1,25 @@
 #pragma once
 
-#include "session/AppState.h"
 #include "session/SlideShowChoice.h"
 
 #include <QDialog>
 
 class DigitKeyFilter;
-class Presentation;
 class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
 // The slide-show settings of the open presentation: display interval, repeat and transition
-// effect. OK writes the values into the presentation; Cancel leaves it untouched. While the
-// dialog is up, typed characters other than digits and backspace are dropped.
+// effect. It shows the presentation's values and, after OK, Choice() is what the user chose;
+// the caller applies it. While the dialog is up, typed characters other than digits and
+// backspace are dropped.
 class KVPlistSet final : public QDialog {
     Q_OBJECT
 
 public:
-    // state is the program's state now; State() gives the one to keep after the dialog.
-    KVPlistSet(Presentation& presentation, AppState state, QWidget* parent = nullptr);
+    explicit KVPlistSet(const SlideShowSettings& settings, QWidget* parent = nullptr);
     ~KVPlistSet() override;
-
-    AppState State() const { return m_state; }
 
     // The values the controls show.
     SlideShowChoice Choice() const;
@@ -42,9 +38,6 @@ public:
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
 
-public Q_SLOTS:
-    void accept() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -52,8 +45,6 @@ protected:
 private:
     void Show(const SlideShowChoice& choice);
 
-    Presentation& m_presentation;
-    AppState m_state;
     DigitKeyFilter* m_keyFilter;
     QGroupBox* m_intervalGroup;
     QRadioButton* m_manual;

@@ -1,17 +1,12 @@
 #include "MainDialog.h"
 
-#include "AddImagesCommands.h"
 #include "Artwork.h"
 #include "CIkThumb.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
-#include "ConvertCommands.h"
 #include "DialogCommands.h"
-#include "DropCommands.h"
 #include "DropErea.h"
-#include "EditCommands.h"
 #include "MenuTemplate.h"
-#include "OpenCommands.h"
 #include "app/MessageFormat.h"
 #include "QtFileChooser.h"
 #include "ThumbnailOperations.h"
@@ -107,17 +102,18 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_user = std::make_unique<WindowUser>(*this, [this] { return m_session.WorkingFolder(); }, m_services.nameAsker,
                                           m_services.destinations);
     m_controller = std::make_unique<PresentationController>(m_session, *this, *m_user);
-    m_convert = std::make_unique<ConvertCommands>(*m_controller, *this);
-    m_addImages = std::make_unique<AddImagesCommands>(*m_controller, *this);
-    m_open = std::make_unique<OpenCommands>(*m_controller, *this);
-    m_edit = std::make_unique<EditCommands>(*m_controller, *this);
-    m_dialogs = std::make_unique<DialogCommands>(*m_controller, *this, m_services.openUrl);
-    m_dropCommands = std::make_unique<DropCommands>(*m_controller, *this);
+    m_commands = std::make_unique<WindowCommands>(
+        *m_controller, *this, std::make_unique<DialogCommands>(*m_controller, *this, m_services.openUrl));
+    // The strip tells only what the user did; the strip shows what the controller then says.
     connect(m_list, &CIkThumb::ListEvent, this,
-            [this](const QString& text1, const QString& text2) { OnListEvent(text1, text2); });
-    connect(m_list, &CIkThumb::ItemDragged, this, [this](int from, int to) { m_edit->MoveTo(from, to); });
+            [this] { m_controller->SelectImage(m_thumbnails->FirstSelectedThumbnail()); });
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_showing)
+            m_controller->ScrolledTo(m_thumbnails->FirstVisibleThumbnail());
+    });
+    connect(m_list, &CIkThumb::ItemDragged, this, [this](int from, int to) { m_controller->MoveTo(from, to); });
     connect(m_drop, &DropErea::FilesDropped, this,
-            [this](const QStringList& paths, bool ctrlHeld) { m_dropCommands->FilesDropped(paths, ctrlHeld); });
+            [this](const QStringList& paths, bool ctrlHeld) { m_commands->FilesDropped(paths, ctrlHeld); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { RunCommand(CommandId::SaveAs); });
 
     m_mainWindowActive = 1;
@@ -329,7 +325,7 @@ void MainDialog::CommandState(AppState state)
     inputs.powerPointAvailable = m_session.PowerPointAvailable;
     inputs.imageCount = m_session.Document().Count();
     inputs.undoAvailable = m_session.Document().CanUndo();
-    inputs.selected = m_thumbnails->FirstSelectedThumbnail();
+    inputs.selected = m_session.Strip().selected;
     const CommandAvailability availability = CommandsFor(state, inputs);
 
     if (availability.picture != CommandAvailability::Picture::Unchanged)
@@ -366,7 +362,7 @@ void MainDialog::UpdateCounter()
         m_counter->clear();
         return;
     }
-    const int selected = m_thumbnails->FirstSelectedThumbnail();
+    const int selected = m_session.Strip().selected;
     m_counter->setText(FormatMessageText(LoadText(Msg::Counter), {selected + 1, count}));
 }
 
@@ -438,33 +434,7 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result, bool
 
 void MainDialog::RunCommand(int command)
 {
-    switch (command) {
-    case CommandId::Convert: m_convert->Convert(); break;
-    case CommandId::Clear: m_edit->Clear(); break;
-    case CommandId::Open: m_open->Open(); break;
-    case CommandId::Save: m_controller->Save(); break;
-    case CommandId::SaveAs: m_controller->SaveAs(); break;
-    case CommandId::Exit: RequestClose(); break;
-    case CommandId::Undo: m_edit->Undo(); break;
-    case CommandId::AddImages: m_addImages->AddImages(); break;
-    case CommandId::Delete: m_edit->Delete(); break;
-    case CommandId::MoveEarlier: m_edit->MoveEarlier(); break;
-    case CommandId::MoveLater: m_edit->MoveLater(); break;
-    case CommandId::PresentationSettings: m_dialogs->PresentationSettings(); break;
-    case CommandId::Options: m_dialogs->Options(); break;
-    case CommandId::Help: m_dialogs->Help(); break;
-    case CommandId::Version: m_dialogs->Version(); break;
-    case CommandId::Preview: m_dialogs->Preview(); break;
-    default: break;
-    }
-}
-
-void MainDialog::OnListEvent(const QString& text1, const QString& text2)
-{
-    if (text1.isNull() || text2.isNull())
-        return;
-    UpdateCounter();
-    CommandState(m_session.State());
+    m_commands->Run(command);
 }
 
 void MainDialog::RequestClose()
@@ -483,19 +453,37 @@ void MainDialog::OpenPresentationFile(const QString& path)
     m_controller->OpenFile(path);
 }
 
-StripPosition MainDialog::Strip() const
+void MainDialog::ImagesReplaced(const StripPosition& strip)
 {
-    return {m_thumbnails->FirstSelectedThumbnail(), m_thumbnails->FirstVisibleThumbnail()};
+    m_showing = true;
+    m_thumbnails->ReloadThumbnails(strip.firstVisible);
+    ShowStrip(strip);
 }
 
-void MainDialog::ImagesReplaced(int firstVisible)
+void MainDialog::ImagesChanged(const StripPosition& strip)
 {
-    m_thumbnails->ReloadThumbnails(firstVisible);
+    m_showing = true;
+    m_thumbnails->RefreshThumbnails(strip.firstVisible);
+    ShowStrip(strip);
 }
 
-void MainDialog::ImagesChanged(int firstVisible)
+void MainDialog::StripChanged(const StripPosition& strip)
 {
-    m_thumbnails->RefreshThumbnails(firstVisible);
+    m_showing = true;
+    ShowStrip(strip);
+}
+
+void MainDialog::ShowStrip(const StripPosition& strip)
+{
+    m_thumbnails->ScrollTo(strip.firstVisible);
+    if (strip.selected >= 0)
+        m_thumbnails->SelectThumbnail(strip.selected);
+    m_showing = false;
+    // Near its end the strip cannot show from as far on as it was told: the next edit starts
+    // from where it stopped.
+    const int shown = m_thumbnails->FirstVisibleThumbnail();
+    if (shown != strip.firstVisible)
+        m_controller->ScrolledTo(shown);
 }
 
 void MainDialog::ImagesCleared()
@@ -505,17 +493,9 @@ void MainDialog::ImagesCleared()
 
 void MainDialog::SlidesMade(const QStringList& names)
 {
+    m_showing = true;
     m_thumbnails->ShowFiles(names);
-}
-
-void MainDialog::Selected(int position)
-{
-    m_thumbnails->SelectThumbnail(position);
-}
-
-void MainDialog::BroughtIntoView(int position)
-{
-    m_thumbnails->BringIntoView(position);
+    m_showing = false;
 }
 
 void MainDialog::BusyChanged(bool busy)

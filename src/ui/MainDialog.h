@@ -2,6 +2,7 @@
 
 #include "CommandWindow.h"
 #include "session/AppState.h"
+#include "session/PresentationController.h"
 #include "session/PresentationObserver.h"
 
 #include <QDialog>
@@ -11,14 +12,8 @@
 #include <functional>
 #include <memory>
 
-class AddImagesCommands;
 class CIkThumb;
-class ConvertCommands;
-class DialogCommands;
-class DropCommands;
 class DropErea;
-class EditCommands;
-class OpenCommands;
 class Session;
 class FileChooser;
 class QAction;
@@ -29,6 +24,7 @@ class QUrl;
 class ThumbnailOperations;
 class SaveNameAsker;
 class DestinationChooser;
+class WindowCommands;
 class WindowUser;
 
 // What the window needs from outside; tests put their own in.
@@ -42,11 +38,10 @@ struct MainDialogServices {
 
 // The program's only top-level window: menu, toolbar, the thumbnail strip with its drop target,
 // the position counter, the picture of the empty window and the save button. Every command
-// arrives here on the GUI thread and goes to its family's handler (ConvertCommands,
-// AddImagesCommands, OpenCommands, EditCommands, DialogCommands; a drop of files goes to
-// DropCommands), which calls the window's PresentationController on the session the window was
-// given; Save and Save As need nothing of the window and go to the controller directly. The
-// window shows what the controller tells it.
+// arrives here on the GUI thread and goes to the window's WindowCommands, which calls the
+// window's PresentationController on the session the window was given. The window shows what
+// the controller tells it, and what the user does to the strip (a click on a thumbnail, a scroll,
+// a drag) goes to the controller as a request.
 class MainDialog final : public QDialog, public CommandWindow, public PresentationObserver {
     Q_OBJECT
 
@@ -65,7 +60,6 @@ public:
     bool FileSelection(FileSelectionMode mode, QStringList& result, bool* ctrlHeld = nullptr) override;
     static void SortByName(QStringList& list);
     ThumbnailOperations& Thumbnails() { return *m_thumbnails; }
-    StripPosition Strip() const override;
     QWidget& Widget() override { return *this; }
     PresentationController& Controller() { return *m_controller; }
 
@@ -73,12 +67,11 @@ public:
     void StateChanged(AppState state) override { CommandState(state); }
     void TitleChanged(const QString& path) override { UpdateTitle(path); }
     void CounterChanged() override { UpdateCounter(); }
-    void ImagesReplaced(int firstVisible) override;
-    void ImagesChanged(int firstVisible) override;
+    void ImagesReplaced(const StripPosition& strip) override;
+    void ImagesChanged(const StripPosition& strip) override;
+    void StripChanged(const StripPosition& strip) override;
     void ImagesCleared() override;
     void SlidesMade(const QStringList& names) override;
-    void Selected(int position) override;
-    void BroughtIntoView(int position) override;
     void FocusOnImages() override { ThumbnailFocus(); }
     void BusyChanged(bool busy) override;
     void CloseRequested() override { RequestClose(); }
@@ -86,7 +79,7 @@ public:
     // Runs a command as its menu item, button or key would.
     void RunCommand(int command);
     // Closes the window through its close path once the running command has returned.
-    void RequestClose();
+    void RequestClose() override;
     // Offers to save unsaved changes before a command throws the presentation away; false
     // when the command must stop.
     bool OfferToSave();
@@ -126,7 +119,8 @@ private:
     void CreateToolBar();
     void LayOut();
     void RestoreSize();
-    void OnListEvent(const QString& text1, const QString& text2);
+    // Selects and scrolls the strip as the session has it, once its thumbnails are shown.
+    void ShowStrip(const StripPosition& strip);
 
     Session& m_session;
     Services m_services;
@@ -143,13 +137,11 @@ private:
     QLabel* m_emptyHint = nullptr;   // what to do first, over the empty window's picture
     QPushButton* m_saveButton = nullptr;
     QWidget* m_listWindow = nullptr;   // the strip's focus window, asked once
+    // While the window shows what the controller said, the strip's own scrolling is not the
+    // user's.
+    bool m_showing = false;
     std::unique_ptr<ThumbnailOperations> m_thumbnails;
     std::unique_ptr<WindowUser> m_user;
     std::unique_ptr<PresentationController> m_controller;
-    std::unique_ptr<ConvertCommands> m_convert;
-    std::unique_ptr<AddImagesCommands> m_addImages;
-    std::unique_ptr<OpenCommands> m_open;
-    std::unique_ptr<EditCommands> m_edit;
-    std::unique_ptr<DialogCommands> m_dialogs;
-    std::unique_ptr<DropCommands> m_dropCommands;
+    std::unique_ptr<WindowCommands> m_commands;
 };

@@ -89,20 +89,9 @@ int ThumbnailOperations::FirstSelectedThumbnail() const
     return -1;
 }
 
-int ThumbnailOperations::BringIntoViewTarget(int count, int position)
+void ThumbnailOperations::ScrollTo(int firstVisible)
 {
-    if (count - position < 3)
-        return count - 3;
-    if (position < 3)
-        return 0;
-    return position;
-}
-
-bool ThumbnailOperations::BringIntoView(int position)
-{
-    (void)m_list.TopIndex();
-    m_list.SetTopIndex(BringIntoViewTarget(m_presentation.Count(), position));
-    return true;
+    m_list.SetTopIndex(firstVisible);
 }
 
 int ThumbnailOperations::FirstVisibleThumbnail() const

@@ -23,13 +23,9 @@ public:
     bool ClearThumbnails();
     bool SelectThumbnail(int position);
     int FirstSelectedThumbnail() const;
-    bool BringIntoView(int position);
+    // Scrolls the strip to show from firstVisible on, or as near as its end lets it.
+    void ScrollTo(int firstVisible);
     int FirstVisibleThumbnail() const;
-
-    // The first visible position that shows the given one: the last three when it is among
-    // them, else the start when it is among the first three, else the position itself.
-    // Negative with fewer than three images; the strip then shows from its start.
-    static int BringIntoViewTarget(int count, int position);
 
     QString FileList() const;
     QString CachePath() const;

@@ -42,6 +42,7 @@ class MakeCommandTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void storesAsSaveAsDoes();
+    void imagesAroundADeckKeepTheirPlaces();
     void optionsBecomeTheirCodes_data();
     void optionsBecomeTheirCodes();
     void usageErrors_data();
@@ -98,6 +99,20 @@ QString MakeCommandTest::Input(const QString& name, const QByteArray& bytes)
 {
     const QString path = m_dir.filePath(name);
     return WriteBytes(path, bytes) ? path : QString();
+}
+
+// An image after a deck goes after the deck's slides, not next to the image before them.
+void MakeCommandTest::imagesAroundADeckKeepTheirPlaces()
+{
+    QTemporaryDir stick;
+    const KvpxRun r = Make({QStringLiteral("--name"), QStringLiteral("Talk"), QStringLiteral("-o"), stick.path(), m_portrait,
+                            m_deck, m_landscape});
+    QCOMPARE(r.status, 0);
+    const QString folder = stick.filePath(QStringLiteral("Talk"));
+    const QList<QSize> sizes{{768, 1024}, {1024, 768}, {768, 1024}, {1024, 768}};
+    for (int i = 0; i < sizes.size(); ++i)
+        QCOMPARE(QImageReader(folder + QStringLiteral("/Talk-%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0'))).size(),
+                 sizes.at(i));
 }
 
 void MakeCommandTest::storesAsSaveAsDoes()

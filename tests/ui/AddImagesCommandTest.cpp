@@ -15,6 +15,7 @@
 #include "ui/FileChooser.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
+#include "TestSessionState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,11 +154,11 @@ std::unique_ptr<MainDialog> AddImagesCommandTest::MakeWindow(Start start, int im
         ImageFixtures::FillPresentation(m_session->Document(), m_workingFolder, images);
         m_session->PresentationPath = m_dir.filePath(QStringLiteral("Talk/Talk.plf"));
         const AppState state = start == Start::Saved ? AppState::Saved : AppState::Unsaved;
-        m_session->SetState(state);
+        TestSessionState::Put(*m_session, state);
         window->CommandState(state);
         window->Thumbnails().ReloadThumbnails(0);
         if (selected >= 0)
-            window->Thumbnails().SelectThumbnail(selected);
+            window->Controller().SelectImage(selected);
     }
     return window;
 }
@@ -444,7 +445,7 @@ void AddImagesCommandTest::fullWorkingFolderKeepsThePresentation()
     if (Start(start) == Start::Saved) {
         // An earlier edit that undo must still take back afterwards.
         m_session->Document().Move(0, 2);
-        m_session->SetState(AppState::Modified);
+        TestSessionState::Put(*m_session, AppState::Modified);
         window->CommandState(AppState::Modified);
     }
     const QList<ImageEntry> before = m_session->Document().Entries();

@@ -7,6 +7,7 @@
 #include "ui/ThumbnailOperations.h"
 #include "ImageFixtures.h"
 #include "session/Session.h"
+#include "TestSessionState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,8 +142,8 @@ void CommandStateTest::windowFollowsTable()
 
     ImageFixtures::FillPresentation(session.Document(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
-    window.Thumbnails().SelectThumbnail(0);
-    session.SetState(AppState::Saved);
+    window.Controller().SelectImage(0);
+    TestSessionState::Put(session, AppState::Saved);
     window.CommandState(AppState::Saved);
     QVERIFY(!window.EmptyPicture()->isVisible());
     QVERIFY(window.SaveButton()->isEnabled());
@@ -154,7 +155,7 @@ void CommandStateTest::windowFollowsTable()
     QVERIFY(!window.MenuAction(Undo)->isEnabled());
 
     // A job hides the picture and leaves the commands alone.
-    session.SetState(AppState::Empty);
+    TestSessionState::Put(session, AppState::Empty);
     window.CommandState(AppState::Empty);
     QVERIFY(window.EmptyPicture()->isVisible());
     window.CommandState(AppState::AddingImages);
@@ -173,8 +174,8 @@ void CommandStateTest::selectionEventUpdatesMoves()
     window.show();
     ImageFixtures::FillPresentation(session.Document(), folder.path(), 5);
     window.Thumbnails().ReloadThumbnails(0);
-    window.Thumbnails().SelectThumbnail(0);
-    session.SetState(AppState::Modified);
+    window.Controller().SelectImage(0);
+    TestSessionState::Put(session, AppState::Modified);
     window.CommandState(AppState::Modified);
     QVERIFY(!window.MenuAction(MoveEarlier)->isEnabled());
 

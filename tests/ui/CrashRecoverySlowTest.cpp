@@ -8,7 +8,7 @@
 #include "session/PresentationController.h"
 #include "session/PresentationJournal.h"
 #include "session/Session.h"
-#include "session/SessionEdits.h"
+#include "session/SlideShowChoice.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"
 #include "ui/ConverterApp.h"
@@ -128,21 +128,21 @@ void RandomEdit(MainDialog& window, Session& session, QRandomGenerator& random, 
             return;
         expected.RemoveRange(p, p);
         edit = [&window, p] {
-            window.Thumbnails().SelectThumbnail(p);
+            window.Controller().SelectImage(p);
             window.RunCommand(CommandId::Delete);
         };
         break;
     case 1:
         expected.Move(p, p - 1);
         edit = [&window, p] {
-            window.Thumbnails().SelectThumbnail(p);
+            window.Controller().SelectImage(p);
             window.RunCommand(CommandId::MoveEarlier);
         };
         break;
     case 2:
         expected.Move(p, p + 1);
         edit = [&window, p] {
-            window.Thumbnails().SelectThumbnail(p);
+            window.Controller().SelectImage(p);
             window.RunCommand(CommandId::MoveLater);
         };
         break;
@@ -160,8 +160,11 @@ void RandomEdit(MainDialog& window, Session& session, QRandomGenerator& random, 
         const int interval = QList<int>{0, 5, 10, 30, 60, 300}.at(int(random.bounded(6)));
         expected.SetInterval(interval);
         edit = [&session, &window, interval] {
-            session.Document().SetInterval(interval);
-            window.Controller().SlideShowEdited(StateAfterEdit(session.State()));
+            SlideShowChoice choice = ChoiceFor(session.Document().Settings());
+            choice.automatic = interval != 0;
+            if (interval != 0)
+                choice.intervalIndex = IntervalTable::IndexOf(interval);
+            window.Controller().ChangeSlideShow(choice);
         };
         break;
     }

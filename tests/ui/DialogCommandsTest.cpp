@@ -20,6 +20,7 @@
 #include "ui/MainDialog.h"
 #include "ui/SlideShowPreview.h"
 #include "ui/UserGuide.h"
+#include "TestSessionState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +117,7 @@ void DialogCommandsTest::OpenPresentation(AppState state, int images)
         QVERIFY(image.save(QDir(m_dir.path()).filePath(name), "JPEG"));
         QVERIFY(document.AppendPlain(name, 0, 0));
     }
-    m_session->SetState(state);
+    TestSessionState::Put(*m_session, state);
 }
 
 void DialogCommandsTest::settingsReachThePresentation_data()

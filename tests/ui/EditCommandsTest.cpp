@@ -9,6 +9,7 @@
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
+#include "TestSessionState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,13 +113,13 @@ void EditCommandsTest::Show(AppState state, int count, int selected, int firstVi
     ImageFixtures::FillPresentation(m_session->Document(), m_working, count, QSize(64, 48));
     m_session->PresentationPath = QStringLiteral("/media/stick/Show/Show.plf");
     m_session->PresentationFolder = QStringLiteral("/media/stick/Show");
-    m_session->SetState(state);
+    TestSessionState::Put(*m_session, state);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     ThumbnailOperations& strip = m_window->Thumbnails();
     strip.ReloadThumbnails(firstVisible);
     if (selected >= 0)
-        QVERIFY(strip.SelectThumbnail(selected));
+        m_window->Controller().SelectImage(selected);
     m_window->UpdateCounter();
     m_window->CommandState(state);
     QCOMPARE(strip.FirstVisibleThumbnail(), firstVisible);

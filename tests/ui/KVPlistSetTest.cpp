@@ -86,7 +86,7 @@ private Q_SLOTS:
 void KVPlistSetTest::texts()
 {
     Presentation presentation;
-    KVPlistSet dialog(presentation, AppState::Saved);
+    KVPlistSet dialog(presentation.Settings());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("プレゼンテーションファイル設定"));
     QCOMPARE(dialog.IntervalGroup()->title(), QStringLiteral(" 表示間隔 "));
     QCOMPARE(dialog.RepeatGroup()->title(), QStringLiteral(" リピート指定 "));
@@ -159,7 +159,7 @@ void KVPlistSetTest::startValues()
 
     Presentation presentation = WithSettings(interval, repeat, effect);
     QCOMPARE(presentation.Settings().Effect, std::uint16_t(effect));
-    KVPlistSet dialog(presentation, AppState::Saved);
+    KVPlistSet dialog(presentation.Settings());
     QCOMPARE(dialog.AutomaticButton()->isChecked(), automatic);
     QCOMPARE(dialog.ManualButton()->isChecked(), !automatic);
     QCOMPARE(dialog.IntervalList()->currentText(), intervalShown);
@@ -175,7 +175,7 @@ void KVPlistSetTest::startValues()
 void KVPlistSetTest::radioButtonsEnableTheLists()
 {
     Presentation presentation;
-    KVPlistSet dialog(presentation, AppState::Saved);
+    KVPlistSet dialog(presentation.Settings());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     ClickMark(dialog.AutomaticButton());
@@ -246,14 +246,15 @@ void KVPlistSetTest::choices()
     QFETCH(AppState, stateAfter);
 
     Presentation presentation = WithSettings(interval, repeat, effect);
-    KVPlistSet dialog(presentation, state);
+    KVPlistSet dialog(presentation.Settings());
     Perform(dialog, steps);
     dialog.OkButton()->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // What the controller does with the choice.
+    QCOMPARE(ApplySlideShowChoice(presentation, state, dialog.Choice()), stateAfter);
     QCOMPARE(int(presentation.Settings().Interval), storedInterval);
     QCOMPARE(int(presentation.Settings().Repeat), storedRepeat);
     QCOMPARE(int(presentation.Settings().Effect), storedEffect);
-    QCOMPARE(dialog.State(), stateAfter);
 }
 
 void KVPlistSetTest::cancelChangesNothing()
@@ -261,13 +262,12 @@ void KVPlistSetTest::cancelChangesNothing()
     Presentation presentation = WithSettings(30, 1, 2820);
     presentation.AppendPlain(QStringLiteral("a.jpg"), 0, 0);
     const SlideShowSettings before = presentation.Settings();
-    KVPlistSet dialog(presentation, AppState::Saved);
+    KVPlistSet dialog(presentation.Settings());
     Perform(dialog, Steps("manual repeat:off effect:off"));
     dialog.CancelButton()->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(presentation.Settings() == before);
     QCOMPARE(presentation.Count(), 1);
-    QCOMPARE(dialog.State(), AppState::Saved);
 }
 
 // A letter typed into a list would pick the first item it starts; only digits and backspace may
@@ -275,7 +275,7 @@ void KVPlistSetTest::cancelChangesNothing()
 void KVPlistSetTest::keyboardLetsOnlyDigitsThrough()
 {
     Presentation presentation = WithSettings(5, 0, 1283);
-    auto* dialog = new KVPlistSet(presentation, AppState::Saved);
+    auto* dialog = new KVPlistSet(presentation.Settings());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
@@ -346,14 +346,14 @@ void KVPlistSetTest::longEffectNamesWidenTheDialog()
     Presentation presentation;
     int normalWidth = 0;
     {
-        KVPlistSet dialog(presentation, AppState::Saved);
+        KVPlistSet dialog(presentation.Settings());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         normalWidth = dialog.width();
     }
     SetCurrentResourceRoot(pack.path());
     {
-        KVPlistSet dialog(presentation, AppState::Saved);
+        KVPlistSet dialog(presentation.Settings());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QComboBox* list = dialog.EffectList();

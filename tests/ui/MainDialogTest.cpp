@@ -17,6 +17,7 @@
 #include "ui/DropErea.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
+#include "TestSessionState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,7 +225,7 @@ void MainDialogTest::counter()
     window.Thumbnails().ReloadThumbnails(0);
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QStringLiteral("( 0 / 5 )"));   // nothing selected
-    window.Thumbnails().SelectThumbnail(2);
+    window.Controller().SelectImage(2);
     window.UpdateCounter();
     QCOMPARE(window.Counter()->text(), QStringLiteral("( 3 / 5 )"));
 
@@ -643,7 +644,7 @@ void MainDialogTest::emptyWindowSaysWhatToDo()
     QVERIFY(window.EmptyPicture()->rect().contains(hint->geometry()));
     QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
     ImageFixtures::FillPresentation(m_session->Document(), m_folder.path(), 2);
-    m_session->SetState(AppState::Unsaved);
+    TestSessionState::Put(*m_session, AppState::Unsaved);
     window.CommandState(AppState::Unsaved);
     QVERIFY(!hint->isVisible());
 }
@@ -671,7 +672,7 @@ void MainDialogTest::windowGrows()
     QTRY_COMPARE(window.EmptyPicture()->size(), QSize(610, 225));
 
     ImageFixtures::FillPresentation(m_session->Document(), m_folder.path(), 20);
-    m_session->SetState(AppState::Unsaved);
+    TestSessionState::Put(*m_session, AppState::Unsaved);
     window.CommandState(AppState::Unsaved);
     QSignalSpy ready(window.ThumbnailList(), &CIkThumb::ThumbnailsReady);
     window.Thumbnails().ReloadThumbnails(0);

@@ -13,6 +13,7 @@
 #include "ui/DropErea.h"
 #include "ui/MainDialog.h"
 #include "ui/ThumbnailOperations.h"
+#include "TestSessionState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,11 +108,11 @@ void OpenCommandsTest::ShowBefore(AppState state, int count)
     }
     ImageFixtures::FillPresentation(m_session->Document(), m_working, count, QSize(32, 24));
     QVERIFY(m_session->Document().RemoveRange(0, 0) || count == 0);   // something to undo
-    m_session->SetState(state);
+    TestSessionState::Put(*m_session, state);
     m_session->PresentationPath = state == AppState::Unsaved ? QStringLiteral("/decks/deck.plf")
                                                              : QStringLiteral("/media/old/Old/Old.plf");
     m_window->Thumbnails().ReloadThumbnails(0);
-    m_window->Thumbnails().SelectThumbnail(0);
+    m_window->Controller().SelectImage(0);
     m_window->CommandState(state);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/DestinationDialog.h"
 #include "ui/KVSaveDlg.h"
 #include "ui/MainDialog.h"
+#include "TestSessionState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,7 +92,7 @@ void SaveCommandsTest::Prepare(AppState state, int count, const QString& path)
         QVERIFY(WriteBytes(m_working + QLatin1Char('/') + name, "slide " + QByteArray::number(i)));
         QVERIFY(m_session->Document().AppendPlain(name, 0, 0));
     }
-    m_session->SetState(state);
+    TestSessionState::Put(*m_session, state);
     m_session->PresentationPath = path;
     m_session->PresentationFolder = QFileInfo(path).path();
 }
@@ -128,7 +129,7 @@ void SaveCommandsTest::saveAsOntoMedium()
 
     // Changed and saved over itself.
     QVERIFY(m_session->Document().RemoveRange(0, 0));
-    m_session->SetState(AppState::Modified);
+    TestSessionState::Put(*m_session, AppState::Modified);
     window->RunCommand(CommandId::Save);
     QCOMPARE(m_session->State(), AppState::Saved);
     QCOMPARE(Files(stick + QStringLiteral("/Talk")),

@@ -3,6 +3,7 @@
 #include "document/Presentation.h"
 #include "imaging/ThumbnailCacheFile.h"
 #include "imaging/ThumbnailImage.h"
+#include "session/StripPosition.h"
 #include "ui/CIkThumb.h"
 #include "ui/ThumbnailDelegate.h"
 #include "ui/ThumbnailOperations.h"
@@ -35,9 +36,7 @@ class ThumbnailStripTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void bringIntoViewTarget_data();
-    void bringIntoViewTarget();
-    void bringIntoViewScrolls();
+    void scrollsToShowTheSelected();
     void selection();
     void focusIsMarked_data();
     void focusIsMarked();
@@ -50,29 +49,8 @@ private Q_SLOTS:
     void dozenOnScreen();
 };
 
-void ThumbnailStripTest::bringIntoViewTarget_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<int>("top");
-    QTest::newRow("10, 8: the last three") << 10 << 8 << 7;
-    QTest::newRow("10, 9: the last three") << 10 << 9 << 7;
-    QTest::newRow("10, 7: itself") << 10 << 7 << 7;
-    QTest::newRow("10, 1: the start") << 10 << 1 << 0;
-    QTest::newRow("10, 5: itself") << 10 << 5 << 5;
-    QTest::newRow("2, 1: negative") << 2 << 1 << -1;
-    QTest::newRow("1, 0: negative") << 1 << 0 << -2;
-}
-
-void ThumbnailStripTest::bringIntoViewTarget()
-{
-    QFETCH(int, count);
-    QFETCH(int, position);
-    QFETCH(int, top);
-    QCOMPARE(ThumbnailOperations::BringIntoViewTarget(count, position), top);
-}
-
-void ThumbnailStripTest::bringIntoViewScrolls()
+// The strip goes where the controller's strip says, to show the selected image.
+void ThumbnailStripTest::scrollsToShowTheSelected()
 {
     Strip strip(10);
     CIkThumb& list = strip.list;
@@ -80,11 +58,11 @@ void ThumbnailStripTest::bringIntoViewScrolls()
     ops.ReloadThumbnails(0);
     QCOMPARE(list.Count(), 10);
     QCOMPARE(ops.FirstVisibleThumbnail(), 0);
-    ops.BringIntoView(5);
+    ops.ScrollTo(FirstVisibleShowing(10, 5));
     QCOMPARE(ops.FirstVisibleThumbnail(), 5);
-    ops.BringIntoView(1);
+    ops.ScrollTo(FirstVisibleShowing(10, 1));
     QCOMPARE(ops.FirstVisibleThumbnail(), 0);
-    ops.BringIntoView(9);
+    ops.ScrollTo(FirstVisibleShowing(10, 9));
     QCOMPARE(ops.FirstVisibleThumbnail(), 7);
 
     // Fewer than three images: shown from the first thumbnail.
@@ -92,7 +70,7 @@ void ThumbnailStripTest::bringIntoViewScrolls()
     ImageFixtures::FillPresentation(two, strip.folder.path(), 2);
     ThumbnailOperations twoOps(list, two, [&] { return strip.folder.path(); });
     twoOps.ReloadThumbnails(0);
-    twoOps.BringIntoView(1);
+    twoOps.ScrollTo(FirstVisibleShowing(2, 1));
     QCOMPARE(twoOps.FirstVisibleThumbnail(), 0);
 }
 
@@ -315,7 +293,7 @@ void ThumbnailStripTest::fiveHundredImages()
     ThumbnailOperations& ops = strip.ops;
     QSignalSpy ready(&strip.list, &CIkThumb::ThumbnailsReady);
     ops.ReloadThumbnails(0);
-    ops.BringIntoView(499);
+    ops.ScrollTo(FirstVisibleShowing(500, 499));
     ops.SelectThumbnail(499);
     QCOMPARE(ops.FirstVisibleThumbnail(), 497);
     QVERIFY(ready.wait(120000));

@@ -2,6 +2,7 @@
 #include "ScriptedOfficeEngine.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "TestSessionState.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
@@ -13,6 +14,7 @@
 #include "session/PresentationObserver.h"
 #include "session/PresentationUser.h"
 #include "session/Session.h"
+#include "session/SlideShowChoice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,6 +52,12 @@ QList<int> Told(const TestMessageSink& sink, const QString& name)
     return told;
 }
 
+// A strip as the rows spell it: the selected image, and the first one shown.
+QString StripText(const StripPosition& strip)
+{
+    return QStringLiteral("%1 from %2").arg(strip.selected).arg(strip.firstVisible);
+}
+
 QString StateName(AppState state)
 {
     switch (state) {
@@ -85,8 +93,9 @@ public:
     void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
     void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
     void CounterChanged() override { heard << QStringLiteral("counter"); }
-    void ImagesReplaced(int first) override { heard << QStringLiteral("replaced %1").arg(first); }
-    void ImagesChanged(int first) override { heard << QStringLiteral("changed %1").arg(first); }
+    void ImagesReplaced(const StripPosition& strip) override { heard << QStringLiteral("replaced ") + StripText(strip); }
+    void ImagesChanged(const StripPosition& strip) override { heard << QStringLiteral("changed ") + StripText(strip); }
+    void StripChanged(const StripPosition& strip) override { heard << QStringLiteral("strip ") + StripText(strip); }
     void ImagesCleared() override { heard << QStringLiteral("cleared"); }
     void SlidesMade(const QStringList& names) override
     {
@@ -94,8 +103,6 @@ public:
         if (onSlides)
             onSlides();
     }
-    void Selected(int position) override { heard << QStringLiteral("select %1").arg(position); }
-    void BroughtIntoView(int position) override { heard << QStringLiteral("view %1").arg(position); }
     void FocusOnImages() override { heard << QStringLiteral("focus"); }
     void BusyChanged(bool on) override { busy += on ? 1 : -1; }
     void CloseRequested() override { heard << QStringLiteral("close"); }
@@ -141,6 +148,8 @@ private Q_SLOTS:
     void cleanup();
     void commands_data();
     void commands();
+    void firstVisibleShowing_data();
+    void firstVisibleShowing();
     void slidesShowWhileTheDeckConverts();
     void additionIsJournaledImageByImage_data();
     void additionIsJournaledImageByImage();
@@ -229,35 +238,41 @@ void PresentationControllerTest::commands_data()
 
     QTest::newRow("delete in the middle: Saved becomes Modified")
         << "delete" << S::Saved << 3 << 1 << 0 << none << S::Modified << 2
-        << (Heard({"changed 0", "view 1", "select 1"}) + edited("Modified")) << none;
+        << (Heard({"changed 1 from 0"}) + edited("Modified")) << none;
     QTest::newRow("delete the last: its predecessor is selected")
         << "delete" << S::Saved << 3 << 2 << 0 << none << S::Modified << 2
-        << (Heard({"changed 0", "view 2", "select 1"}) + edited("Modified")) << none;
+        << (Heard({"changed 1 from 0"}) + edited("Modified")) << none;
+    QTest::newRow("delete far along: the view follows to the last three")
+        << "delete" << S::Saved << 8 << 6 << 4 << none << S::Modified << 7
+        << (Heard({"changed 6 from 4"}) + edited("Modified")) << none;
+    QTest::newRow("delete in the middle of a long row: the view shows it first")
+        << "delete" << S::Saved << 9 << 4 << 0 << none << S::Modified << 8
+        << (Heard({"changed 4 from 4"}) + edited("Modified")) << none;
     QTest::newRow("delete without a selection still moves the state")
         << "delete" << S::Saved << 3 << -1 << 0 << none << S::Modified << 3
-        << (Heard({"changed 0", "view -1"}) + edited("Modified")) << none;
+        << (Heard({"changed -1 from 0"}) + edited("Modified")) << none;
     QTest::newRow("delete the only image of an unsaved presentation")
         << "delete" << S::Unsaved << 1 << 0 << 0 << none << S::Unsaved << 0
-        << (Heard({"changed 0", "view 0"}) + edited("Unsaved")) << none;
+        << (Heard({"changed -1 from 0"}) + edited("Unsaved")) << none;
     QTest::newRow("delete in the empty window does nothing")
         << "delete" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0 << QStringList() << none;
     QTest::newRow("move later")
         << "later" << S::Saved << 3 << 0 << 0 << none << S::Modified << 3
-        << (Heard({"changed 0", "select 1"}) + edited("Modified")) << none;
+        << (Heard({"changed 1 from 0"}) + edited("Modified")) << none;
     QTest::newRow("move later from the third shown: the view follows")
         << "later" << S::Modified << 5 << 3 << 1 << none << S::Modified << 5
-        << (Heard({"changed 2", "select 4"}) + edited("Modified")) << none;
+        << (Heard({"changed 4 from 2"}) + edited("Modified")) << none;
     QTest::newRow("move the first earlier is refused, the state stays")
         << "earlier" << S::Saved << 3 << 0 << 0 << none << S::Saved << 3 << QStringList() << none;
     QTest::newRow("move earlier the first shown at 1: the view goes back")
         << "earlier" << S::Unsaved << 5 << 1 << 1 << none << S::Unsaved << 5
-        << (Heard({"view 0", "changed 0", "select 0"}) + edited("Unsaved")) << none;
+        << (Heard({"changed 0 from 0"}) + edited("Unsaved")) << none;
     QTest::newRow("drag the first to the end: the view stays")
         << "drag 0 3" << S::Saved << 4 << 0 << 1 << none << S::Modified << 4
-        << (Heard({"changed 1", "select 3"}) + edited("Modified")) << none;
+        << (Heard({"changed 3 from 1"}) + edited("Modified")) << none;
     QTest::newRow("undo after an edit")
         << "edit, undo" << S::Saved << 3 << 0 << 0 << none << S::Modified << 3
-        << (Heard({"view 0", "changed 0", "view 0", "select 0"}) + edited("Modified")) << none;
+        << (Heard({"changed 0 from 0"}) + edited("Modified")) << none;
     QTest::newRow("undo with nothing to undo does nothing")
         << "undo" << S::Saved << 3 << 0 << 0 << none << S::Saved << 3 << QStringList() << none;
     QTest::newRow("clear Saved: no question")
@@ -289,7 +304,7 @@ void PresentationControllerTest::commands_data()
         << Heard({"name? deck.plf", "focus"}) << none;
     QTest::newRow("open from Saved: the old one goes first")
         << "open" << S::Saved << 2 << 0 << 0 << none << S::Saved << 3
-        << (emptied + Heard({"title Talk.plf", "replaced 0", "select 0", "counter", "state Saved"})) << none;
+        << (emptied + Heard({"title Talk.plf", "replaced 0 from 0", "counter", "state Saved"})) << none;
     QTest::newRow("open an unreadable file: the empty window")
         << "open unreadable" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0 << QStringList() << QList<int>{187};
     QTest::newRow("open from Modified, Cancel: nothing changes")
@@ -297,8 +312,8 @@ void PresentationControllerTest::commands_data()
         << QList<int>{172};
     QTest::newRow("convert")
         << "convert" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 3
-        << Heard({"state Converting", "job Converting", "title deck.plf", "replaced 0", "select 0",
-                       "state Unsaved", "counter"})
+        << Heard({"state Converting", "job Converting", "title deck.plf", "replaced 0 from 0", "state Unsaved",
+                  "counter"})
         << none;
     // A deck the user chose that cannot be read is the deck's fault: its message asks for another
     // file, and the empty window takes it. The office failing to start is the program's.
@@ -311,33 +326,48 @@ void PresentationControllerTest::commands_data()
     QTest::newRow("add images to the empty window: a new presentation")
         << "add" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 2
         << (Heard({"state AddingImages", "job AddingImages"}) + QStringList{newTitle}
-            + Heard({"replaced 0", "view 1", "select 1", "state Unsaved", "counter"}))
+            + Heard({"replaced 1 from 0", "state Unsaved", "counter"}))
         << none;
     QTest::newRow("add images after the selected one")
         << "add" << S::Saved << 3 << 0 << 0 << none << S::Modified << 5
-        << Heard({"state AddingImages", "job AddingImages", "changed 0", "view 2", "select 2",
-                       "state Modified", "counter"})
+        << Heard({"state AddingImages", "job AddingImages", "changed 2 from 0", "state Modified", "counter"})
         << none;
     QTest::newRow("add images before the selected one (Ctrl)")
         << "add, Ctrl" << S::Unsaved << 3 << 2 << 0 << none << S::Unsaved << 5
-        << Heard({"state AddingImages", "job AddingImages", "changed 0", "view 3", "select 3",
-                       "state Unsaved", "counter"})
+        << Heard({"state AddingImages", "job AddingImages", "changed 3 from 2", "state Unsaved", "counter"})
         << none;
     QTest::newRow("add images, the job fails: the presentation shown stays")
         << "add, failing" << S::Saved << 3 << 1 << 0 << none << S::Saved << 3
-        << Heard({"state AddingImages", "job AddingImages", "state Saved", "changed 0", "select 1", "counter"}) << none;
+        << Heard({"state AddingImages", "job AddingImages", "state Saved", "changed 1 from 0", "counter"}) << none;
     QTest::newRow("add images to the empty window, the job fails: the program ends")
         << "add, failing" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0
         << Heard({"state AddingImages", "job AddingImages", "close"}) << none;
     QTest::newRow("drop a stored presentation on a saved one")
         << "drop stored" << S::Saved << 2 << 0 << 0 << none << S::Saved << 3
-        << (emptied + Heard({"title Talk.plf", "replaced 0", "select 0", "counter", "state Saved", "focus"}))
+        << (emptied + Heard({"title Talk.plf", "replaced 0 from 0", "counter", "state Saved", "focus"}))
         << none;
     QTest::newRow("drop photos on the empty window")
         << "drop photos" << S::Empty << 0 << -1 << 0 << none << S::Unsaved << 2
         << (Heard({"state AddingImages", "job AddingImages"}) + QStringList{newTitle}
-            + Heard({"replaced 0", "view 1", "select 1", "state Unsaved", "counter", "focus"}))
+            + Heard({"replaced 1 from 0", "state Unsaved", "counter", "focus"}))
         << none;
+    // What the user does to the strip comes to the controller as a request; the view then shows
+    // what it keeps.
+    QTest::newRow("a click on an image: the counter and the commands follow")
+        << "click 2" << S::Saved << 3 << 0 << 0 << none << S::Saved << 3
+        << Heard({"strip 2 from 0", "counter", "state Saved"}) << none;
+    QTest::newRow("the selection cleared: kept for the next command, nothing redrawn")
+        << "click -1, delete" << S::Saved << 3 << 1 << 0 << none << S::Modified << 3
+        << (Heard({"changed -1 from 0"}) + edited("Modified")) << none;
+    QTest::newRow("a click past the end is not taken")
+        << "click 3" << S::Saved << 3 << 1 << 0 << none << S::Saved << 3 << QStringList() << none;
+    QTest::newRow("scrolled by the user: the next move starts from there")
+        << "scroll 2, later" << S::Saved << 6 << 4 << 0 << none << S::Modified << 6
+        << (Heard({"changed 5 from 3"}) + edited("Modified")) << none;
+    QTest::newRow("slide-show values changed: Saved becomes Modified, nobody told")
+        << "settings" << S::Saved << 2 << 0 << 0 << none << S::Modified << 2 << QStringList() << none;
+    QTest::newRow("slide-show values in the empty window are not taken")
+        << "settings" << S::Empty << 0 << -1 << 0 << none << S::Empty << 0 << QStringList() << none;
 }
 
 void PresentationControllerTest::commands()
@@ -352,7 +382,7 @@ void PresentationControllerTest::commands()
     Presentation& document = m_session->Document();
     if (count > 0)
         ImageFixtures::FillPresentation(document, m_working, count, QSize(64, 48));
-    m_session->SetState(state);
+    TestSessionState::Put(*m_session, state);
     if (state == AppState::Unsaved) {
         m_session->PresentationPath = m_dir->filePath(QStringLiteral("decks/deck.plf"));
     } else if (state != AppState::Empty) {
@@ -363,18 +393,34 @@ void PresentationControllerTest::commands()
     if (state != AppState::Empty)
         QVERIFY(RecordJournal(*m_session));
     PresentationController controller(*m_session, m_recorder, m_recorder);
+    // Where the user is in the strip, as the view reports it.
+    controller.ScrolledTo(firstVisible);
+    controller.SelectImage(selected);
+    QCOMPARE(m_session->Strip(), (StripPosition{selected, firstVisible}));
+    m_recorder.heard.clear();
     TestMessageSink sink;
     sink.ScriptAnswers(answers);
-    const StripPosition strip{selected, firstVisible};
 
     if (command == QLatin1String("delete")) {
-        controller.Delete(strip);
+        controller.Delete();
     } else if (command == QLatin1String("later")) {
-        controller.MoveSelected(1, strip);
+        controller.MoveSelected(1);
     } else if (command == QLatin1String("earlier")) {
-        controller.MoveSelected(-1, strip);
+        controller.MoveSelected(-1);
     } else if (command == QLatin1String("drag 0 3")) {
-        controller.MoveTo(0, 3, firstVisible);
+        controller.MoveTo(0, 3);
+    } else if (command.startsWith(QLatin1String("click "))) {
+        controller.SelectImage(command.section(QLatin1Char(' '), 1, 1).section(QLatin1Char(','), 0, 0).toInt());
+        if (command.endsWith(QLatin1String("delete")))
+            controller.Delete();
+    } else if (command == QLatin1String("scroll 2, later")) {
+        controller.ScrolledTo(2);
+        controller.MoveSelected(1);
+    } else if (command == QLatin1String("settings")) {
+        SlideShowChoice choice = ChoiceFor(document.Settings());
+        choice.repeat = !choice.repeat;
+        controller.ChangeSlideShow(choice);
+        QCOMPARE(document.Settings().Repeat != 0, state != AppState::Empty && choice.repeat);
     } else if (command == QLatin1String("edit, undo")) {
         QVERIFY(document.Move(0, 1));
         controller.Undo();
@@ -388,8 +434,7 @@ void PresentationControllerTest::commands()
         controller.Save();
     } else if (command == QLatin1String("save as, declined")) {
         m_recorder.saveName.clear();
-        QVERIFY(!controller.SaveAs());
-        QCOMPARE(controller.SaveOutcome(), 0);
+        QCOMPARE(controller.SaveAs(), SaveOutcome::NotStored);
     } else if (command == QLatin1String("open")) {
         controller.OpenFile(StoredPresentation());
     } else if (command == QLatin1String("open unreadable")) {
@@ -406,14 +451,14 @@ void PresentationControllerTest::commands()
         m_recorder.jobsFail = command.endsWith(QLatin1String("failing"));
         AddedImages added;
         const bool goesOn = controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg"))},
-                                                 command.endsWith(QLatin1String("Ctrl")), strip, &added);
+                                                 command.endsWith(QLatin1String("Ctrl")), &added);
         QCOMPARE(goesOn, !m_recorder.jobsFail || state != AppState::Empty);
         QCOMPARE(added.failed, m_recorder.jobsFail);
         QCOMPARE(added.files.size(), m_recorder.jobsFail ? 0 : 2);
     } else if (command == QLatin1String("drop stored")) {
-        controller.DropFiles({Photo(QStringLiteral("a.jpg")), StoredPresentation()}, false, strip);
+        controller.DropFiles({Photo(QStringLiteral("a.jpg")), StoredPresentation()}, false);
     } else if (command == QLatin1String("drop photos")) {
-        controller.DropFiles({Photo(QStringLiteral("b.jpg")), Photo(QStringLiteral("a.jpg"))}, false, strip);
+        controller.DropFiles({Photo(QStringLiteral("b.jpg")), Photo(QStringLiteral("a.jpg"))}, false);
     } else {
         QFAIL("no such command");
     }
@@ -453,6 +498,29 @@ void PresentationControllerTest::VerifyJournal()
     QVERIFY(journal.Settings() == m_session->Document().Settings());
 }
 
+void PresentationControllerTest::firstVisibleShowing_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("first");
+    QTest::newRow("10, 8: the last three") << 10 << 8 << 7;
+    QTest::newRow("10, 9: the last three") << 10 << 9 << 7;
+    QTest::newRow("10, 7: itself") << 10 << 7 << 7;
+    QTest::newRow("10, 1: the start") << 10 << 1 << 0;
+    QTest::newRow("10, 5: itself") << 10 << 5 << 5;
+    QTest::newRow("10, none selected: the start") << 10 << -1 << 0;
+    QTest::newRow("2, 1: the start") << 2 << 1 << 0;
+    QTest::newRow("1, 0: the start") << 1 << 0 << 0;
+}
+
+// Where the strip goes to show the image an edit selected.
+void PresentationControllerTest::firstVisibleShowing()
+{
+    QFETCH(int, count);
+    QFETCH(int, position);
+    QTEST(FirstVisibleShowing(count, position), "first");
+}
+
 // A conversion shows its slides while the office still makes later ones, through the observer.
 void PresentationControllerTest::slidesShowWhileTheDeckConverts()
 {
@@ -462,7 +530,7 @@ void PresentationControllerTest::slidesShowWhileTheDeckConverts()
         engine->firstPartEnd = 2;
         return engine;
     });
-    m_session->SetState(AppState::Empty);
+    TestSessionState::Put(*m_session, AppState::Empty);
     // What the strip shows meanwhile is in the journal already, under the deck's name.
     QList<int> journaled;
     m_recorder.onSlides = [&] {
@@ -503,7 +571,7 @@ void PresentationControllerTest::additionIsJournaledImageByImage()
         m_session->PresentationFolder = FolderOfPath(m_session->PresentationPath);
         before = 2;
     }
-    m_session->SetState(state);
+    TestSessionState::Put(*m_session, state);
     QList<int> journaled;
     m_recorder.onStep = [&] {
         JournalNote note;
@@ -518,7 +586,7 @@ void PresentationControllerTest::additionIsJournaledImageByImage()
     PresentationController controller(*m_session, m_recorder, m_recorder);
     TestMessageSink sink;
     QVERIFY(controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg")), Photo(QStringLiteral("c.jpg"))},
-                                 false, StripPosition{before - 1, 0}));
+                                 false));
     QCOMPARE(journaled, (QList<int>{before + 1, before + 2, before + 3}));
     VerifyJournal();
 }
@@ -551,19 +619,19 @@ void PresentationControllerTest::leftPresentationOffered()
         Session killed;
         killed.SetWorkingFolder(leftFolder);
         ImageFixtures::FillPresentation(killed.Document(), leftFolder, 3, QSize(64, 48));
-        killed.SetState(AppState::Unsaved);
+        TestSessionState::Put(killed, AppState::Unsaved);
         killed.PresentationPath = JoinPath(leftFolder, QStringLiteral("Talk.plf"));
         Recorder user;
         user.destination = m_recorder.destination;
         PresentationController controller(killed, user, user);
-        QVERIFY(controller.SaveAs());
+        QCOMPARE(controller.SaveAs(), SaveOutcome::Stored);
         QCOMPARE(killed.PresentationPath, stored);
         if (afterSave == QLatin1String("storing")) {
             // The note written as the store began: the store finished, the note was not rewritten.
-            killed.SetState(AppState::Modified);
+            TestSessionState::Put(killed, AppState::Modified);
             QVERIFY(RecordJournal(killed, stored));
         } else if (afterSave == QLatin1String("moved")) {
-            controller.MoveTo(0, 2, 0);
+            controller.MoveTo(0, 2);
         } else if (afterSave == QLatin1String("stored image gone")) {
             QVERIFY(QFile::remove(m_recorder.destination + QStringLiteral("/Talk/Talk-002.jpg")));
         } else if (afterSave == QLatin1String("stick gone")) {
@@ -590,7 +658,7 @@ void PresentationControllerTest::leftPresentationOffered()
     }();
     QCOMPARE(shown.size(), 3);
 
-    m_session->SetState(AppState::Empty);
+    TestSessionState::Put(*m_session, AppState::Empty);
     PresentationController controller(*m_session, m_recorder, m_recorder);
     TestMessageSink sink;
     sink.ScriptAnswers({IDYES});
