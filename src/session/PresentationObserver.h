@@ -21,11 +21,11 @@ public:
     // The number of images or the selection changed.
     virtual void CounterChanged() = 0;
     // A different presentation's images, shown at strip.
-    virtual void ImagesReplaced(const StripPosition& strip) = 0;
+    virtual void ImagesReplaced(StripPosition strip) = 0;
     // The same presentation's images changed (an edit, an addition), shown at strip.
-    virtual void ImagesChanged(const StripPosition& strip) = 0;
+    virtual void ImagesChanged(StripPosition strip) = 0;
     // The same images, with another image selected.
-    virtual void StripChanged(const StripPosition& strip) = 0;
+    virtual void StripChanged(StripPosition strip) = 0;
     // No images any more.
     virtual void ImagesCleared() = 0;
     // The slides a conversion has made so far, named in the working folder, while it makes more.

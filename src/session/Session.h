@@ -65,7 +65,7 @@ private:
     // A test puts a session in the state its case starts from without the use cases before it.
     friend struct TestSessionState;
     void SetState(AppState state) { m_state = state; }   // GUI thread only
-    void SetStrip(const StripPosition& strip) { m_strip = strip; }
+    void SetStrip(StripPosition strip) { m_strip = strip; }
 
     Presentation m_presentation;
     AppState m_state = AppState::Starting;

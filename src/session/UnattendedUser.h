@@ -50,9 +50,9 @@ public:
     void StateChanged(AppState) override {}
     void TitleChanged(const QString&) override {}
     void CounterChanged() override {}
-    void ImagesReplaced(const StripPosition&) override {}
-    void ImagesChanged(const StripPosition&) override {}
-    void StripChanged(const StripPosition&) override {}
+    void ImagesReplaced(StripPosition) override {}
+    void ImagesChanged(StripPosition) override {}
+    void StripChanged(StripPosition) override {}
     void ImagesCleared() override {}
     void SlidesMade(const QStringList&) override {}
     void FocusOnImages() override {}

@@ -105,8 +105,10 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_commands = std::make_unique<WindowCommands>(
         *m_controller, *this, std::make_unique<DialogCommands>(*m_controller, *this, m_services.openUrl));
     // The strip tells only what the user did; the strip shows what the controller then says.
-    connect(m_list, &CIkThumb::ListEvent, this,
-            [this] { m_controller->SelectImage(m_thumbnails->FirstSelectedThumbnail()); });
+    connect(m_list, &CIkThumb::ListEvent, this, [this] {
+        if (!m_showing)
+            m_controller->SelectImage(m_thumbnails->FirstSelectedThumbnail());
+    });
     connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!m_showing)
             m_controller->ScrolledTo(m_thumbnails->FirstVisibleThumbnail());
@@ -453,27 +455,27 @@ void MainDialog::OpenPresentationFile(const QString& path)
     m_controller->OpenFile(path);
 }
 
-void MainDialog::ImagesReplaced(const StripPosition& strip)
+void MainDialog::ImagesReplaced(StripPosition strip)
 {
     m_showing = true;
     m_thumbnails->ReloadThumbnails(strip.firstVisible);
     ShowStrip(strip);
 }
 
-void MainDialog::ImagesChanged(const StripPosition& strip)
+void MainDialog::ImagesChanged(StripPosition strip)
 {
     m_showing = true;
     m_thumbnails->RefreshThumbnails(strip.firstVisible);
     ShowStrip(strip);
 }
 
-void MainDialog::StripChanged(const StripPosition& strip)
+void MainDialog::StripChanged(StripPosition strip)
 {
     m_showing = true;
     ShowStrip(strip);
 }
 
-void MainDialog::ShowStrip(const StripPosition& strip)
+void MainDialog::ShowStrip(StripPosition strip)
 {
     m_thumbnails->ScrollTo(strip.firstVisible);
     if (strip.selected >= 0)

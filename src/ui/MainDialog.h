@@ -67,9 +67,9 @@ public:
     void StateChanged(AppState state) override { CommandState(state); }
     void TitleChanged(const QString& path) override { UpdateTitle(path); }
     void CounterChanged() override { UpdateCounter(); }
-    void ImagesReplaced(const StripPosition& strip) override;
-    void ImagesChanged(const StripPosition& strip) override;
-    void StripChanged(const StripPosition& strip) override;
+    void ImagesReplaced(StripPosition strip) override;
+    void ImagesChanged(StripPosition strip) override;
+    void StripChanged(StripPosition strip) override;
     void ImagesCleared() override;
     void SlidesMade(const QStringList& names) override;
     void FocusOnImages() override { ThumbnailFocus(); }
@@ -120,7 +120,7 @@ private:
     void LayOut();
     void RestoreSize();
     // Selects and scrolls the strip as the session has it, once its thumbnails are shown.
-    void ShowStrip(const StripPosition& strip);
+    void ShowStrip(StripPosition strip);
 
     Session& m_session;
     Services m_services;
@@ -137,8 +137,8 @@ private:
     QLabel* m_emptyHint = nullptr;   // what to do first, over the empty window's picture
     QPushButton* m_saveButton = nullptr;
     QWidget* m_listWindow = nullptr;   // the strip's focus window, asked once
-    // While the window shows what the controller said, the strip's own scrolling is not the
-    // user's.
+    // While the window shows what the controller said, what the strip does (scrolling, losing
+    // its selection as it reloads) is not the user's.
     bool m_showing = false;
     std::unique_ptr<ThumbnailOperations> m_thumbnails;
     std::unique_ptr<WindowUser> m_user;

@@ -53,7 +53,7 @@ QList<int> Told(const TestMessageSink& sink, const QString& name)
 }
 
 // A strip as the rows spell it: the selected image, and the first one shown.
-QString StripText(const StripPosition& strip)
+QString StripText(StripPosition strip)
 {
     return QStringLiteral("%1 from %2").arg(strip.selected).arg(strip.firstVisible);
 }
@@ -93,9 +93,9 @@ public:
     void StateChanged(AppState state) override { heard << QStringLiteral("state ") + StateName(state); }
     void TitleChanged(const QString& path) override { heard << QStringLiteral("title ") + QFileInfo(path).fileName(); }
     void CounterChanged() override { heard << QStringLiteral("counter"); }
-    void ImagesReplaced(const StripPosition& strip) override { heard << QStringLiteral("replaced ") + StripText(strip); }
-    void ImagesChanged(const StripPosition& strip) override { heard << QStringLiteral("changed ") + StripText(strip); }
-    void StripChanged(const StripPosition& strip) override { heard << QStringLiteral("strip ") + StripText(strip); }
+    void ImagesReplaced(StripPosition strip) override { heard << QStringLiteral("replaced ") + StripText(strip); }
+    void ImagesChanged(StripPosition strip) override { heard << QStringLiteral("changed ") + StripText(strip); }
+    void StripChanged(StripPosition strip) override { heard << QStringLiteral("strip ") + StripText(strip); }
     void ImagesCleared() override { heard << QStringLiteral("cleared"); }
     void SlidesMade(const QStringList& names) override
     {
