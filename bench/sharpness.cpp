@@ -4,8 +4,8 @@
 // tool's result against the reference.
 //   sharpness PHOTO.jpg REFERENCE.png OTHER.png
 #include "imaging/FitToBox.h"
-#include "imaging/ImageComponents.h"
-#include "imaging/ImageRegistry.h"
+#include "imaging/CIkFile.h"
+#include "imaging/ImageEffects.h"
 #include "imaging/JpegSegments.h"
 
 #include <QFile>
@@ -65,20 +65,21 @@ QImage OurPixels(const QString& path, double margin)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray data = f.readAll();
-    ImageComponents c;
-    c.File().SetFileData(path, data);
-    if (!c.File().ReadHeader())
+    CIkFile file;
+    file.SetFileData(path, data);
+    if (!file.ReadHeader())
         return {};
     const ExifOrientation exif = ReadExifOrientation(data);
-    const QSize original(c.File().ImageWidth(), c.File().ImageHeight());
+    const QSize original(file.ImageWidth(), file.ImageHeight());
     const QSize fitted = FitToBox(original, FitMode::Image);
-    c.File().SetDecodeSize(fitted * margin);
-    if (!c.File().LoadImage(0) || !c.ConvertTo24Bits())
+    file.SetDecodeSize(fitted * margin);
+    QImage image = ConvertTo24Bits(file.LoadImage());
+    if (image.isNull())
         return {};
-    c.ResizeImage(fitted.width(), fitted.height());
+    image = ResizeImage(std::move(image), fitted.width(), fitted.height());
     if (exif.status == ExifOrientation::Status::Found)
-        c.TurnUpright(exif.value);
-    return ImageRegistry::Instance().Image(quint32(c.File().ImageHandle()));
+        image = TurnUpright(std::move(image), exif.value);
+    return image;
 }
 
 } // namespace

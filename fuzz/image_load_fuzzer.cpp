@@ -1,11 +1,11 @@
 // Arbitrary bytes as an image file read through the file component, the way normalisation
-// reads one: header, type check, decoding (shrunk for the slide size or at full size).
-#include "imaging/CIkCommon.h"
+// reads one: header, type check, decoding (shrunk for the slide size or at full size), then
+// the step to 24 bits that every decoded picture takes.
 #include "imaging/CIkFile.h"
 #include "imaging/FitToBox.h"
+#include "imaging/ImageEffects.h"
 #include "imaging/ImageHeader.h"
 #include "imaging/ImageNormaliser.h"
-#include "imaging/ImageRegistry.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -29,19 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;   // never decoded by the program
     if (shrink)
         file.SetDecodeSize(FitToBox(QSize(file.ImageWidth(), file.ImageHeight()), FitMode::Image) * 2);
-    if (file.LoadImage(0)) {
-        const QImage image = ImageRegistry::Instance().Image(quint32(file.ImageHandle()));
-        if (image.isNull())
+    QImage image = file.LoadImage();
+    if (image.isNull()) {
+        // Nothing was cancelled: a failed decode is the bytes' fault (or out of memory).
+        if (file.LastFailure() == ImageFailure::Cancelled)
             std::abort();
-        // A JPEG comes out at its header's size or shrunk, never larger.
-        if (image.width() > file.ImageWidth() || image.height() > file.ImageHeight())
-            std::abort();
-        CIkCommon common;
-        common.SetTargetImage(file.ImageHandle());
-        if (!common.ReleaseImage() || common.ReleaseImage())
-            std::abort();
+        return 0;
     }
-    if (ImageRegistry::Instance().Count() != 0)
+    // A JPEG comes out at its header's size or shrunk, never larger.
+    if (image.width() > file.ImageWidth() || image.height() > file.ImageHeight())
+        std::abort();
+    const QSize decoded = image.size();
+    image = ConvertTo24Bits(std::move(image));
+    if (!image.isNull() && (image.depth() != 24 || image.size() != decoded))
         std::abort();
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "FileBytes.h"
 #include "HeifDecoder.h"
 #include "ImageBands.h"
-#include "ImageRegistry.h"
 #include "ImageHeader.h"
 #include "JpegDecoder.h"
 #include "PngDecoder.h"
@@ -102,15 +101,15 @@ bool CIkFile::ClaimDecodeMemory(MemoryBudget::Claim& claim) const
     return claim.Resize(DecodeMemory(in), m_status);
 }
 
-bool CIkFile::LoadImage(qint32)
+QImage CIkFile::LoadImage()
 {
     m_failure = ImageFailure::Unknown;
     if (!EnsureData())
-        return false;
+        return {};
     const ImageHeader header = ReadImageHeader(m_data);
     if (!header.valid) {
         m_failure = header.failure;
-        return false;
+        return {};
     }
     QImage image;
     ImageFailure failure = ImageFailure::Damaged;
@@ -140,12 +139,7 @@ bool CIkFile::LoadImage(qint32)
         image = QImage();
         failure = ImageFailure::Unknown;
     }
-    if (image.isNull()) {
+    if (image.isNull())
         m_failure = failure;
-        return false;
-    }
-    if (m_handle)
-        ImageRegistry::Instance().Release(quint32(m_handle));
-    m_handle = qint32(ImageRegistry::Instance().Add(std::move(image)));
-    return m_handle != 0;
+    return image;
 }

@@ -6,10 +6,12 @@
 #include "app/MemoryBudget.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
-// The file component: reads an image file's header and decodes it into the image registry.
+// The file component: reads an image file's header and decodes the picture, which the caller
+// then holds as a QImage of its own.
 //
 // FileType codes after ReadHeader:
 //   1  Windows bitmap with the OS/2 core header (12 or 64 bytes)
@@ -58,14 +60,11 @@ public:
     // waiting as ClaimMemory does; false when the job was cancelled meanwhile.
     bool ClaimDecodeMemory(MemoryBudget::Claim& claim) const;
 
-    // Decodes FilePath; ImageHandle then holds it (any image held before is released first).
-    bool LoadImage(qint32 reserved = 0);
+    // Decodes FilePath; a null image when it cannot be decoded (LastFailure says why).
+    QImage LoadImage();
 
-    // Why the last ReadHeader or LoadImage gave false, as far as the readers can tell.
+    // Why the last ReadHeader gave false or LoadImage a null image, as far as the readers can tell.
     ImageFailure LastFailure() const { return m_failure; }
-
-    qint32 ImageHandle() const { return m_handle; }
-    void SetImageHandle(qint32 handle) { m_handle = handle; }   // ownership passes with it
 
 private:
     bool EnsureData();
@@ -82,6 +81,5 @@ private:
     MemoryBudget* m_budget = nullptr;
     bool m_progressive = false;
     bool m_animated = false;
-    qint32 m_handle = 0;
     ImageFailure m_failure = ImageFailure::Unknown;
 };

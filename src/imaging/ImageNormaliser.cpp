@@ -3,9 +3,9 @@
 #include "ExifHeaderWriter.h"
 #include "FileBytes.h"
 #include "FitToBox.h"
-#include "ImageComponents.h"
+#include "CIkFile.h"
+#include "ImageEffects.h"
 #include "ImageHeader.h"
-#include "ImageRegistry.h"
 #include "JpegEncoder.h"
 #include "JpegSegments.h"
 #include "StoredOrientation.h"
@@ -70,8 +70,8 @@ private:
     QString m_path;
 };
 
-NormaliseResult Normalise(ImageComponents& c, const QString& source, const QString& workingFolder,
-                          int quality)
+NormaliseResult Normalise(const QString& source, const QString& workingFolder, int quality,
+                          const NormaliseControl& control)
 {
     // Claim a working name; the finished file takes it with the extension ".jpg".
     const QString temporary = MakeTempName(workingFolder);
@@ -83,7 +83,9 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     // working folder's failures (the name above, the write below) end the job.
     // The memory of a batch is shared: the file's bytes are claimed before they are read, and
     // what decoding it takes once its header is known (held until the finished file is written).
-    CIkFile& file = c.File();
+    CIkFile file;
+    file.SetCancelFlag(control.cancel);
+    file.SetMemoryBudget(control.memory);
     MemoryBudget::Claim memory = file.ClaimMemory(QFileInfo(source).size());
     if (!memory.Granted())
         return Cancelled();
@@ -125,25 +127,24 @@ NormaliseResult Normalise(ImageComponents& c, const QString& source, const QStri
     file.SetDecodeSize(fitted);
     if (!file.ClaimDecodeMemory(memory))
         return Cancelled();
-    if (!file.LoadImage(0)) {
+    QImage image = file.LoadImage();
+    if (image.isNull()) {
         if (file.LastFailure() == ImageFailure::Cancelled)
             return Cancelled();
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed, file.LastFailure());
     }
-    if (!c.ConvertTo24Bits())
+    image = ConvertTo24Bits(std::move(image));
+    if (image.isNull())
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed);
     data = QByteArray();   // the source's bytes are no longer needed
     file.SetFileData(QString(), QByteArray());
 
     // Decoded smaller than the header's size means it still has to be brought to the box.
-    const QImage decoded = ImageRegistry::Instance().Image(quint32(file.ImageHandle()));
-    if (fitted != original || decoded.size() != fitted)
-        c.ResizeImage(fitted.width(), fitted.height());
+    if (fitted != original || image.size() != fitted)
+        image = ResizeImage(std::move(image), fitted.width(), fitted.height());
     if (orientation != 1)
-        c.TurnUpright(orientation);
+        image = TurnUpright(std::move(image), orientation);
 
-    const QImage image = ImageRegistry::Instance().Image(quint32(file.ImageHandle()));
-    c.ReleaseHeldImage();
     const QByteArray jpeg = EncodeJpeg(image, quality);
     if (jpeg.isEmpty())   // a failed save drops the image instead of going on with no file
         return Finish(NormaliseOutcome::Dropped, Msg::ConversionFailed);
@@ -189,16 +190,12 @@ bool IsAcceptedImageType(qint32 type, const QByteArray& format)
     }
 }
 
-NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
-                               const QString& workingFolder, int quality)
+NormaliseResult NormaliseImage(const QString& source, const QString& workingFolder, int quality,
+                               const NormaliseControl& control)
 {
     try {
-        NormaliseResult r = Normalise(components, source, workingFolder, quality);
-        if (r.outcome != NormaliseOutcome::Done)
-            components.ReleaseHeldImage();
-        return r;
+        return Normalise(source, workingFolder, quality, control);
     } catch (const std::bad_alloc&) {
-        components.ReleaseHeldImage();
         NormaliseResult r = Finish(NormaliseOutcome::Dropped, Msg::OutOfMemory);
         r.messages.append(JobMessage{Msg::ConversionFailed, {}});
         return r;

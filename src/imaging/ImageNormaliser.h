@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/Job.h"
 #include "app/JobMessage.h"
 
 #include <QByteArray>
 #include <QString>
 
-class ImageComponents;
+class MemoryBudget;
 
 // What became of one image brought into a presentation.
 enum class NormaliseOutcome {
@@ -24,6 +25,13 @@ struct NormaliseResult {
     JobMessages messages;   // for the caller to show, in this order; nothing is shown here
 };
 
+// What a batch lends each picture it normalises; either may be null (nothing to cancel, no
+// memory shared). Both must outlive the call.
+struct NormaliseControl {
+    const WorkerStatusFlag* cancel = nullptr;   // a cancel requested here stops a long decode too
+    MemoryBudget* memory = nullptr;             // the decoding memory the batch's workers share
+};
+
 // Brings the user's JPEG or BMP file (or PNG, TIFF, WebP) to what the projector plays: decoded, 24-bit sRGB, fitted
 // to 1024 x 768 (768 x 1024 when taller than wide), turned upright by its Exif orientation,
 // encoded at quality, with our Exif header and a 160-pixel thumbnail at quality 100. The result
@@ -32,10 +40,9 @@ struct NormaliseResult {
 // The file is read once and worked on in memory: the thumbnail is made from the finished image
 // before it is written, and a large JPEG is decoded already shrunk (to no less than the size it
 // ends at; a Lanczos filter makes the last step). No working file is left behind for an image
-// that is dropped or stopped. Safe to run on several threads at once, each with components of
-// its own.
-NormaliseResult NormaliseImage(ImageComponents& components, const QString& source,
-                               const QString& workingFolder, int quality);
+// that is dropped or stopped. Safe to run on several threads at once.
+NormaliseResult NormaliseImage(const QString& source, const QString& workingFolder, int quality,
+                               const NormaliseControl& control = {});
 
 // Whether NormaliseImage takes a file of this FileType (with CIkFile's FileFormat for type 99).
 bool IsAcceptedImageType(qint32 type, const QByteArray& format);

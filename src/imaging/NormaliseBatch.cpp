@@ -1,6 +1,7 @@
 #include "NormaliseBatch.h"
 
-#include "ImageComponents.h"
+#include "ImageNormaliser.h"
+#include "app/MemoryBudget.h"
 #include "app/MessageNumbers.h"
 #include "app/OrderedWorkers.h"
 
@@ -20,24 +21,11 @@ constexpr qint64 MostDecodeMemory = 1024LL * 1024 * 1024;
 NormaliseResult NormaliseOne(const QString& file, const NormaliseBatchSettings& settings,
                              const WorkerStatusFlag* status, MemoryBudget& budget)
 {
-    // Each worker thread has image components of its own, kept (with their buffers) from one
-    // file to the next and gone with the thread at the end of the batch.
-    thread_local ImageComponents components;
-    // A cancel stops a long decode too, not only the next file.
-    components.File().SetCancelFlag(status);
-    components.File().SetMemoryBudget(&budget);
-    const auto detach = [] {
-        components.File().SetCancelFlag(nullptr);
-        components.File().SetMemoryBudget(nullptr);
-    };
     try {
-        NormaliseResult r = NormaliseImage(components, file, settings.workingFolder, settings.quality);
-        detach();
-        return r;
+        // A cancel stops a long decode too, not only the next file.
+        return NormaliseImage(file, settings.workingFolder, settings.quality, {status, &budget});
     } catch (...) {
         // Whatever a library threw fails this file only.
-        detach();
-        components.ReleaseHeldImage();
         NormaliseResult r;
         r.messages.append(JobMessage{Msg::ConversionFailed, {}});
         return r;

@@ -7,7 +7,6 @@
 #include "app/StringTable.h"
 #include "document/AddImagesWorker.h"
 #include "document/Presentation.h"
-#include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
 
 #include <QDir>
@@ -87,9 +86,8 @@ void AddImagesWorkerTest::initTestCase()
 
     // The finished sizes the size limit is set against.
     QTemporaryDir sizes;
-    ImageComponents components;
-    const NormaliseResult flat = NormaliseImage(components, Source(u'1'), sizes.path(), 92);
-    const NormaliseResult noisy = NormaliseImage(components, Source(u'n'), sizes.path(), 92);
+    const NormaliseResult flat = NormaliseImage(Source(u'1'), sizes.path(), 92);
+    const NormaliseResult noisy = NormaliseImage(Source(u'n'), sizes.path(), 92);
     QCOMPARE(flat.outcome, NormaliseOutcome::Done);
     QCOMPARE(noisy.outcome, NormaliseOutcome::Done);
     m_flatSize = QFileInfo(flat.path).size();

@@ -3,9 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "imaging/HeifDecoder.h"
-#include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
-#include "imaging/ImageRegistry.h"
 #include "imaging/JpegEncoder.h"
 
 
@@ -94,7 +92,6 @@ class HeifPhotoTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void cleanup();
     void photosLookLikeTheirSource_data();
     void photosLookLikeTheirSource();
     void ownTransformationAppliedOnce_data();
@@ -110,7 +107,6 @@ private:
 
     QTemporaryDir m_dir;
     QString m_working;
-    int m_heldBefore = 0;
 };
 
 void HeifPhotoTest::initTestCase()
@@ -122,18 +118,11 @@ void HeifPhotoTest::init()
 {
     m_working = Path(S("work-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QVERIFY(QDir().mkpath(m_working));
-    m_heldBefore = ImageRegistry::Instance().Count();
-}
-
-void HeifPhotoTest::cleanup()
-{
-    QCOMPARE(ImageRegistry::Instance().Count(), m_heldBefore);
 }
 
 NormaliseResult HeifPhotoTest::Run(const QString& source)
 {
-    ImageComponents components;
-    return NormaliseImage(components, source, m_working, 92);
+    return NormaliseImage(source, m_working, 92);
 }
 
 void HeifPhotoTest::photosLookLikeTheirSource_data()

@@ -1,7 +1,7 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
-#include "imaging/ImageComponents.h"
-#include "imaging/ImageRegistry.h"
+#include "imaging/CIkFile.h"
+#include "imaging/ImageEffects.h"
 #include "imaging/JpegEncoder.h"
 
 #include <QBuffer>
@@ -22,7 +22,8 @@ private Q_SLOTS:
     void fileTypes();
     void convertTo24Bits_data();
     void convertTo24Bits();
-    void handlesAreFreedOnce();
+    void effectsWorkOnValues();
+    void nullPictureStaysNull();
 
 private:
     QString Make(const QString& name, const QStringList& convertArgs);
@@ -76,14 +77,13 @@ void ImageComponentsTest::fileTypes()
         path = Make(name, convertArgs);
     }
     QVERIFY(!path.isEmpty());
-    ImageComponents c;
-    c.File().SetFilePath(path);
-    QVERIFY(c.File().ReadHeader());
-    QCOMPARE(c.File().FileType(), type);
-    QCOMPARE(c.File().ImageWidth(), 64);
-    QCOMPARE(c.File().ImageHeight(), 48);
-    QVERIFY(c.File().LoadImage(0));
-    QVERIFY(c.File().ImageHandle() != 0);
+    CIkFile file;
+    file.SetFilePath(path);
+    QVERIFY(file.ReadHeader());
+    QCOMPARE(file.FileType(), type);
+    QCOMPARE(file.ImageWidth(), 64);
+    QCOMPARE(file.ImageHeight(), 48);
+    QCOMPARE(file.LoadImage().size(), QSize(64, 48));
 }
 
 void ImageComponentsTest::convertTo24Bits_data()
@@ -101,46 +101,41 @@ void ImageComponentsTest::convertTo24Bits()
 {
     QFETCH(int, format);
     QFETCH(int, bitsBefore);
-    const int held = ImageRegistry::Instance().Count();
-    {
-        ImageComponents c;
-        const QImage source = QuadrantPicture(32, 24).convertToFormat(QImage::Format(format));
-        c.File().SetImageHandle(qint32(ImageRegistry::Instance().Add(source)));
-        c.Common().SetTargetImage(c.File().ImageHandle());
-        c.Common().ReadImageInfo();
-        QCOMPARE(int(c.Common().BitCount()), bitsBefore);
-        QVERIFY(c.ConvertTo24Bits());
-        c.Common().ReadImageInfo();
-        QCOMPARE(int(c.Common().BitCount()), 24);
-        QCOMPARE(ImageRegistry::Instance().Count(), held + 1);   // the old one was released
-        const QImage converted = ImageRegistry::Instance().Image(quint32(c.File().ImageHandle()));
-        QCOMPARE(MaxDifference(converted, source.convertToFormat(QImage::Format_RGB888)), 0);
-    }
-    QCOMPARE(ImageRegistry::Instance().Count(), held);
+    const QImage source = QuadrantPicture(32, 24).convertToFormat(QImage::Format(format));
+    QCOMPARE(source.depth(), bitsBefore);
+    const QImage converted = ConvertTo24Bits(source);
+    QCOMPARE(converted.depth(), 24);
+    QCOMPARE(MaxDifference(converted, source.convertToFormat(QImage::Format_RGB888)), 0);
+    QCOMPARE(source.depth(), bitsBefore);   // the caller's picture is its own still
 }
 
-void ImageComponentsTest::handlesAreFreedOnce()
+void ImageComponentsTest::effectsWorkOnValues()
 {
-    const int held = ImageRegistry::Instance().Count();
-    CIkCommon common;
-    const quint32 handle = ImageRegistry::Instance().Add(QuadrantPicture(8, 8));
-    common.SetTargetImage(qint32(handle));
-    QVERIFY(common.ReleaseImage());
-    QVERIFY(!common.ReleaseImage());   // a second release is noticed, not done
-    QVERIFY(ImageRegistry::Instance().Add(QuadrantPicture(8, 8)) != handle);   // never reused
-    QCOMPARE(ImageRegistry::Instance().Count(), held + 1);
-    {
-        ImageComponents c;
-        c.File().SetImageHandle(qint32(ImageRegistry::Instance().Add(QuadrantPicture(64, 48))));
-        c.ResizeImage(32, 24);
-        c.TurnUpright(6);
-        const QImage turned = ImageRegistry::Instance().Image(quint32(c.File().ImageHandle()));
-        QCOMPARE(turned.size(), QSize(24, 32));
-        QCOMPARE(Corners(turned), QStringLiteral("brgy"));
-        c.ResizeImage(0, 10);   // a failed resize keeps the image, unnoticed as before
-        QCOMPARE(ImageRegistry::Instance().Image(quint32(c.File().ImageHandle())).size(), QSize(24, 32));
-    }
-    QCOMPARE(ImageRegistry::Instance().Count(), held + 1);
+    const QImage source = QuadrantPicture(64, 48);
+    const QImage turned = TurnUpright(ResizeImage(source, 32, 24), 6);
+    QCOMPARE(turned.size(), QSize(24, 32));
+    QCOMPARE(Corners(turned), QStringLiteral("brgy"));
+    QCOMPARE(Corners(TurnUpright(source, 3)), QStringLiteral("ybrg"));
+    // Mirroring may work in place: never in the pixels the caller still holds.
+    QCOMPARE(source.size(), QSize(64, 48));
+    QCOMPARE(Corners(source), QStringLiteral("rgyb"));
+    // A failed resize keeps the picture, unnoticed, as does an orientation that is not a turn.
+    QCOMPARE(ResizeImage(turned, 0, 10), turned);
+    QCOMPARE(TurnUpright(turned, 1), turned);
+    QCOMPARE(TurnUpright(turned, 9), turned);
+}
+
+void ImageComponentsTest::nullPictureStaysNull()
+{
+    // A picture that failed to decode never turns into one that seems to have worked; for
+    // ConvertTo24Bits a null result is the failure that drops the picture.
+    QVERIFY(ConvertTo24Bits(QImage()).isNull());
+    QVERIFY(ResizeImage(QImage(), 32, 24).isNull());
+    QVERIFY(TurnUpright(QImage(), 6).isNull());
+    CIkFile file;
+    file.SetFileData(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xDB not a JPEG past its start"));
+    QVERIFY(file.LoadImage().isNull());
+    QVERIFY(file.LastFailure() != ImageFailure::Unknown);
 }
 
 KV_TEST_MAIN(ImageComponentsTest, QCoreApplication)

@@ -2,9 +2,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "TestProfiles.h"
-#include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
-#include "imaging/ImageRegistry.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/TempName.h"
 
@@ -93,7 +91,6 @@ class ImageNormaliserTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void cleanup();
     void orientationsAsViewersShowThem_data();
     void orientationsAsViewersShowThem();
     void cameraPhotoIsScaledThenTurned();
@@ -123,7 +120,6 @@ private:
     QTemporaryDir m_dir;
     QString m_sources;
     QString m_working;
-    int m_heldBefore = 0;
 };
 
 void ImageNormaliserTest::initTestCase()
@@ -139,13 +135,6 @@ void ImageNormaliserTest::init()
                                    .replace(u' ', u'_').replace(u'/', u'_'));
     QDir(m_working).removeRecursively();
     QVERIFY(QDir().mkpath(m_working));
-    m_heldBefore = ImageRegistry::Instance().Count();
-}
-
-void ImageNormaliserTest::cleanup()
-{
-    // Every image taken into the registry was released exactly once.
-    QCOMPARE(ImageRegistry::Instance().Count(), m_heldBefore);
 }
 
 QString ImageNormaliserTest::Write(const QString& name, const QByteArray& data)
@@ -174,8 +163,7 @@ QString ImageNormaliserTest::Make(const QString& name, const QStringList& conver
 
 NormaliseResult ImageNormaliserTest::Run(const QString& source)
 {
-    ImageComponents components;
-    return NormaliseImage(components, source, m_working, 92);
+    return NormaliseImage(source, m_working, 92);
 }
 
 QStringList ImageNormaliserTest::WorkingFiles() const

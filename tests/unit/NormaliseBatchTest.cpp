@@ -1,7 +1,6 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "imaging/ImageRegistry.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/NormaliseBatch.h"
 
@@ -86,7 +85,6 @@ void NormaliseBatchTest::commitsInInputOrder()
                                                    : m_dir.filePath(QStringLiteral("missing.jpg")));
     }
     QTemporaryDir working;
-    const int heldBefore = ImageRegistry::Instance().Count();
     NormaliseBatchSettings settings;
     settings.workingFolder = working.path();
     settings.threads = 3;   // more than one file in flight whenever the batch ends early
@@ -135,7 +133,6 @@ void NormaliseBatchTest::commitsInInputOrder()
     QVERIFY(sink.numbers().isEmpty());
     const QStringList left = QDir(working.path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(QSet<QString>(left.begin(), left.end()), kept);
-    QCOMPARE(ImageRegistry::Instance().Count(), heldBefore);
 }
 
 KV_TEST_MAIN(NormaliseBatchTest, QCoreApplication)

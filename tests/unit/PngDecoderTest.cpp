@@ -1,6 +1,5 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
-#include "imaging/ImageComponents.h"
 #include "imaging/ImageNormaliser.h"
 #include "imaging/PngDecoder.h"
 
@@ -182,8 +181,7 @@ void PngDecoderTest::takesFortyEightMegapixels()
         QStringLiteral("gradient:#336699-#cc9966"), QStringLiteral("-compress"), QStringLiteral("zip")});
     QVERIFY(!photo.isEmpty());
     QTemporaryDir working;
-    ImageComponents components;
-    const NormaliseResult r = NormaliseImage(components, photo, working.path(), 90);
+    const NormaliseResult r = NormaliseImage(photo, working.path(), 90);
     QFile::remove(photo);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
     QCOMPARE(QSize(r.width, r.height), QSize(1024, 768));
