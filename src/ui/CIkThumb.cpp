@@ -131,11 +131,8 @@ void CIkThumb::ClearList()
 
 bool CIkThumb::BuildList()
 {
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir()) {
-        m_listStatus = 1;
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         return false;
-    }
-    m_listStatus = 0;
     EndDrag();
     CancelPending();
     const quint64 generation = m_generation;
@@ -199,12 +196,12 @@ void CIkThumb::OnSelectionChanged()
         return;
     const QModelIndexList rows = selectionModel()->selectedIndexes();
     if (rows.isEmpty()) {
-        Q_EMIT ListEvent(QString(), QString(), 0, Count(), 0, 0, 0, 0);
+        Q_EMIT ListEvent(QString(), QString(), 0, Count());
         return;
     }
     const int row = rows.first().row();
     const QString name = m_model->Names().value(row);
-    Q_EMIT ListEvent(name, m_folder, row + 1, Count(), 0, 0, 0, 0);
+    Q_EMIT ListEvent(name, m_folder, row + 1, Count());
 }
 
 void CIkThumb::resizeEvent(QResizeEvent* event)

@@ -21,14 +21,13 @@ public:
     explicit CIkThumb(QWidget* parent = nullptr);
     ~CIkThumb() override;
 
-    void SetListOption(bool on) { m_listOption = on; }
     QString CacheFile() const { return m_cache.CacheFile(); }
     void SetCacheFile(const QString& path);
     void ClearList();
     void SetFolder(const QString& folder) { m_folder = folder; }
     void SetFileList(const QString& list) { m_fileList = list; }
+    // False when Folder is no folder: the strip then stays as it was.
     bool BuildList();
-    int ListStatus() const { return m_listStatus; }
     bool ShowList();
     bool SelectItem(int position);
     void Redraw();
@@ -42,10 +41,9 @@ public:
     bool IsLoading() const { return m_pending > 0; }
 
 Q_SIGNALS:
-    // The user selected a thumbnail (texts: its file name and the folder; numbers: its
-    // 1-based position and the count, then zeros). Texts are null when nothing is selected.
-    void ListEvent(const QString& fileName, const QString& folder, int position, int count, int, int,
-                   int, int);
+    // The user selected a thumbnail: its file name, the folder, its 1-based position and the
+    // count. The texts are null (and the position 0) when nothing is selected.
+    void ListEvent(const QString& fileName, const QString& folder, int position, int count);
     // Every thumbnail of the current list has been made (or found unreadable).
     void ThumbnailsReady();
     // The user dragged the thumbnail at from (0-based) to position to, where it belongs now.
@@ -79,8 +77,6 @@ private:
     QThreadPool m_filePool; // writes the cache file, one write at a time in the order asked
     QString m_folder;
     QString m_fileList;
-    int m_listStatus = 0;
-    bool m_listOption = false;
     bool m_selectingItem = false;
     quint64 m_generation = 0;
     int m_pending = 0;

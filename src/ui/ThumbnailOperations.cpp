@@ -42,15 +42,13 @@ bool ThumbnailOperations::ShowFiles(const QStringList& names)
 
 bool ThumbnailOperations::Load(const QString& fileList, int firstVisible)
 {
-    m_list.SetListOption(true);
+    // Set anew, the cache file is read again: it may hold what an earlier run or another folder
+    // left there. Thumbnails of files that have not changed stay in the strip.
     m_list.SetCacheFile(QString());
-    if (!m_list.CacheFile().isEmpty())
-        m_list.ClearList();
     m_list.SetFolder(m_workingFolder ? m_workingFolder() : QString());
     m_list.SetCacheFile(CachePath());
     m_list.SetFileList(fileList);
-    if (!m_list.BuildList())
-        (void)m_list.ListStatus();
+    m_list.BuildList();
     m_list.ShowList();
     m_list.SetTopIndex(firstVisible);
     return true;
@@ -59,8 +57,7 @@ bool ThumbnailOperations::Load(const QString& fileList, int firstVisible)
 bool ThumbnailOperations::RefreshThumbnails(int firstVisible)
 {
     m_list.SetFileList(FileList());
-    if (!m_list.BuildList())
-        (void)m_list.ListStatus();
+    m_list.BuildList();
     m_list.SetTopIndex(firstVisible);
     return true;
 }

@@ -165,6 +165,8 @@ void ThumbnailStripTest::userSelectionReportsListEvent()
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.last().at(0).toString(), QStringLiteral("img-002.jpg"));
     QCOMPARE(events.last().at(1).toString(), strip.folder.path());
+    QCOMPARE(events.last().at(2).toInt(), 2);   // 1-based position
+    QCOMPARE(events.last().at(3).toInt(), 4);
     QCOMPARE(ops.FirstSelectedThumbnail(), 1);
 
     // A click on the second thumbnail, then beside the last one: the selection stays.
