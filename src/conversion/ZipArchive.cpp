@@ -51,11 +51,14 @@ std::optional<ZipArchive> ZipArchive::Parse(QByteArrayView bytes)
 {
     if (bytes.size() < EndSize)
         return std::nullopt;
-    // The end record sits at the end, behind a comment of up to 64 KiB.
+    // The end record sits at the end, behind a comment of up to 64 KiB. Bytes may follow it (a
+    // download or a tool that pads the file): the office reads such a package, so the last record
+    // whose comment and central directory fit is the one, as it is for the office.
     qsizetype end = -1;
     const qsizetype lowest = std::max<qsizetype>(0, bytes.size() - EndSize - MaxCommentSize);
     for (qsizetype at = bytes.size() - EndSize; at >= lowest; --at) {
-        if (U32(bytes, at) == EndSignature && at + EndSize + U16(bytes, at + 20) == bytes.size()) {
+        if (U32(bytes, at) == EndSignature && at + EndSize + U16(bytes, at + 20) <= bytes.size()
+            && quint64(U32(bytes, at + 16)) + U32(bytes, at + 12) <= quint64(at)) {
             end = at;
             break;
         }
@@ -65,8 +68,6 @@ std::optional<ZipArchive> ZipArchive::Parse(QByteArrayView bytes)
     const quint16 count = U16(bytes, end + 10);
     const quint32 directorySize = U32(bytes, end + 12);
     const quint32 directoryOffset = U32(bytes, end + 16);
-    if (quint64(directoryOffset) + directorySize > quint64(end))
-        return std::nullopt;
 
     ZipArchive archive(bytes);
     qsizetype at = directoryOffset;

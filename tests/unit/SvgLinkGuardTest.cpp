@@ -37,6 +37,7 @@ class SvgLinkGuardTest : public QObject {
 private Q_SLOTS:
     void linksInsideAPicture_data();
     void linksInsideAPicture();
+    void picturesInsideAPackage_data();
     void picturesInsideAPackage();
     void picturesInsideAFlatFile();
 };
@@ -76,14 +77,25 @@ void SvgLinkGuardTest::linksInsideAPicture()
     QCOMPARE(changed, svg != expected);
 }
 
+void SvgLinkGuardTest::picturesInsideAPackage_data()
+{
+    QTest::addColumn<QByteArray>("after");   // bytes behind the package's end record
+    QTest::newRow("as written") << QByteArray();
+    // The office reads a package with bytes after its end; the guard must see it too.
+    QTest::newRow("bytes after its end") << QByteArray("\n");
+    QTest::newRow("a block of padding") << QByteArray(700, '\0');
+}
+
 void SvgLinkGuardTest::picturesInsideAPackage()
 {
+    QFETCH(QByteArray, after);
     const QByteArray png = TestDecks::PicturePng();
     const QByteArray deck = TestDecks::StoredZip({{"[Content_Types].xml", "<Types/>"},
                                                   {"ppt/media/image1.png", png},
                                                   {"ppt/media/image2.svg", kLinking},
                                                   {"ppt/media/image3.SVGZ", Gzip(kLinking)},
-                                                  {"ppt/media/image4.svgz", "not gzip at all"}});
+                                                  {"ppt/media/image4.svgz", "not gzip at all"}})
+        + after;
     const std::optional<QByteArray> safe = DeckWithoutSvgLinks(deck);
     QVERIFY(safe.has_value());
     const std::optional<ZipArchive> package = ZipArchive::Parse(*safe);
