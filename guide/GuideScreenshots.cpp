@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
     if (!Save(settings, output, "settings.png"))
         return 1;
     settings.hide();
-    KVOPONLY options(session.Settings(), &window);
+    KVOPONLY options(ConversionOptionsOf(session.Settings()), &window);
     options.show();
     if (!Save(options, output, "options.png"))
         return 1;

@@ -37,8 +37,9 @@ void DialogCommands::Options()
 {
     // The choice lives in the session's settings, which the next conversion reads and which
     // are written to the settings file at exit.
-    KVOPONLY dialog(m_session.Settings(), &m_window);
-    dialog.exec();
+    KVOPONLY dialog(ConversionOptionsOf(m_session.Settings()), &m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyConversionOptions(m_session.Settings(), dialog.Choice());
 }
 
 void DialogCommands::Help()

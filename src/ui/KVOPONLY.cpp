@@ -2,7 +2,6 @@
 
 #include "DialogLayout.h"
 #include "app/MessageNumbers.h"
-#include "app/SettingsFile.h"
 #include "app/StringTable.h"
 
 #include <QCheckBox>
@@ -11,9 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-KVOPONLY::KVOPONLY(AppSettings& settings, QWidget* parent)
+KVOPONLY::KVOPONLY(const ConversionOptions& options, QWidget* parent)
     : QDialog(parent)
-    , m_settings(settings)
 {
     setWindowTitle(LoadText(Msg::OptionsTitle));
     setModal(true);
@@ -39,13 +37,11 @@ KVOPONLY::KVOPONLY(AppSettings& settings, QWidget* parent)
     group->setMinimumWidth(210);
     StackInDialog(this, {group}, buttons);
 
-    (settings.CONV_DEFAULT_FORMAT == HighQualityFormat ? m_high : m_standard)->setChecked(true);
-    m_leaveOutHidden->setChecked(settings.SKIP_HIDDEN_SLIDES == 1);
+    (options.highQuality ? m_high : m_standard)->setChecked(true);
+    m_leaveOutHidden->setChecked(options.leaveOutHidden);
 }
 
-void KVOPONLY::accept()
+ConversionOptions KVOPONLY::Choice() const
 {
-    SetConversionFormat(m_settings, m_high->isChecked() ? HighQualityFormat : StandardFormat);
-    m_settings.SKIP_HIDDEN_SLIDES = m_leaveOutHidden->isChecked() ? 1 : 0;
-    QDialog::accept();
+    return {m_high->isChecked(), m_leaveOutHidden->isChecked()};
 }

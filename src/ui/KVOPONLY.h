@@ -1,20 +1,24 @@
 #pragma once
 
+#include "app/ConversionOptions.h"
+
 #include <QDialog>
 
-struct AppSettings;
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
 
 // The options: the quality of the next slide-deck conversion, high or standard, and whether it
-// leaves the deck's hidden slides out. OK stores the choices in the settings (written to the
-// settings file at exit); Cancel changes nothing.
+// leaves the deck's hidden slides out. It shows the options given and, after OK, Choice() is
+// what the user chose; the caller keeps it.
 class KVOPONLY final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit KVOPONLY(AppSettings& settings, QWidget* parent = nullptr);
+    explicit KVOPONLY(const ConversionOptions& options, QWidget* parent = nullptr);
+
+    // The options the controls show.
+    ConversionOptions Choice() const;
 
     QRadioButton* HighQualityButton() const { return m_high; }
     QRadioButton* StandardButton() const { return m_standard; }
@@ -22,11 +26,7 @@ public:
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
 
-public Q_SLOTS:
-    void accept() override;
-
 private:
-    AppSettings& m_settings;
     QRadioButton* m_high;
     QRadioButton* m_standard;
     QCheckBox* m_leaveOutHidden;

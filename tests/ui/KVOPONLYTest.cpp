@@ -11,6 +11,17 @@
 #include <QRadioButton>
 #include <QTest>
 
+namespace {
+
+// What the options command does once the dialog has ended: OK keeps the choice in the settings.
+void KeepChoice(const KVOPONLY& dialog, AppSettings& settings)
+{
+    if (dialog.result() == QDialog::Accepted)
+        ApplyConversionOptions(settings, dialog.Choice());
+}
+
+} // namespace
+
 class KVOPONLYTest : public QObject {
     Q_OBJECT
 
@@ -27,7 +38,7 @@ private Q_SLOTS:
 void KVOPONLYTest::texts()
 {
     AppSettings settings;
-    KVOPONLY dialog(settings);
+    KVOPONLY dialog(ConversionOptionsOf(settings));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
     QCOMPARE(dialog.HighQualityButton()->text(), QStringLiteral("高画質"));
     QCOMPARE(dialog.StandardButton()->text(), QStringLiteral("標準"));
@@ -66,7 +77,7 @@ void KVOPONLYTest::choice()
     AppSettings settings;
     settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     const AppSettings before = settings;
-    KVOPONLY dialog(settings);
+    KVOPONLY dialog(ConversionOptionsOf(settings));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.HighQualityButton()->isChecked(), highShown);
@@ -74,6 +85,7 @@ void KVOPONLYTest::choice()
     ClickMark(chooseHigh ? dialog.HighQualityButton() : dialog.StandardButton());
     QTest::mouseClick(ok ? dialog.OkButton() : dialog.CancelButton(), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+    KeepChoice(dialog, settings);
     QCOMPARE(int(settings.CONV_DEFAULT_FORMAT), formatAfter);
     // Nothing else in the settings moves.
     QCOMPARE(settings.QUALITY_H, before.QUALITY_H);
@@ -95,7 +107,7 @@ void KVOPONLYTest::keyboardReachesTheChoice()
     QFETCH(int, format);
     AppSettings settings;
     settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
-    KVOPONLY dialog(settings);
+    KVOPONLY dialog(ConversionOptionsOf(settings));
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -136,7 +148,7 @@ void KVOPONLYTest::hiddenSlidesChoice()
     AppSettings settings;
     settings.SKIP_HIDDEN_SLIDES = std::uint8_t(before);
     settings.CONV_DEFAULT_FORMAT = 1;
-    KVOPONLY dialog(settings);
+    KVOPONLY dialog(ConversionOptionsOf(settings));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCheckBox* box = dialog.LeaveOutHiddenBox();
@@ -148,6 +160,7 @@ void KVOPONLYTest::hiddenSlidesChoice()
     if (click)
         ClickMark(box);
     QTest::mouseClick(ok ? dialog.OkButton() : dialog.CancelButton(), Qt::LeftButton);
+    KeepChoice(dialog, settings);
     QCOMPARE(int(settings.SKIP_HIDDEN_SLIDES), after);
     // The quality choice is a choice of its own.
     QCOMPARE(int(settings.CONV_DEFAULT_FORMAT), 1);
