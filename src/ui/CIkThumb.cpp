@@ -357,10 +357,9 @@ void CIkThumb::paintEvent(QPaintEvent* event)
     painter.fillRect(QRect(x - 2, 4, 4, viewport()->height() - 8), palette().color(QPalette::Highlight));
 }
 
-bool CIkThumb::ShowList()
+void CIkThumb::ShowList()
 {
     show();
-    return true;
 }
 
 bool CIkThumb::SelectItem(int position)

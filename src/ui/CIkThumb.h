@@ -28,7 +28,7 @@ public:
     void SetFileList(const QString& list) { m_fileList = list; }
     // False when Folder is no folder: the strip then stays as it was.
     bool BuildList();
-    bool ShowList();
+    void ShowList();
     bool SelectItem(int position);
     void Redraw();
     bool IsSelected(int position) const;

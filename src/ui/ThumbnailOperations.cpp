@@ -27,20 +27,20 @@ QString ThumbnailOperations::CachePath() const
     return folder + QStringLiteral("/thumbnail.dat");
 }
 
-bool ThumbnailOperations::ReloadThumbnails(int firstVisible)
+void ThumbnailOperations::ReloadThumbnails(int firstVisible)
 {
-    return Load(FileList(), firstVisible);
+    Load(FileList(), firstVisible);
 }
 
-bool ThumbnailOperations::ShowFiles(const QStringList& names)
+void ThumbnailOperations::ShowFiles(const QStringList& names)
 {
     QString list;
     for (const QString& name : names)
         list += name + QLatin1Char(';');
-    return Load(list, 0);
+    Load(list, 0);
 }
 
-bool ThumbnailOperations::Load(const QString& fileList, int firstVisible)
+void ThumbnailOperations::Load(const QString& fileList, int firstVisible)
 {
     // Set anew, the cache file is read again: it may hold what an earlier run or another folder
     // left there. Thumbnails of files that have not changed stay in the strip.
@@ -51,22 +51,19 @@ bool ThumbnailOperations::Load(const QString& fileList, int firstVisible)
     m_list.BuildList();
     m_list.ShowList();
     m_list.SetTopIndex(firstVisible);
-    return true;
 }
 
-bool ThumbnailOperations::RefreshThumbnails(int firstVisible)
+void ThumbnailOperations::RefreshThumbnails(int firstVisible)
 {
     m_list.SetFileList(FileList());
     m_list.BuildList();
     m_list.SetTopIndex(firstVisible);
-    return true;
 }
 
-bool ThumbnailOperations::ClearThumbnails()
+void ThumbnailOperations::ClearThumbnails()
 {
     if (!m_list.CacheFile().isEmpty())
         m_list.ClearList();
-    return true;
 }
 
 bool ThumbnailOperations::SelectThumbnail(int position)

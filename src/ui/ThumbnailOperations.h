@@ -15,12 +15,13 @@ public:
     ThumbnailOperations(CIkThumb& list, const Presentation& presentation,
                         std::function<QString()> workingFolder);
 
-    bool ReloadThumbnails(int firstVisible);
+    void ReloadThumbnails(int firstVisible);
     // Shows the named files of the working folder, in order: what a job made so far, while the
     // presentation itself is still the job's.
-    bool ShowFiles(const QStringList& names);
-    bool RefreshThumbnails(int firstVisible);
-    bool ClearThumbnails();
+    void ShowFiles(const QStringList& names);
+    void RefreshThumbnails(int firstVisible);
+    void ClearThumbnails();
+    // False when no thumbnail is at position; the selection then stays as it was.
     bool SelectThumbnail(int position);
     int FirstSelectedThumbnail() const;
     // Scrolls the strip to show from firstVisible on, or as near as its end lets it.
@@ -31,7 +32,7 @@ public:
     QString CachePath() const;
 
 private:
-    bool Load(const QString& fileList, int firstVisible);
+    void Load(const QString& fileList, int firstVisible);
 
     CIkThumb& m_list;
     const Presentation& m_presentation;
