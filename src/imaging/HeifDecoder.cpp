@@ -1,6 +1,7 @@
 #include "HeifDecoder.h"
 
 #include "HeifImagePtr.h"
+#include "HeifItems.h"
 #include "HevcDecoderPlugin.h"
 #include "IccTransform.h"
 #include "ShrunkYCbCr.h"
@@ -323,6 +324,45 @@ QImage DecodeShrunk(const heif_image_handle* handle, int factor, bool av1)
     return ShrunkRgbFrom420(planes, factor, *YCbCrMatrixFor(heif_matrix_coefficients_ITU_R_BT_601_6, true));
 }
 
+// A grid without transparency that is to shrink. libheif pastes a grid's tiles into a canvas
+// of RGB planes and turns that into any other form asked for at full size: a 100 MP grid took
+// 1.4 GB as YCbCr planes, 1.1 GB as packed RGB, 0.6 GB as the canvas itself. Taken as it is
+// built, the canvas is averaged down here.
+QImage DecodeShrunkGrid(const heif_image_handle* handle, int factor, bool av1)
+{
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options = DecodingOptions(av1);
+    if (!options)
+        return {};
+    heif_image* decoded = nullptr;
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, options.get());
+    const HeifImagePtr owned(decoded);
+    if (error.code != heif_error_Ok || !decoded || heif_image_get_colorspace(decoded) != heif_colorspace_RGB
+        || heif_image_get_chroma_format(decoded) != heif_chroma_444)
+        return {};
+    PlanesRgb planes;
+    planes.bitDepth = heif_image_get_bits_per_pixel_range(decoded, heif_channel_R);
+    const int bytesPerSample = planes.bitDepth > 8 ? 2 : 1;
+    planes.width = heif_image_get_width(decoded, heif_channel_R);
+    planes.height = heif_image_get_height(decoded, heif_channel_R);
+    if (!HasHandleSize(handle, planes.width, planes.height))
+        return {};
+    for (const heif_channel channel : {heif_channel_R, heif_channel_G, heif_channel_B}) {
+        if (heif_image_get_bits_per_pixel_range(decoded, channel) != planes.bitDepth
+            || heif_image_get_bits_per_pixel(decoded, channel) != 8 * bytesPerSample
+            || heif_image_get_width(decoded, channel) < planes.width
+            || heif_image_get_height(decoded, channel) < planes.height)
+            return {};
+    }
+    planes.r = heif_image_get_plane_readonly(decoded, heif_channel_R, &planes.rStride);
+    planes.g = heif_image_get_plane_readonly(decoded, heif_channel_G, &planes.gStride);
+    planes.b = heif_image_get_plane_readonly(decoded, heif_channel_B, &planes.bStride);
+    const int rowBytes = planes.width * bytesPerSample;
+    if (planes.bitDepth < 8 || planes.bitDepth > 16 || planes.rStride < rowBytes || planes.gStride < rowBytes
+        || planes.bStride < rowBytes)
+        return {};
+    return ShrunkRgbFromPlanes(planes, factor);
+}
+
 QImage DecodeRgb(const heif_image_handle* handle, bool av1)
 {
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
@@ -390,10 +430,13 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
     heif_context_set_maximum_image_size_limit(context.get(), int(std::sqrt(double(MostCodedPixels(handle.get())))));
     const int factor = ShrinkFactor(heif_image_handle_get_width(handle.get()),
                                     heif_image_handle_get_height(handle.get()), minimumSize);
-    const bool planar = factor > 1 && heif_image_handle_has_alpha_channel(handle.get()) == 0
-        && PlanesAsCoded(handle.get());
+    const bool opaque = heif_image_handle_has_alpha_channel(handle.get()) == 0;
+    const bool grid = HeifPrimaryItemType(data) == "grid";
+    const bool planar = factor > 1 && opaque && !grid && PlanesAsCoded(handle.get());
     const bool av1 = HasAv1(data);
-    QImage image = planar ? DecodeShrunk(handle.get(), factor, av1) : QImage();
+    QImage image = planar ? DecodeShrunk(handle.get(), factor, av1)
+        : factor > 1 && opaque && grid ? DecodeShrunkGrid(handle.get(), factor, av1)
+                                       : QImage();
     if (image.isNull() && !HevcPictureLimit::Exceeded())
         image = DecodeRgb(handle.get(), av1);
     // The coded pictures must cover the image: a grid whose tiles are coded smaller than it says

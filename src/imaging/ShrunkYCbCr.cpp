@@ -35,11 +35,11 @@ void AddRows(const std::uint8_t* plane, int stride, int first, int end, int widt
     }
 }
 
-void AddRows(const Planes420& p, const std::uint8_t* plane, int stride, int first, int end, int width,
-             int block, std::vector<std::uint32_t>& sums)
+void AddRows(int bitDepth, const std::uint8_t* plane, int stride, int first, int end, int width, int block,
+             std::vector<std::uint32_t>& sums)
 {
     std::fill(sums.begin(), sums.end(), 0u);
-    if (p.bitDepth > 8)
+    if (bitDepth > 8)
         AddRows<std::uint16_t>(plane, stride, first, end, width, block, sums);
     else
         AddRows<std::uint8_t>(plane, stride, first, end, width, block, sums);
@@ -84,9 +84,9 @@ QImage ShrunkRgbFrom420(const Planes420& p, int factor, const YCbCrMatrix& m)
     for (int oy = 0; oy < outHeight; ++oy) {
         const int yRows = Span(oy, factor, p.height);
         const int cRows = Span(oy, chromaBlock, chromaHeight);
-        AddRows(p, p.y, p.yStride, oy * factor, oy * factor + yRows, p.width, factor, ySums);
-        AddRows(p, p.cb, p.cbStride, oy * chromaBlock, oy * chromaBlock + cRows, chromaWidth, chromaBlock, cbSums);
-        AddRows(p, p.cr, p.crStride, oy * chromaBlock, oy * chromaBlock + cRows, chromaWidth, chromaBlock, crSums);
+        AddRows(p.bitDepth, p.y, p.yStride, oy * factor, oy * factor + yRows, p.width, factor, ySums);
+        AddRows(p.bitDepth, p.cb, p.cbStride, oy * chromaBlock, oy * chromaBlock + cRows, chromaWidth, chromaBlock, cbSums);
+        AddRows(p.bitDepth, p.cr, p.crStride, oy * chromaBlock, oy * chromaBlock + cRows, chromaWidth, chromaBlock, crSums);
         uchar* to = image.scanLine(oy);
         for (int ox = 0; ox < outWidth; ++ox, to += 3) {
             const double yCount = double(yRows * Span(ox, factor, p.width)) / toEight;
@@ -97,6 +97,36 @@ QImage ShrunkRgbFrom420(const Planes420& p, int factor, const YCbCrMatrix& m)
             to[0] = clamp(y + crToR * cr);
             to[1] = clamp(y + cbToG * cb + crToG * cr);
             to[2] = clamp(y + cbToB * cb);
+        }
+    }
+    return image;
+}
+
+QImage ShrunkRgbFromPlanes(const PlanesRgb& p, int factor)
+{
+    if ((factor != 2 && factor != 4 && factor != 8) || p.width <= 0 || p.height <= 0 || !p.r || !p.g || !p.b
+        || p.bitDepth < 8 || p.bitDepth > 16)
+        return {};
+    const int outWidth = (p.width + factor - 1) / factor;
+    const int outHeight = (p.height + factor - 1) / factor;
+    QImage image(outWidth, outHeight, QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    const double toEight = 1.0 / double(1 << (p.bitDepth - 8));
+    std::vector<std::uint32_t> rSums(static_cast<size_t>(outWidth)), gSums(rSums), bSums(rSums);
+    const auto mean = [](std::uint32_t sum, double count) { return uchar(std::min(255.0, sum / count + 0.5)); };
+    for (int oy = 0; oy < outHeight; ++oy) {
+        const int rows = Span(oy, factor, p.height);
+        const int first = oy * factor;
+        AddRows(p.bitDepth, p.r, p.rStride, first, first + rows, p.width, factor, rSums);
+        AddRows(p.bitDepth, p.g, p.gStride, first, first + rows, p.width, factor, gSums);
+        AddRows(p.bitDepth, p.b, p.bStride, first, first + rows, p.width, factor, bSums);
+        uchar* to = image.scanLine(oy);
+        for (int ox = 0; ox < outWidth; ++ox, to += 3) {
+            const double count = double(rows * Span(ox, factor, p.width)) / toEight;
+            to[0] = mean(rSums[size_t(ox)], count);
+            to[1] = mean(gSums[size_t(ox)], count);
+            to[2] = mean(bSums[size_t(ox)], count);
         }
     }
     return image;

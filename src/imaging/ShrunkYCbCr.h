@@ -39,3 +39,20 @@ struct Planes420 {
 // factor x factor block (partial at the right and bottom edges). factor is 2, 4 or 8; a null
 // image for anything else or when memory runs out.
 QImage ShrunkRgbFrom420(const Planes420& planes, int factor, const YCbCrMatrix& matrix);
+
+// Full-size planes of red, green and blue (the form libheif builds a grid's canvas in), samples
+// as in Planes420.
+struct PlanesRgb {
+    int bitDepth = 8;
+    const std::uint8_t* r = nullptr;
+    int rStride = 0;
+    const std::uint8_t* g = nullptr;
+    int gStride = 0;
+    const std::uint8_t* b = nullptr;
+    int bStride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The same shrinking for RGB planes: each pixel the mean of its block, brought to 8 bits.
+QImage ShrunkRgbFromPlanes(const PlanesRgb& planes, int factor);

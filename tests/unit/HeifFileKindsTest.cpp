@@ -2,6 +2,7 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/HeifItems.h"
 #include "imaging/ImageHeader.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ private Q_SLOTS:
     void canvasNoLargerThanTheImage();
     void tilesMustCoverTheGrid_data();
     void tilesMustCoverTheGrid();
+    void primaryItemType_data();
+    void primaryItemType();
+    void gridShrinksAsItsFullPicture();
 
 private:
     QByteArray m_heic;   // as libheif's encoder writes it: main brand "heic"
@@ -137,6 +141,54 @@ void HeifFileKindsTest::tilesMustCoverTheGrid()
     QCOMPARE(!image.isNull(), taken);
     if (taken)
         QCOMPARE(image.size(), QSize(192, 192));
+}
+
+void HeifFileKindsTest::primaryItemType_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("one picture") << m_heic << QByteArray("hvc1");
+    QTest::newRow("grid") << HeifTestFiles::GridHeic(QList<QByteArray>(4, m_tile), 2, 2, QSize(64, 64), 128, 128)
+                          << QByteArray("grid");
+    QTest::newRow("cut inside its boxes") << m_heic.left(60) << QByteArray();
+    QTest::newRow("a box larger than the file") << m_heic.left(24) + QByteArray::fromHex("7fffffff6d657461") << QByteArray();
+    QTest::newRow("not a HEIF file") << QByteArray(300, 'x') << QByteArray();
+}
+
+void HeifFileKindsTest::primaryItemType()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, type);
+    QCOMPARE(HeifPrimaryItemType(file), type);
+}
+
+void HeifFileKindsTest::gridShrinksAsItsFullPicture()
+{
+    // A grid to be shrunk is averaged from the canvas of RGB planes libheif builds: the same
+    // picture as the full decode averaged, and the tiles where they belong.
+    QList<QByteArray> tiles(9, m_tile);
+    const QByteArray grid = HeifTestFiles::GridHeic(tiles, 3, 3, QSize(64, 64), 192, 192);
+    const QImage full = DecodeHeif(grid).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(full.size(), QSize(192, 192));
+    const QImage shrunk = DecodeHeif(grid, QSize(48, 48));
+    QCOMPARE(shrunk.size(), QSize(48, 48));
+    QImage averaged(48, 48, QImage::Format_RGB888);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < 4; ++dy) {
+                for (int dx = 0; dx < 4; ++dx) {
+                    const QRgb p = full.pixel(4 * x + dx, 4 * y + dy);
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                }
+            }
+            averaged.setPixel(x, y, qRgb((sum[0] + 8) / 16, (sum[1] + 8) / 16, (sum[2] + 8) / 16));
+        }
+    }
+    QVERIFY2(MaxDifference(shrunk.convertToFormat(QImage::Format_RGB888), averaged) <= 2,
+             qPrintable(QString::number(MaxDifference(shrunk.convertToFormat(QImage::Format_RGB888), averaged))));
 }
 
 KV_TEST_MAIN(HeifFileKindsTest, QCoreApplication)
