@@ -37,7 +37,10 @@ int main(int argc, char* argv[])
 
     QElapsedTimer timer;
     timer.start();
-    const bool ok = AddImagesWorker(input, presentation, settings, {}, status);
+    AddImagesResult result;
+    // placed as the controller places them, so the figure is the whole job's
+    const bool ok = AddImagesWorker(input, settings, {}, status, &result)
+                    && PlaceAddedImages(presentation, input, result.names);
     const qint64 ms = timer.elapsed();
 
     rusage usage{};

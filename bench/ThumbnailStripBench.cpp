@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -33,7 +34,7 @@ Measured Measure(const QString& folder, Presentation& presentation, int count)
     QElapsedTimer timer;
     timer.start();
     ops.ReloadThumbnails(0);
-    ops.BringIntoView(count - 1);
+    ops.ScrollTo(std::max(0, count - 3));   // the last three in view, as the controller shows the end
     ops.SelectThumbnail(count - 1);
     m.blockedMs = timer.elapsed();
     QElapsedTimer gap;

@@ -131,9 +131,11 @@ int main(int argc, char* argv[])
         AddImagesSettings settings;
         settings.workingFolder = root.filePath(QStringLiteral("added"));
         Presentation presentation;
+        AddImagesResult result;
         const Figures figures = RunInDialog(AppState::AddingImages, [&](const JobReport& report, const WorkerStatusFlag& status) {
-            return AddImagesWorker(input, presentation, settings, report, status);
+            return AddImagesWorker(input, settings, report, status, &result);
         });
+        PlaceAddedImages(presentation, input, result.names);
         Print(qPrintable(QStringLiteral("add %1 photos").arg(photos.size())), figures);
     }
 
