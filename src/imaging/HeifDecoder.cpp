@@ -282,21 +282,29 @@ int ShrinkFactor(int width, int height, QSize minimumSize)
     return factor;
 }
 
-// A photo without transparency that is to shrink: decoded to its planes and averaged
-// before the colour conversion. A null image when the planes are not what this path takes
-// (the caller then decodes to RGB).
-QImage DecodeShrunk(const heif_image_handle* handle, int factor, bool av1)
+// The image decoded by libheif in the form asked for; null when it fails or hands out another.
+HeifImagePtr DecodeAs(const heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma, bool av1)
 {
     const std::unique_ptr<heif_decoding_options, OptionsFree> options = DecodingOptions(av1);
     if (!options)
         return {};
     heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_YCbCr, heif_chroma_420,
-                                               options.get());
-    const HeifImagePtr owned(decoded);
-    if (error.code != heif_error_Ok || !decoded
-        || heif_image_get_colorspace(decoded) != heif_colorspace_YCbCr
-        || heif_image_get_chroma_format(decoded) != heif_chroma_420)
+    const heif_error error = heif_decode_image(handle, &decoded, colorspace, chroma, options.get());
+    HeifImagePtr owned(decoded);
+    if (error.code != heif_error_Ok || !decoded || heif_image_get_colorspace(decoded) != colorspace
+        || heif_image_get_chroma_format(decoded) != chroma)
+        return {};
+    return owned;
+}
+
+// A photo without transparency that is to shrink: decoded to its planes and averaged
+// before the colour conversion. A null image when the planes are not what this path takes
+// (the caller then decodes to RGB).
+QImage DecodeShrunk(const heif_image_handle* handle, int factor, bool av1)
+{
+    const HeifImagePtr owned = DecodeAs(handle, heif_colorspace_YCbCr, heif_chroma_420, av1);
+    const heif_image* decoded = owned.get();
+    if (!decoded)
         return {};
     Planes420 planes;
     planes.bitDepth = heif_image_get_bits_per_pixel_range(decoded, heif_channel_Y);
@@ -330,14 +338,9 @@ QImage DecodeShrunk(const heif_image_handle* handle, int factor, bool av1)
 // built, the canvas is averaged down here.
 QImage DecodeShrunkGrid(const heif_image_handle* handle, int factor, bool av1)
 {
-    const std::unique_ptr<heif_decoding_options, OptionsFree> options = DecodingOptions(av1);
-    if (!options)
-        return {};
-    heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, options.get());
-    const HeifImagePtr owned(decoded);
-    if (error.code != heif_error_Ok || !decoded || heif_image_get_colorspace(decoded) != heif_colorspace_RGB
-        || heif_image_get_chroma_format(decoded) != heif_chroma_444)
+    const HeifImagePtr owned = DecodeAs(handle, heif_colorspace_RGB, heif_chroma_444, av1);
+    const heif_image* decoded = owned.get();
+    if (!decoded)
         return {};
     PlanesRgb planes;
     planes.bitDepth = heif_image_get_bits_per_pixel_range(decoded, heif_channel_R);
