@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
     }
     QTemporaryDir temp;
     QString workingFolder;
-    if (!temp.isValid() || !CreateWorkingFolderIn(temp.path(), temp.filePath(QStringLiteral("fallback")), &workingFolder))
+    if (!temp.isValid() || !CreateWorkingFolderIn(Messenger(), temp.path(), temp.filePath(QStringLiteral("fallback")), &workingFolder))
         return 1;
     Session session;
     session.SetWorkingFolder(workingFolder);
@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
     const qint64 first = ConvertInWindow(session, chooser);
     std::printf("first conversion %6lld ms, %d slides\n", static_cast<long long>(first), int(session.Document().Count()));
     RemoveWorkingFolder(workingFolder);
-    CreateWorkingFolderIn(temp.path(), temp.filePath(QStringLiteral("fallback")), &workingFolder);
+    CreateWorkingFolderIn(Messenger(), temp.path(), temp.filePath(QStringLiteral("fallback")), &workingFolder);
     session.SetWorkingFolder(workingFolder);
     const qint64 second = ConvertInWindow(session, chooser);
     std::printf("second           %6lld ms\n", static_cast<long long>(second));

@@ -41,7 +41,7 @@ Figures RunInDialog(AppState mode, const JobFunction& job)
     QElapsedTimer wall;
     wall.start();
     probe.Start();
-    KVCATDlg dialog(mode, job);
+    KVCATDlg dialog(mode, job, Messenger());
     dialog.exec();
     dialog.JoinWorker();
     probe.Stop();
@@ -147,7 +147,7 @@ int main(int argc, char* argv[])
         ImageFixtures::FillPresentation(presentation, working, 500, QSize(1024, 768));
         Figures figures;
         const SaveResult result = SaveToFolder(
-            presentation, working, root.filePath(QStringLiteral("store/Talk")), [&](const JobFunction& job) {
+            presentation, working, root.filePath(QStringLiteral("store/Talk")), Messenger(), [&](const JobFunction& job) {
                 figures = RunInDialog(AppState::Saving, job);
             });
         Print("save 500 images", figures);

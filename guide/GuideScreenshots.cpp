@@ -124,7 +124,7 @@ int main(int argc, char* argv[])
             return 1;
         stored.AppendPlain(name, 0, 0);
     }
-    if (!WritePresentationFile(stored, talk, QStringLiteral("Talk")))
+    if (!WritePresentationFile(stored, talk, QStringLiteral("Talk"), Messenger()))
         return 1;
     QEventLoop ready;
     QObject::connect(window.ThumbnailList(), &CIkThumb::ThumbnailsReady, &ready, &QEventLoop::quit);

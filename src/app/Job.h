@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Messenger.h"
+
 #include <QStringList>
 
 #include <atomic>
@@ -20,10 +22,13 @@ using WorkerStatusFlag = std::atomic<WorkerStatus>;
 // Workers are plain synchronous functions; the caller decides which thread runs them.
 // ready: the files made so far (names in the job's folder, in order), when the job has to wait
 // before it can make more; a window shows them before the job ends.
+// messages: where the job's messages go; whoever runs the job sets it (a report without one
+// prints them).
 struct JobReport {
     std::function<void(int)> total;
     std::function<void()> step;
     std::function<void(const QStringList&)> ready;
+    Messenger messages;
 
     void Total(int n) const { if (total) total(n); }
     void Step() const { if (step) step(); }

@@ -4,7 +4,7 @@
 #include <QVariantList>
 
 // A message a job reports instead of showing it: jobs run off the thread that owns the user, and
-// their messages must reach the user in input order. The caller shows it with ShowJobMessage.
+// their messages must reach the user in input order. Messenger::Show shows it.
 struct JobMessage {
     int number = 0;
     QVariantList arguments;   // the values of the text's "%s" and "%d" places, in order
@@ -14,10 +14,3 @@ struct JobMessage {
 };
 
 using JobMessages = QList<JobMessage>;
-
-// A number with a box of its own is shown as ShowMessage shows it; a text with places or a
-// reason is composed from the table and shown in the number's box (a warning with OK when it
-// has none), as jobs' texts with places are.
-// Returns the button pressed.
-int ShowJobMessage(const JobMessage& message);
-void ShowJobMessages(const JobMessages& messages);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// The second lines of messages that say how much, which or why (ShowMessageWith).
+// The second lines of messages that say how much, which or why (Messenger::ShowWith).
 
 // "Needed: 1.2 GB, free: 800 MB." in the texts' language.
 QString RoomDetail(qint64 needed, qint64 available);

@@ -4,7 +4,7 @@
 #include "FolderLock.h"
 #include "TextPaths.h"
 
-#include "JobMessage.h"
+#include "Messenger.h"
 #include "MessageNumbers.h"
 #include "Messages.h"
 
@@ -267,8 +267,8 @@ QString WorkingFolderName()
     return QStringLiteral("TavroKvpxTemp-") + QString::number(::geteuid());
 }
 
-bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFolder, QString* folder,
-                           std::unique_ptr<FolderLock>* lock, QStringList* left)
+bool CreateWorkingFolderIn(const Messenger& messages, const QString& tempFolder, const QString& fallbackFolder,
+                           QString* folder, std::unique_ptr<FolderLock>* lock, QStringList* left)
 {
     folder->clear();
     const QString longPath = IsUsableTempFolder(tempFolder) ? QFileInfo(tempFolder).canonicalFilePath() : QString();
@@ -285,7 +285,7 @@ bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFol
             if (!created) {
                 // Not the disk's fault: say what is in the way, and where.
                 folder->clear();
-                ShowJobMessage({Msg::FolderInTheWay, {JoinPath(longPath, WorkingFolderName())}});
+                messages.Show({Msg::FolderInTheWay, {JoinPath(longPath, WorkingFolderName())}});
                 return false;
             }
             break;
@@ -295,14 +295,14 @@ bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFol
     }
     if (!created) {
         folder->clear();
-        ShowMessage(Msg::DiskFull);
+        messages.Show(Msg::DiskFull);
     }
     return created;
 }
 
-bool CreateWorkingFolder(QString* folder, std::unique_ptr<FolderLock>* lock, QStringList* left)
+bool CreateWorkingFolder(const Messenger& messages, QString* folder, std::unique_ptr<FolderLock>* lock, QStringList* left)
 {
-    return CreateWorkingFolderIn(QDir::tempPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/Temp"),
+    return CreateWorkingFolderIn(messages, QDir::tempPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/Temp"),
                                  folder, lock, left);
 }
 

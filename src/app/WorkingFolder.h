@@ -6,6 +6,7 @@
 #include <memory>
 
 class FolderLock;
+class Messenger;
 
 // The private folder that holds every working file of the presentation being edited: one per
 // running copy, locked by it while it runs, removed at exit. It is "TavroKvpxTemp-<uid>" (mode
@@ -22,14 +23,14 @@ class FolderLock;
 
 // Creates the folder in QDir::tempPath(), else applicationDirPath() + "/Temp", and sets folder to
 // its path without a trailing '/'. *lock (when given) receives the lock that keeps the folder
-// this copy's; without it the folder is free again on return. On failure shows message 185,
-// empties folder, returns false.
-bool CreateWorkingFolder(QString* folder, std::unique_ptr<FolderLock>* lock = nullptr,
+// this copy's; without it the folder is free again on return. On failure shows message 185
+// through messages, empties folder, returns false.
+bool CreateWorkingFolder(const Messenger& messages, QString* folder, std::unique_ptr<FolderLock>* lock = nullptr,
                          QStringList* left = nullptr);
 
 // The same with the two places given; the core of CreateWorkingFolder.
-bool CreateWorkingFolderIn(const QString& tempFolder, const QString& fallbackFolder, QString* folder,
-                           std::unique_ptr<FolderLock>* lock = nullptr, QStringList* left = nullptr);
+bool CreateWorkingFolderIn(const Messenger& messages, const QString& tempFolder, const QString& fallbackFolder,
+                           QString* folder, std::unique_ptr<FolderLock>* lock = nullptr, QStringList* left = nullptr);
 
 // Deletes the files directly in the folder (read-only ones made writable first) and then the
 // folder itself when it is empty. Subfolders and their files are left, and the folder with them:

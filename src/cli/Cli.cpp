@@ -24,7 +24,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands(const Session& session)
     // Subcommands are listed here in the order "kvpx --help" shows them.
     commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<ConvertCommand>(session));
-    commands.push_back(std::make_unique<InfoCommand>());
+    commands.push_back(std::make_unique<InfoCommand>(session));
     commands.push_back(std::make_unique<MakeCommand>(session));
     commands.push_back(std::make_unique<NormaliseCommand>(session));
     return commands;
@@ -44,10 +44,21 @@ void PrintHelp(const std::vector<std::unique_ptr<CliCommand>>& commands, QTextSt
            "(kvpx make).\n";
 }
 
-class ScopedMessageSink {
+// The session's messages go to sink while a command runs, under the caption kvpx's lines carry.
+class ScopedMessages {
 public:
-    explicit ScopedMessageSink(MessageSink* sink) { SetMessageSink(sink); }
-    ~ScopedMessageSink() { SetMessageSink(nullptr); }
+    ScopedMessages(Session& session, MessageSink& sink) : m_session(session), m_before(session.Messages())
+    {
+        const QString caption = m_before.Caption().isEmpty() ? QStringLiteral("kvpx") : m_before.Caption();
+        m_session.SetMessages(Messenger(sink, caption));
+    }
+    ~ScopedMessages() { m_session.SetMessages(m_before); }
+    ScopedMessages(const ScopedMessages&) = delete;
+    ScopedMessages& operator=(const ScopedMessages&) = delete;
+
+private:
+    Session& m_session;
+    const Messenger m_before;
 };
 
 } // namespace
@@ -83,10 +94,8 @@ int RunCli(Session& session, const QStringList& words, QTextStream& out, QTextSt
     for (const auto& command : commands) {
         if (command->Name() != first)
             continue;
-        if (ApplicationName().isEmpty())
-            SetApplicationName(QStringLiteral("kvpx"));
         StreamMessageSink sink(err);
-        ScopedMessageSink scoped(&sink);
+        const ScopedMessages scoped(session, sink);
         const int status = command->Execute(args.mid(1), out, err);
         out.flush();
         err.flush();

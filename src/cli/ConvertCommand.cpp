@@ -55,8 +55,11 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     // Whatever ends the run, a script reading stdout gets one JSON document: a failed one says
     // what was done before it failed and the messages it gave.
     std::optional<TextLog> log;
-    if (json)
-        log.emplace();
+    Messenger messages = m_session.Messages();
+    if (json) {
+        log.emplace(messages);
+        messages = log->Messages();
+    }
     ConversionResult result;
     const auto refused = [&](int status) {
         if (json) {
@@ -106,7 +109,8 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     bool interrupted = false;
     {
         InterruptAsCancel interrupt(status);
-        const ProgressBreakingSink breaking(line);
+        ProgressBreakingSink breaking(line, messages);
+        report.messages = breaking.Messages();
         converted = ConversionWorker(QFileInfo(deck).absoluteFilePath(), folder, *engine,
                                      ConversionSettingsFor(settings), report, status, result);
         interrupted = interrupt.Interrupted();
@@ -126,7 +130,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     }
 
     const QString name = QFileInfo(PresentationPathForDeck(QFileInfo(deck).fileName())).completeBaseName();
-    if (!WritePresentationFile(presentation, folder, name))
+    if (!WritePresentationFile(presentation, folder, name, messages))
         return refused(ExitRefused);
 
     if (json) {

@@ -5,7 +5,7 @@
 #include "TerminalText.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 #include "document/Presentation.h"
 #include "session/SlideShowChoice.h"
@@ -93,12 +93,13 @@ void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntr
 
 } // namespace
 
-InfoCommand::InfoCommand()
+InfoCommand::InfoCommand(const Session& session)
     : CliCommand(QStringLiteral("info"),
                  QStringLiteral("show the settings and images of a presentation file (.plf)"),
                  QStringLiteral("Reads FILE.plf as opening it in the program does and shows its slide-show settings, the\n"
                                 "images it lists that were found beside it, and those that are missing."),
                  QStringLiteral("read"), QStringLiteral("not readable"))
+    , m_session(session)
 {
     AddArgument(QStringLiteral("FILE.plf"), QStringLiteral("the presentation file"));
     AddJsonOption(QStringLiteral("print one JSON object: {\"readable\": true, \"settings\": {\"interval\":\n"
@@ -116,11 +117,11 @@ int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
 
     // Only read: the images are looked for beside the file, not copied anywhere.
     Presentation presentation;
-    if (!ReadPresentationRecord(path, presentation)) {
+    if (!ReadPresentationRecord(path, presentation, &m_session.Messages())) {
         if (json)
             out << "{\"readable\": false}\n";
         out.flush();
-        ShowMessage(Msg::PresentationUnreadable);
+        m_session.Messages().Show(Msg::PresentationUnreadable);
         return ExitRefused;
     }
     // A presentation shows at most 500 images; the entries after them are counted, not looked for.

@@ -9,7 +9,6 @@
 #include "app/FolderLock.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
 #include "session/Session.h"
@@ -75,11 +74,11 @@ QString HelpLines(const QString& text)
 // each input was told, for the report.
 class RecordingSink final : public MessageSink {
 public:
-    explicit RecordingSink(ProgressLine& progress) : m_progress(progress), m_next(CurrentMessageSink())
-    {
-        SetMessageSink(this);
-    }
-    ~RecordingSink() override { SetMessageSink(&m_next); }
+    RecordingSink(ProgressLine& progress, Messenger next) : m_progress(progress), m_next(std::move(next)) {}
+    RecordingSink(const RecordingSink&) = delete;
+    RecordingSink& operator=(const RecordingSink&) = delete;
+
+    Messenger Messages() { return m_next.To(*this); }
 
     void SetInput(int input)
     {
@@ -92,25 +91,26 @@ public:
         return m_texts.value(input);
     }
 
-    int Show(const QString& caption, const QString& text, MessageStyle style, int helpContext) override
+    int Show(const QString&, const QString& text, MessageStyle style, int helpContext) override
     {
         std::lock_guard lock(m_mutex);
         m_progress.Break();
         if (m_input >= 0)
             m_texts[m_input].append(text);
-        return m_next.Show(caption, text, style, helpContext);
+        return m_next.Send(text, style, helpContext);
     }
 
 private:
     mutable std::mutex m_mutex;
     ProgressLine& m_progress;
-    MessageSink& m_next;
+    const Messenger m_next;
     int m_input = -1;
     QHash<int, QStringList> m_texts;
 };
 
 // Each input that gave less than all of itself, with what it was told.
-QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& inputs, const RecordingSink& sink)
+QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& inputs, const RecordingSink& sink,
+                         const Messenger& messages)
 {
     QJsonArray skipped;
     for (int input : shortInputs) {
@@ -118,7 +118,7 @@ QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& input
         if (texts.isEmpty()) {
             // An image the normaliser passed over without a word still deserves one here.
             const JobMessage named = FileNotConverted(inputs.at(input));
-            ShowJobMessage(named);
+            messages.Show(named);
             texts.append(FormatMessageText(LoadText(named.number), named.arguments));
         }
         for (const QString& text : std::as_const(texts))
@@ -231,20 +231,22 @@ MakeCommand::MakeCommand(const Session& session)
 int MakeCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextStream& err)
 {
     if (!Json(parser))
-        return Make(parser, out, err, nullptr);
+        return Make(parser, out, err, nullptr, m_session.Messages());
     // Whatever ends the run, a script reading stdout gets one JSON document.
-    const TextLog log;
+    TextLog log(m_session.Messages());
     QJsonArray skipped;
-    const int status = Make(parser, out, err, &skipped);
+    const int status = Make(parser, out, err, &skipped, log.Messages());
     if (status != ExitOk && status != ExitPartly)
         out << FailureJsonReport(skipped, log.Texts());
     return status;
 }
 
-int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skippedOut)
+int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skippedOut,
+                      const Messenger& messages)
 {
     // The run's own session: the presentation it makes, its settings and its working folder.
     Session run;
+    run.SetMessages(messages);
     Presentation& presentation = run.Document();
     QString problem;
     if (!ApplySettings(parser, presentation, &problem))
@@ -268,7 +270,7 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     RemoveLeftRunFolders(QDir::tempPath(), QStringLiteral("kvpx-make-"));
     QTemporaryDir working(JoinPath(QDir::tempPath(), QStringLiteral("kvpx-make-XXXXXX")));
     if (!working.isValid()) {
-        ShowMessage(Msg::DiskFull);
+        messages.Show(Msg::DiskFull);
         return ExitRefused;
     }
     const QString workingFolder = working.path();
@@ -280,21 +282,22 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     // Everything that can refuse the destination is asked before the long work.
     const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder);
     if (named.message != 0) {
-        ShowMessage(named.message);
+        messages.Show(named.message);
         return ExitRefused;
     }
     const QString name = named.name;
     // --replace answers the window's question; without it a stored presentation is refused.
-    const ReplaceDecision mayReplace = [replace] {
+    const ReplaceDecision mayReplace = [replace, &run] {
         if (!replace)
-            ShowMessage(Msg::AlreadyStored);
+            run.Messages().Show(Msg::AlreadyStored);
         return replace;
     };
-    if (!SaveAsWouldStore(chosen, name, mayReplace))
+    if (!SaveAsWouldStore(chosen, name, mayReplace, messages))
         return ExitRefused;
 
     ProgressLine line(err);
-    RecordingSink sink(line);
+    RecordingSink sink(line, messages);
+    run.SetMessages(sink.Messages());
     WorkerStatusFlag status(WorkerStatus::Running);
     InterruptAsCancel interrupt(status);
 
@@ -326,13 +329,13 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     line.Break();
     sink.SetInput(-1);
     if (result.end == MakeResult::End::Cancelled || (result.end == MakeResult::End::Made && interrupt.Interrupted())) {
-        ShowMessage(Msg::Stopped);
+        run.Messages().Show(Msg::Stopped);
         return ExitRefused;
     }
     if (result.end != MakeResult::End::Made)
         return ExitRefused;
 
-    const QJsonArray skipped = SkippedReport(result.shortInputs, inputs, sink);
+    const QJsonArray skipped = SkippedReport(result.shortInputs, inputs, sink, run.Messages());
     if (skippedOut)
         *skippedOut = skipped;
 

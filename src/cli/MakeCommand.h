@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 
+class Messenger;
 class QJsonArray;
 class Session;
 
@@ -19,7 +20,9 @@ protected:
 
 private:
     // The run itself; skipped receives the inputs passed over, once they are known.
-    int Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skipped);
+    // Its messages go to messages.
+    int Make(const QCommandLineParser& parser, QTextStream& out, QTextStream& err, QJsonArray* skipped,
+             const Messenger& messages);
 
     const Session& m_session;
 };

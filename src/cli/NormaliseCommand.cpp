@@ -157,7 +157,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         }
     };
     const auto commit = [&](int i, NormaliseResult& r) {
-        ShowJobMessages(MessagesNamingSource(r, files[i]));
+        m_session.Messages().ShowAll(MessagesNamingSource(r, files[i]));
         QString output;
         if (r.outcome == NormaliseOutcome::Done) {
             // The working name becomes the user's name only once the file is complete.

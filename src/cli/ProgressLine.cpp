@@ -1,6 +1,5 @@
 #include "ProgressLine.h"
 
-#include "app/Messages.h"
 
 #include <QFile>
 
@@ -49,20 +48,8 @@ void ProgressLine::Break()
     m_width = 0;
 }
 
-ProgressBreakingSink::ProgressBreakingSink(ProgressLine& progress)
-    : m_progress(progress)
-    , m_next(CurrentMessageSink())
-{
-    SetMessageSink(this);
-}
-
-ProgressBreakingSink::~ProgressBreakingSink()
-{
-    SetMessageSink(&m_next);
-}
-
-int ProgressBreakingSink::Show(const QString& caption, const QString& text, MessageStyle style, int helpContext)
+int ProgressBreakingSink::Show(const QString&, const QString& text, MessageStyle style, int helpContext)
 {
     m_progress.Break();
-    return m_next.Show(caption, text, style, helpContext);
+    return m_next.Send(text, style, helpContext);
 }

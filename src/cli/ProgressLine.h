@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageSink.h"
+#include "app/Messenger.h"
 
 #include <QString>
 #include <QTextStream>
@@ -31,13 +31,17 @@ private:
 };
 
 // Passes every message on after breaking the progress line, so a message never continues it.
+// The messages of a run with a progress line go through Messages().
 class ProgressBreakingSink final : public MessageSink {
 public:
-    explicit ProgressBreakingSink(ProgressLine& progress);
-    ~ProgressBreakingSink() override;
+    ProgressBreakingSink(ProgressLine& progress, Messenger next) : m_progress(progress), m_next(std::move(next)) {}
+    ProgressBreakingSink(const ProgressBreakingSink&) = delete;
+    ProgressBreakingSink& operator=(const ProgressBreakingSink&) = delete;
+
+    Messenger Messages() { return m_next.To(*this); }
     int Show(const QString& caption, const QString& text, MessageStyle style, int helpContext) override;
 
 private:
     ProgressLine& m_progress;
-    MessageSink& m_next;
+    const Messenger m_next;
 };

@@ -9,7 +9,7 @@
 #include "app/JobMessage.h"
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 #include "app/OrderedWorkers.h"
 #include "app/StringTable.h"
 #include "imaging/ExifHeaderWriter.h"
@@ -124,7 +124,7 @@ PreparedSlide PrepareSlide(const OfficeEngine& engine, int number, const Convers
 // A deck without slides has nothing to convert: the user hears so, with the file's name.
 void ReportNoSlides(const QString& sourcePath, const JobReport& report, ConversionResult& outcome)
 {
-    ShowJobMessage(JobMessage{Msg::DeckWithoutSlides, {QFileInfo(sourcePath).fileName()}});
+    report.messages.Show(JobMessage{Msg::DeckWithoutSlides, {QFileInfo(sourcePath).fileName()}});
     outcome.noSlides = true;
     report.Total(0);
 }
@@ -142,15 +142,15 @@ int CountHidden(const DeckFacts& deck, bool leftOut, int lastSlide, int pagesMad
     return leftOut && deck.slideCount > pagesMade ? deck.slideCount - pagesMade : 0;
 }
 
-void ReportHidden(const QString& sourcePath, const ConversionResult& outcome)
+void ReportHidden(const QString& sourcePath, const ConversionResult& outcome, const Messenger& messages)
 {
     if (outcome.hiddenSlides <= 0)
         return;
     const QString file = QFileInfo(sourcePath).fileName();
     if (outcome.hiddenSlides == 1)
-        ShowJobMessage({outcome.hiddenLeftOut ? Msg::HiddenSlideLeftOut : Msg::HiddenSlideConverted, {file}});
+        messages.Show({outcome.hiddenLeftOut ? Msg::HiddenSlideLeftOut : Msg::HiddenSlideConverted, {file}});
     else
-        ShowJobMessage({outcome.hiddenLeftOut ? Msg::HiddenSlidesLeftOut : Msg::HiddenSlidesConverted,
+        messages.Show({outcome.hiddenLeftOut ? Msg::HiddenSlidesLeftOut : Msg::HiddenSlidesConverted,
                         {file, outcome.hiddenSlides}});
 }
 
@@ -170,38 +170,38 @@ bool IsDeckFault(OfficeStatus status)
     }
 }
 
-void ReportOfficeFailure(OfficeStatus status)
+void ReportOfficeFailure(OfficeStatus status, const Messenger& messages)
 {
     switch (status) {
     case OfficeStatus::NotInstalled:
-        ShowMessage(Msg::OfficeNotInstalled);
+        messages.Show(Msg::OfficeNotInstalled);
         return;
     case OfficeStatus::CannotStart:
-        ShowMessage(Msg::OfficeCannotStart);
+        messages.Show(Msg::OfficeCannotStart);
         return;
     case OfficeStatus::Refused:
-        ShowMessage(Msg::DeckUnreadable);
+        messages.Show(Msg::DeckUnreadable);
         return;
     case OfficeStatus::TimedOut:
-        ShowMessage(Msg::DeckStalled);
+        messages.Show(Msg::DeckStalled);
         return;
     case OfficeStatus::Crashed:
-        ShowMessage(Msg::OfficeCrashed);
+        messages.Show(Msg::OfficeCrashed);
         return;
     case OfficeStatus::NotAPresentation:
-        ShowMessage(Msg::NotAPresentation);
+        messages.Show(Msg::NotAPresentation);
         return;
     case OfficeStatus::PageTooSlow:
-        ShowMessage(Msg::PageTooSlow);
+        messages.Show(Msg::PageTooSlow);
         return;
     case OfficeStatus::OutOfMemory:
-        ShowJobMessage({Msg::DeckTooLargeForMemory, {int(OfficeSandbox::MemoryLimit() >> 20)}});
+        messages.Show({Msg::DeckTooLargeForMemory, {int(OfficeSandbox::MemoryLimit() >> 20)}});
         return;
     case OfficeStatus::TempFull:
-        ShowJobMessage({Msg::TempFolderFull, {QDir::toNativeSeparators(QDir::tempPath())}});
+        messages.Show({Msg::TempFolderFull, {QDir::toNativeSeparators(QDir::tempPath())}});
         return;
     case OfficeStatus::TempUnwritable:
-        ShowJobMessage({Msg::TempFolderNotWritable, {QDir::toNativeSeparators(QDir::tempPath())}});
+        messages.Show({Msg::TempFolderNotWritable, {QDir::toNativeSeparators(QDir::tempPath())}});
         return;
     case OfficeStatus::Cancelled:
     case OfficeStatus::Ok:
@@ -228,12 +228,12 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     // The office cannot ask for a password, and it invents a blank slide for a deck without any.
     const DeckFacts deck = InspectDeckFile(sourcePath);
     if (deck.passwordProtected) {
-        ShowMessage(Msg::DeckPasswordProtected);
+        report.messages.Show(Msg::DeckPasswordProtected);
         outcome.deckRefused = true;
         return false;
     }
     if (deck.otherDocument) {
-        ShowMessage(Msg::NotAPresentation);
+        report.messages.Show(Msg::NotAPresentation);
         return false;
     }
     if (deck.slideCount == 0) {
@@ -243,7 +243,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     // The office would make no page at all of a deck whose every slide is hidden.
     if (settings.leaveOutHidden && deck.hiddenKnown && deck.slideCount > 0
         && deck.hiddenSlides.size() >= deck.slideCount) {
-        ShowJobMessage(JobMessage{Msg::EverySlideHidden, {QFileInfo(sourcePath).fileName()}});
+        report.messages.Show(JobMessage{Msg::EverySlideHidden, {QFileInfo(sourcePath).fileName()}});
         outcome.noSlides = true;
         report.Total(0);
         return true;
@@ -262,7 +262,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         return true;
     }
     if (opened != OfficeStatus::Ok) {
-        ReportOfficeFailure(opened);
+        ReportOfficeFailure(opened, report.messages);
         outcome.deckRefused = IsDeckFault(opened);
         return false;
     }
@@ -289,7 +289,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     int blank = 0;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
-            ShowMessageWith(Msg::TooManySlides, FormatMessageText(LoadText(Msg::FirstSlidesKept), {MaxImages}));
+            report.messages.ShowWith(Msg::TooManySlides, FormatMessageText(LoadText(Msg::FirstSlidesKept), {MaxImages}));
             break;
         }
         PreparedSlide prepared = ahead.Take(number - 1);
@@ -308,7 +308,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
                 engine.StopMaking();
                 ahead.Finish();
                 engine.Close();
-                ReportOfficeFailure(part);
+                ReportOfficeFailure(part, report.messages);
                 outcome.deckRefused = IsDeckFault(part);
                 return false;
             }
@@ -321,12 +321,12 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         case Failure::Export:
         case Failure::ThumbnailSave:
         case Failure::SlideSave:
-            ShowMessage(Msg::ConversionFailed);
+            report.messages.Show(Msg::ConversionFailed);
             endLoop = true;
             break;
         case Failure::Convert:
         case Failure::Header:
-            ShowMessage(Msg::ConversionFailed);
+            report.messages.Show(Msg::ConversionFailed);
             skip = true;
             break;
         case Failure::None:
@@ -337,13 +337,13 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         ++drawn;
         blank += prepared.blank;
         if (!skip && prepared.file.size() >= settings.maxImageFileSize) {
-            ShowJobMessage({Msg::PageNotConverted, {number}});
+            report.messages.Show({Msg::PageNotConverted, {number}});
             skip = true;
         }
         if (!skip) {
             const QString name = SlideImageName(number);
             if (!WriteFileSafely(output.filePath(name), prepared.file)) {
-                ShowMessage(Msg::ConversionFailed);
+                report.messages.Show(Msg::ConversionFailed);
                 break;
             }
             outcome.slides.append(name);
@@ -370,13 +370,13 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
         outcome.hiddenLeftOut = settings.leaveOutHidden;
         outcome.hiddenSlides = CountHidden(deck, settings.leaveOutHidden, std::min(outcome.slideCount, MaxImages),
                                            outcome.slideCount);
-        ReportHidden(sourcePath, outcome);
+        ReportHidden(sourcePath, outcome, report.messages);
     }
     // A deck whose slides all come out empty was most likely misread (a damaged file the office
     // takes without complaint): the user should look before it goes onto the stick. Unless the
     // deck itself says its slides are plain fills: then the images are right.
     if (drawn > 0 && blank == drawn && !outcome.cancelled
         && InspectSlideContentFile(sourcePath) != SlideContent::None)
-        ShowMessage(Msg::AllSlidesBlank);
+        report.messages.Show(Msg::AllSlidesBlank);
     return true;
 }

@@ -48,6 +48,7 @@ struct ConversionResult {
 // or left out (1182, 1183); a deck without any is told nothing.
 // Returns false, after its message, only when the deck could not be opened at all (103, 117,
 // 188, 1000, 1121 to 1124); every other ending keeps the slides done so far and returns true.
+// Every message goes to report.messages.
 bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEngine& engine,
                       const ConversionSettings& settings, const JobReport& report,
                       const WorkerStatusFlag& status, ConversionResult& result);

@@ -4,7 +4,7 @@
 #include "document/AddImagesInput.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 #include "imaging/NormaliseBatch.h"
 #include "imaging/NormaliseMessages.h"
 
@@ -15,19 +15,19 @@ namespace {
 
 // Whether the finished file may go into the presentation. When not, it is deleted and the
 // reason shown.
-bool FinishedFileFits(const QString& path, const QString& source, qint64 maxSize)
+bool FinishedFileFits(const QString& path, const QString& source, qint64 maxSize, const Messenger& messages)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         QFile::remove(path);
-        ShowJobMessage(FileNotConverted(source));
+        messages.Show(FileNotConverted(source));
         return false;
     }
     const qint64 size = file.size();
     file.close();
     if (size >= maxSize) {
         QFile::remove(path);
-        ShowJobMessage({Msg::ImageTooLarge, {QFileInfo(source).fileName()}});
+        messages.Show({Msg::ImageTooLarge, {QFileInfo(source).fileName()}});
         return false;
     }
     return true;
@@ -47,11 +47,11 @@ bool AddImagesWorker(AddImagesInput& input, const AddImagesSettings& settings, c
     int passedOver = 0;
 
     const auto commit = [&](int index, NormaliseResult& r) {
-        ShowJobMessages(MessagesNamingSource(r, files[index]));
+        report.messages.ShowAll(MessagesNamingSource(r, files[index]));
         if (r.outcome == NormaliseOutcome::Stopped)
             return false;
         if (r.outcome == NormaliseOutcome::Done
-            && FinishedFileFits(r.path, files[index], settings.maxImageFileSize)) {
+            && FinishedFileFits(r.path, files[index], settings.maxImageFileSize, report.messages)) {
             addedFiles.append(r.path);
             outcome.names.append(QFileInfo(r.path).fileName());
             ++outcome.added;

@@ -31,10 +31,10 @@ struct AddImagesResult {
 // A file the normaliser drops, a finished file that cannot be opened (1260 naming it, in
 // place of 169, with the reason where it is known) and one of
 // settings.maxImageFileSize bytes or more (183 with the file's name) are passed over: their
-// path leaves input.DroppedFiles and no working file of theirs stays. Messages are shown in
-// input order. Reports the file count once, the names made so far after each image (ready) and
-// a step after each file; a cancel request stops the run after the current file and keeps what
-// was made (a success).
+// path leaves input.DroppedFiles and no working file of theirs stays. Messages go to
+// report.messages, in input order. Reports the file count once, the names made so far after
+// each image (ready) and a step after each file; a cancel request stops the run after the
+// current file and keeps what was made (a success).
 //
 // Returns false, after the message, when the working folder failed (vanished, full, an image
 // could not be written): the working files of the run are then deleted and none is listed.

@@ -2,7 +2,7 @@
 
 #include "app/MessageDetails.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 #include "app/ProbeFile.h"
 #include "app/SystemError.h"
 
@@ -31,13 +31,13 @@ int ProbeFailureMessage(int errnoValue, const QString& folder)
     return WriteFailureMessage(errnoValue, folder);
 }
 
-bool ProbeDestination(const QString& folder)
+bool ProbeDestination(const QString& folder, const Messenger& messages)
 {
     int error = 0;
     const QString probe = CreateProbeFile(folder, &error);
     if (probe.isEmpty()) {
         const int message = ProbeFailureMessage(error, folder);
-        ShowMessageWith(message, WriteFailureDetail(message, error));
+        messages.ShowWith(message, WriteFailureDetail(message, error));
         return false;
     }
     ::unlink(QFile::encodeName(probe).constData());
@@ -94,7 +94,7 @@ bool StoredPathTooLong(const QString& folder, const QString& name)
     return folder.size() + 2 * name.size() + StoredPathOverhead > MaxStoredPath;
 }
 
-StoreFolder CreateStoreFolder(const QString& folder)
+StoreFolder CreateStoreFolder(const QString& folder, const Messenger& messages)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0755) == 0)
@@ -104,6 +104,6 @@ StoreFolder CreateStoreFolder(const QString& folder)
     if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return StoreFolder::Exists;
     const int message = WriteFailureMessage(error, folder, Msg::FolderNotCreated);
-    ShowMessageWith(message, WriteFailureDetail(message, error));
+    messages.ShowWith(message, WriteFailureDetail(message, error));
     return StoreFolder::Failed;
 }

@@ -2,13 +2,15 @@
 
 #include <QString>
 
+class Messenger;
+
 // Where a presentation saved under a new name goes: checks on the chosen folder before
 // anything is written there.
 
 // True when a file can be created in folder: a probe file "C43<hex>.tmp" is created and deleted
 // again. On false its message has been shown: 166 write-protected, 185 full, 160 the folder or
 // its medium is gone, 171 anything else.
-bool ProbeDestination(const QString& folder);
+bool ProbeDestination(const QString& folder, const Messenger& messages);
 
 // The message ProbeDestination shows for the errno of a failed creation in folder.
 int ProbeFailureMessage(int errnoValue, const QString& folder);
@@ -36,4 +38,4 @@ enum class StoreFolder {
 
 // Creates folder (its parent must exist). An existing folder is used as it is; anything else
 // of that name in the way is a failure (121).
-StoreFolder CreateStoreFolder(const QString& folder);
+StoreFolder CreateStoreFolder(const QString& folder, const Messenger& messages);

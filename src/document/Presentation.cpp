@@ -1,7 +1,7 @@
 #include "document/Presentation.h"
 
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 
 #include <QFileInfo>
 
@@ -213,7 +213,7 @@ void Presentation::TakeSnapshot()
     m_snapshot = m_entries;
 }
 
-bool Presentation::Restore(const QString& workingFolder)
+bool Presentation::Restore(const QString& workingFolder, const Messenger& messages)
 {
     if (m_undoMarker != UndoMarker::Available)
         return false;
@@ -227,7 +227,7 @@ bool Presentation::Restore(const QString& workingFolder)
             missing = true;
     }
     if (missing)
-        ShowMessage(Msg::RestoreImageMissing);
+        messages.Show(Msg::RestoreImageMissing);
     // The snapshot keeps its entries, but they describe a list that no longer exists.
     m_undoMarker = UndoMarker::Nothing;
     return true;

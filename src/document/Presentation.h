@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class Messenger;
+
 // The slide-show values the projector applies to the whole show; the names are the .plf keys.
 struct SlideShowSettings {
     std::uint16_t Interval = 0;   // seconds per image; 0 = on the user's command
@@ -75,7 +77,7 @@ public:
     // Puts the snapshot back, keeping only the entries whose files are still in workingFolder
     // (message 154 once when any is gone); undo is then unavailable. False when there was
     // nothing to undo.
-    bool Restore(const QString& workingFolder);
+    bool Restore(const QString& workingFolder, const Messenger& messages);
 
 private:
     // The undo bookkeeping shared by the list operations; own is the operation's marker value.

@@ -2,7 +2,7 @@
 
 #include "app/InputFile.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
 #include "app/TextPaths.h"
@@ -34,9 +34,9 @@ void AppendUtf16(QByteArray& bytes, QStringView text)
     }
 }
 
-bool FailWrite(int errnoValue, const QString& path)
+bool FailWrite(int errnoValue, const QString& path, const Messenger& messages)
 {
-    ShowMessage(WriteFailureMessage(errnoValue, path));
+    messages.Show(WriteFailureMessage(errnoValue, path));
     return false;
 }
 
@@ -58,11 +58,11 @@ QString DecodeText(const QByteArray& bytes)
 
 // Reads the whole file; false when it cannot be opened, is not a regular file or is too large
 // to be a presentation file (that is not a want of memory: the file is refused as unreadable).
-bool ReadFileBytes(const QString& path, QByteArray& bytes, bool reportMemory)
+bool ReadFileBytes(const QString& path, QByteArray& bytes, const Messenger* memoryMessages)
 {
     const InputRead read = ReadInputFile(path, MaxPresentationFileBytes, &bytes);
-    if (read == InputRead::OutOfMemory && reportMemory)
-        ShowMessage(Msg::OutOfMemory);
+    if (read == InputRead::OutOfMemory && memoryMessages)
+        memoryMessages->Show(Msg::OutOfMemory);
     return read == InputRead::Ok;
 }
 
@@ -237,7 +237,8 @@ QByteArray PresentationFileBytes(const Presentation& record)
     return bytes;
 }
 
-bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name)
+bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name,
+                           const Messenger& messages)
 {
     const QString path = JoinPath(folder, name + QStringLiteral(".plf"));
     const QByteArray bytes = PresentationFileBytes(record);
@@ -246,7 +247,7 @@ bool WritePresentationFile(const Presentation& record, const QString& folder, co
     // never leaves a truncated file where an older good one stood.
     int error = 0;
     if (!WriteFileSafely(path, bytes, &error, true))
-        return FailWrite(error, path);
+        return FailWrite(error, path, messages);
     return true;
 }
 
@@ -279,7 +280,7 @@ PlfEntryReport FindStoredImages(const Presentation& record, const QString& folde
 }
 
 bool ImportPresentationImages(const Presentation& record, const QString& folder, Presentation& presentation,
-                              const QString& workingFolder, PlfEntryReport* report)
+                              const QString& workingFolder, const Messenger& messages, PlfEntryReport* report)
 {
     if (!CopySettings(record.Settings(), presentation))
         return false;
@@ -310,7 +311,7 @@ bool ImportPresentationImages(const Presentation& record, const QString& folder,
     }
     const QStorageInfo medium(workingFolder);
     if (total > 0 && medium.isValid() && total > medium.bytesAvailable()) {
-        ShowMessage(WriteFailureMessage(ENOSPC, workingFolder));
+        messages.Show(WriteFailureMessage(ENOSPC, workingFolder));
         return false;
     }
     for (const ImageEntry& entry : record.Entries()) {
@@ -342,18 +343,18 @@ bool ImportPresentationImages(const Presentation& record, const QString& folder,
 }
 
 bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
-                          PlfEntryReport* report)
+                          const Messenger& messages, PlfEntryReport* report)
 {
     QByteArray bytes;
     Presentation record;
-    return ReadFileBytes(path, bytes, true) && ParsePresentationFile(bytes, record)
-        && ImportPresentationImages(record, QFileInfo(path).absolutePath(), presentation, workingFolder, report);
+    return ReadFileBytes(path, bytes, &messages) && ParsePresentationFile(bytes, record)
+        && ImportPresentationImages(record, QFileInfo(path).absolutePath(), presentation, workingFolder, messages, report);
 }
 
-bool ReadPresentationRecord(const QString& path, Presentation& record)
+bool ReadPresentationRecord(const QString& path, Presentation& record, const Messenger* messages)
 {
     QByteArray bytes;
-    return ReadFileBytes(path, bytes, true) && ParsePresentationFile(bytes, record);
+    return ReadFileBytes(path, bytes, messages) && ParsePresentationFile(bytes, record);
 }
 
 bool ParseEntryNames(const QByteArray& bytes, QStringList& names)
@@ -371,5 +372,5 @@ bool ReadEntryNames(const QString& path, QStringList& names)
 {
     names.clear();
     QByteArray bytes;
-    return ReadFileBytes(path, bytes, false) && ParseEntryNames(bytes, names);
+    return ReadFileBytes(path, bytes, nullptr) && ParseEntryNames(bytes, names);
 }

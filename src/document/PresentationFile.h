@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Messenger;
+
 class Presentation;
 
 // The .plf file the projector reads: UTF-16 LE text without a byte-order mark, a [Settings]
@@ -19,7 +21,8 @@ QByteArray PresentationFileBytes(const Presentation& record);
 // Writes folder/name.plf from the record's settings and entries. The file appears only when it
 // was written completely (an older file of that name stays until then); on false the message
 // (166 write-protected, 185 disk full, 171 otherwise) has been shown.
-bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name);
+bool WritePresentationFile(const Presentation& record, const QString& folder, const QString& name,
+                           const Messenger& messages);
 
 // The entries of a file that was read, by the names the file gives them: those whose image was
 // found (and copied), and those left out because their image was missing.
@@ -42,7 +45,7 @@ bool ParsePresentationFile(const QByteArray& bytes, Presentation& record);
 // copy fails; nothing of the failed import is left in the working folder but the images that
 // were already in place and appended.
 bool ImportPresentationImages(const Presentation& record, const QString& folder, Presentation& presentation,
-                              const QString& workingFolder, PlfEntryReport* report = nullptr);
+                              const QString& workingFolder, const Messenger& messages, PlfEntryReport* report = nullptr);
 
 // Which of record's first entries (all when firstEntries is negative) have their image in folder
 // (as the import finds them), without copying any.
@@ -52,10 +55,10 @@ PlfEntryReport FindStoredImages(const Presentation& record, const QString& folde
 // or an image cannot be copied (the caller shows 187); 105 first when the memory for the file
 // cannot be had.
 bool ReadPresentationFile(const QString& path, Presentation& presentation, const QString& workingFolder,
-                          PlfEntryReport* report = nullptr);
+                          const Messenger& messages, PlfEntryReport* report = nullptr);
 
-// The first step only, for the .plf at path.
-bool ReadPresentationRecord(const QString& path, Presentation& record);
+// The first step only, for the .plf at path; 105 goes to messages when they are given.
+bool ReadPresentationRecord(const QString& path, Presentation& record, const Messenger* messages = nullptr);
 
 // The entry names of a .plf, in file order, without converting any value: the same parser,
 // which leaves the values unchecked. False (and names empty) when the bytes or the file at path

@@ -2,7 +2,7 @@
 
 #include "SaveAsFolder.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 #include "app/TextPaths.h"
 
 #include <QDir>
@@ -11,14 +11,15 @@ namespace {
 
 enum class Decision { Store, ChooseAgain, Unusable };
 
-Decision Decide(SaveAsFolder::Outcome outcome, const ReplaceDecision& mayReplace, Replacing* replacing)
+Decision Decide(SaveAsFolder::Outcome outcome, const ReplaceDecision& mayReplace, Replacing* replacing,
+                const Messenger& messages)
 {
     *replacing = Replacing::SameName;
     switch (outcome) {
     case SaveAsFolder::Outcome::Ready:
         return Decision::Store;
     case SaveAsFolder::Outcome::TooLong:
-        ShowMessage(Msg::PathTooLong);
+        messages.Show(Msg::PathTooLong);
         return Decision::ChooseAgain;
     case SaveAsFolder::Outcome::HoldsPresentation:
         if (!mayReplace || !mayReplace())
@@ -34,12 +35,12 @@ Decision Decide(SaveAsFolder::Outcome outcome, const ReplaceDecision& mayReplace
 } // namespace
 
 SaveAsOutcome SaveAs(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace,
-                     const SaveAsStore& store)
+                     const SaveAsStore& store, const Messenger& messages)
 {
     SaveAsOutcome outcome;
-    const SaveAsFolder target = PrepareSaveAsFolder(chosen, name);
+    const SaveAsFolder target = PrepareSaveAsFolder(chosen, name, messages);
     Replacing replacing = Replacing::SameName;
-    switch (Decide(target.outcome, mayReplace, &replacing)) {
+    switch (Decide(target.outcome, mayReplace, &replacing, messages)) {
     case Decision::ChooseAgain:
         outcome.end = SaveAsOutcome::End::ChooseAgain;
         return outcome;
@@ -63,8 +64,9 @@ SaveAsOutcome SaveAs(const QString& chosen, const QString& name, const ReplaceDe
     return outcome;
 }
 
-bool SaveAsWouldStore(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace)
+bool SaveAsWouldStore(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace,
+                      const Messenger& messages)
 {
     Replacing replacing = Replacing::SameName;
-    return Decide(CheckSaveAsFolder(chosen, name).outcome, mayReplace, &replacing) == Decision::Store;
+    return Decide(CheckSaveAsFolder(chosen, name, messages).outcome, mayReplace, &replacing, messages) == Decision::Store;
 }

@@ -11,7 +11,7 @@
 // goes into chosen/name (made when missing). Where that folder holds a presentation already,
 // mayReplace decides (the window asks, kvpx make has --replace); a name too long for the medium
 // shows message 113. store runs the store its own way (under a progress dialog, or with a
-// progress line) and a store that fails takes away the folder made for it.
+// progress line) and a store that fails takes away the folder made for it. Messages go to messages.
 struct SaveAsOutcome {
     enum class End {
         Stored,        // base + ".plf" holds the presentation
@@ -27,8 +27,9 @@ using SaveAsStore = std::function<SaveResult(const QString& base, Replacing repl
 using ReplaceDecision = std::function<bool()>;
 
 SaveAsOutcome SaveAs(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace,
-                     const SaveAsStore& store);
+                     const SaveAsStore& store, const Messenger& messages);
 
 // The same decisions before any work and without making anything, for a caller with long work
 // ahead of the store (kvpx make converts first): false when SaveAs would not store.
-bool SaveAsWouldStore(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace);
+bool SaveAsWouldStore(const QString& chosen, const QString& name, const ReplaceDecision& mayReplace,
+                      const Messenger& messages);

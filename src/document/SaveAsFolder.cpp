@@ -1,22 +1,23 @@
 #include "SaveAsFolder.h"
 
+#include "app/Messenger.h"
 #include "Destination.h"
 #include "StoredPresentation.h"
 #include "app/TextPaths.h"
 
-SaveAsFolder CheckSaveAsFolder(const QString& chosen, const QString& name)
+SaveAsFolder CheckSaveAsFolder(const QString& chosen, const QString& name, const Messenger& messages)
 {
     SaveAsFolder target;
     target.folder = JoinPath(chosen, name);
     if (StoredPathTooLong(chosen, name))
         target.outcome = SaveAsFolder::Outcome::TooLong;
-    else if (ProbeDestination(chosen))
+    else if (ProbeDestination(chosen, messages))
         target.outcome = FolderHasPresentation(target.folder) ? SaveAsFolder::Outcome::HoldsPresentation
                                                               : SaveAsFolder::Outcome::Ready;
     return target;
 }
 
-SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name)
+SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name, const Messenger& messages)
 {
     SaveAsFolder target;
     target.folder = JoinPath(chosen, name);
@@ -24,9 +25,9 @@ SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name)
         target.outcome = SaveAsFolder::Outcome::TooLong;
         return target;
     }
-    if (!ProbeDestination(chosen))
+    if (!ProbeDestination(chosen, messages))
         return target;
-    switch (CreateStoreFolder(target.folder)) {
+    switch (CreateStoreFolder(target.folder, messages)) {
     case StoreFolder::Failed:
         return target;
     case StoreFolder::Created:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Messenger;
+
 // The folder a save under a new name stores the presentation in: a folder named like the
 // presentation inside the chosen one. The desktop program's save as and kvpx make take the same
 // steps, so the same list stores the same files.
@@ -19,8 +21,8 @@ struct SaveAsFolder {
 };
 
 // The outcome PrepareSaveAsFolder would have, without making anything.
-SaveAsFolder CheckSaveAsFolder(const QString& chosen, const QString& name);
+SaveAsFolder CheckSaveAsFolder(const QString& chosen, const QString& name, const Messenger& messages);
 
 // Probes the chosen folder and makes chosen/name (an existing folder is used as it is). A store
 // into a HoldsPresentation folder replaces every presentation in it (Replacing::EveryPresentation).
-SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name);
+SaveAsFolder PrepareSaveAsFolder(const QString& chosen, const QString& name, const Messenger& messages);

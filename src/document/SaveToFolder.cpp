@@ -1,7 +1,7 @@
 #include "document/SaveToFolder.h"
 
 #include "app/FolderFiles.h"
-#include "app/Messages.h"
+#include "app/Messenger.h"
 #include "app/SystemError.h"
 #include "app/TextPaths.h"
 #include "document/Presentation.h"
@@ -47,7 +47,7 @@ QString WorkFolderPath(const QString& workingFolder)
 }
 
 SaveResult SaveToFolder(const Presentation& presentation, const QString& workingFolder, const QString& base,
-                        const JobRunner& runJob, Replacing replacing)
+                        const Messenger& messages, const JobRunner& runJob, Replacing replacing)
 {
     SaveWork work;
     work.workingFolder = workingFolder;
@@ -57,7 +57,7 @@ SaveResult SaveToFolder(const Presentation& presentation, const QString& working
     work.replacing = replacing;
 
     ::mkdir(QFile::encodeName(work.workFolder).constData(), 0700);
-    if (!WritePresentationFile(presentation, workingFolder, work.name))
+    if (!WritePresentationFile(presentation, workingFolder, work.name, messages))
         return SaveResult::Fatal;
     EmptyFolderFiles(work.workFolder);
 
@@ -65,7 +65,7 @@ SaveResult SaveToFolder(const Presentation& presentation, const QString& working
     int error = 0;
     bool restored = true;
     if (!MoveAside(presentation, work.name, workingFolder, work.workFolder, &error, &restored)) {
-        ShowMessage(WriteFailureMessage(error, work.workFolder));
+        messages.Show(WriteFailureMessage(error, work.workFolder));
         if (!restored)
             return SaveResult::Fatal;
         ::rmdir(QFile::encodeName(work.workFolder).constData());
@@ -81,7 +81,9 @@ SaveResult SaveToFolder(const Presentation& presentation, const QString& working
         runJob(job);
     } else {
         WorkerStatusFlag status{WorkerStatus::Running};
-        job(JobReport(), status);
+        JobReport report;
+        report.messages = messages;
+        job(report, status);
     }
 
     // After a fatal ending the work folder may still hold images: it is left as it is.
@@ -90,6 +92,6 @@ SaveResult SaveToFolder(const Presentation& presentation, const QString& working
         ::rmdir(QFile::encodeName(work.workFolder).constData());
     }
     if (outcome.message != 0)
-        ShowMessageWith(outcome.message, outcome.detail);
+        messages.ShowWith(outcome.message, outcome.detail);
     return outcome.result;
 }

@@ -22,7 +22,8 @@ QString WorkFolderPath(const QString& workingFolder);
 // Fatal when the working .plf cannot be written (its message shown) or an image cannot be
 // brought back; FailureIntact, with the presentation's files as they were, when an image cannot
 // be moved aside (166, 185 or 171) or the destination cannot be written as SaveWorker says.
-// Messages are shown after the job has ended. An empty runJob runs the job directly. replacing
+// Messages go to messages, after the job has ended. An empty runJob runs the job directly. replacing
 // tells which presentations of the folder the new one replaces.
 SaveResult SaveToFolder(const Presentation& presentation, const QString& workingFolder, const QString& base,
-                        const JobRunner& runJob = JobRunner(), Replacing replacing = Replacing::SameName);
+                        const Messenger& messages, const JobRunner& runJob = JobRunner(),
+                        Replacing replacing = Replacing::SameName);

@@ -67,13 +67,13 @@ OpenResult ReopenLeftPresentation(Session& session, const QString& folder, AppSt
     Presentation& presentation = session.Document();
     const QString plf = LeftPresentationFile(folder);
     presentation.Reset();
-    if (plf.isEmpty() || !ReadPresentationFile(plf, presentation, session.WorkingFolder())
+    if (plf.isEmpty() || !ReadPresentationFile(plf, presentation, session.WorkingFolder(), session.Messages())
         || presentation.Count() == 0) {
         presentation.Reset();
         return OpenResult::Unreadable;
     }
     const QString name = QFileInfo(plf).completeBaseName();
-    if (!WritePresentationFile(presentation, session.WorkingFolder(), name))
+    if (!WritePresentationFile(presentation, session.WorkingFolder(), name, session.Messages()))
         return OpenResult::Fatal;
     session.JournalName = name;
     JournalNote note;

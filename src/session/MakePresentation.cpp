@@ -2,7 +2,6 @@
 
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
 #include "app/TextPaths.h"
 #include "conversion/ConversionWorker.h"
 #include "document/Presentation.h"
@@ -30,6 +29,7 @@ public:
         , m_user(status)
         , m_controller(session, m_unseen, m_user)
     {
+        m_user.messages = session.Messages();
     }
 
     MakeResult Run()
@@ -52,7 +52,7 @@ public:
                 break;
             case DroppedKind::Presentation:
             case DroppedKind::Other:
-                ShowJobMessage({Msg::NeitherImageNorDeck, {QFileInfo(m_inputs.at(i)).fileName()}});
+                m_session.Messages().Show({Msg::NeitherImageNorDeck, {QFileInfo(m_inputs.at(i)).fileName()}});
                 m_result.shortInputs.append(i++);
                 break;
             }
@@ -60,7 +60,7 @@ public:
                 m_result.end = End::Cancelled;
         }
         if (m_result.end == End::Made && m_presentation.Count() == 0) {
-            ShowMessage(Msg::NothingToStore);
+            m_session.Messages().Show(Msg::NothingToStore);
             m_result.end = End::Failed;
         }
         return m_result;
@@ -77,7 +77,7 @@ private:
     {
         if (m_presentation.Count() + more <= MaxImages)
             return true;
-        ShowMessage(Msg::TooManyImages);
+        m_session.Messages().Show(Msg::TooManyImages);
         m_result.end = End::Failed;
         return false;
     }
@@ -125,7 +125,7 @@ private:
         // slides from PPTConvD-001.jpg on; the slides then move beside the other images.
         const QString folder = JoinPath(m_session.WorkingFolder(), QStringLiteral("deck-%1").arg(index + 1));
         if (!QDir().mkdir(folder)) {
-            ShowMessage(Msg::ConversionFailed);
+            m_session.Messages().Show(Msg::ConversionFailed);
             m_result.end = End::Failed;
             return;
         }
@@ -133,6 +133,7 @@ private:
         Session deck;
         deck.SetWorkingFolder(folder);
         deck.Settings() = m_session.Settings();
+        deck.SetMessages(m_session.Messages());
         Session& session = m_session;
         deck.SetOfficeEngineMaker([&session] { return session.MakeOfficeEngine(); });
         PresentationController converter(deck, m_unseen, m_user);
@@ -159,7 +160,7 @@ private:
             const QString name = prefix + slide;
             if (!QFile::rename(JoinPath(folder, slide), JoinPath(m_session.WorkingFolder(), name))
                 || !m_presentation.AppendPlain(name, 0, 0)) {
-                ShowMessage(Msg::ConversionFailed);
+                m_session.Messages().Show(Msg::ConversionFailed);
                 m_result.end = End::Failed;
                 return;
             }

@@ -12,11 +12,11 @@ QVersionNumber ParseOfficeVersion(const QString& text)
     return QVersionNumber::fromString(text.trimmed());
 }
 
-bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version)
+bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version, const Messenger& messages)
 {
     *version = QVersionNumber();
     if (!engine.IsInstalled()) {
-        ShowMessage(Msg::OfficeNotInstalled);
+        messages.Show(Msg::OfficeNotInstalled);
         return false;
     }
     *version = ParseOfficeVersion(engine.VersionText());
@@ -26,9 +26,9 @@ bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version)
 bool CheckOfficeAvailable(Session& session, OfficeEngine& engine)
 {
     QVersionNumber version;
-    bool available = QueryOfficeVersion(engine, &version);
+    bool available = QueryOfficeVersion(engine, &version, session.Messages());
     if (available && version < MinimumOfficeVersion) {
-        ShowMessage(Msg::OfficeVersionRefused);
+        session.Messages().Show(Msg::OfficeVersionRefused);
         available = false;
     }
     session.PowerPointAvailable = available;

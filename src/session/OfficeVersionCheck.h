@@ -2,6 +2,7 @@
 
 #include <QVersionNumber>
 
+class Messenger;
 class OfficeEngine;
 class QString;
 class Session;
@@ -15,7 +16,7 @@ QVersionNumber ParseOfficeVersion(const QString& text);
 
 // Asks the engine for its version. Fails with message 103 when no office is installed; a
 // version that cannot be read is null, older than every office.
-bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version);
+bool QueryOfficeVersion(OfficeEngine& engine, QVersionNumber* version, const Messenger& messages);
 
 // The start-up check: sets the session's PowerPointAvailable to whether conversion can be
 // offered, with message 104 for an office older than MinimumOfficeVersion. Returns the flag.

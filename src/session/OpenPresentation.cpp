@@ -15,15 +15,15 @@ OpenResult LoadPresentation(Session& session, const QString& path)
     session.PresentationFolder = file.absolutePath();
 
     Presentation& presentation = session.Document();
-    if (!ReadPresentationFile(session.PresentationPath, presentation, session.WorkingFolder())) {
-        ShowMessage(Msg::PresentationUnreadable);
+    if (!ReadPresentationFile(session.PresentationPath, presentation, session.WorkingFolder(), session.Messages())) {
+        session.Messages().Show(Msg::PresentationUnreadable);
         // Nothing the reader stored before it stopped may stay.
         presentation.Reset();
         return OpenResult::Unreadable;
     }
 
     // The working copy mirrors the presentation under its working names: "Talk.plf" for Talk.plf.
-    if (!WritePresentationFile(presentation, session.WorkingFolder(), WithoutExtension(file.fileName())))
+    if (!WritePresentationFile(presentation, session.WorkingFolder(), WithoutExtension(file.fileName()), session.Messages()))
         return OpenResult::Fatal;
     return OpenResult::Opened;
 }

@@ -3,7 +3,6 @@
 #include "app/FolderFiles.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
 #include "app/SortByName.h"
 #include "app/StringTable.h"
 #include "app/TextPaths.h"
@@ -34,6 +33,16 @@
 #include <algorithm>
 
 namespace {
+
+// A job speaks through the session's messages, whoever runs it: its report carries them.
+JobFunction SpeakingThrough(const Messenger& messages, JobFunction job)
+{
+    return [messages, job = std::move(job)](const JobReport& report, const WorkerStatusFlag& status) {
+        JobReport spoken = report;
+        spoken.messages = messages;
+        return job(spoken, status);
+    };
+}
 
 bool HasUnsavedChanges(AppState state)
 {
@@ -115,9 +124,10 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
     ConversionResult& result = converted ? *converted : local;
     const bool ok = m_user.RunJob(
         AppState::Converting,
-        [&session, &deckPath, &result](const JobReport& report, const WorkerStatusFlag& status) {
-            return ConversionJob(session, deckPath, report, status, &result);
-        },
+        SpeakingThrough(m_session.Messages(),
+                        [&session, &deckPath, &result](const JobReport& report, const WorkerStatusFlag& status) {
+                            return ConversionJob(session, deckPath, report, status, &result);
+                        }),
         // Slides made while the office still exports later ones are shown at once, and journaled
         // as they come: killed during a long conversion, the next start still offers them, under
         // the deck's name.
@@ -159,7 +169,7 @@ bool PresentationController::ConvertDeck(const QString& deckPath, bool dropped, 
     const Busy busy(m_observer);
     if (dropped
         && !WritePresentationFile(m_session.Document(), m_session.WorkingFolder(),
-                                  QFileInfo(deckPath).completeBaseName())) {
+                                  QFileInfo(deckPath).completeBaseName(), m_session.Messages())) {
         Fail();
         return false;
     }
@@ -181,7 +191,7 @@ bool PresentationController::HasRoomForImages() const
 {
     if (m_session.Document().Count() < MaxImages)
         return true;
-    ShowMessage(Msg::TooManyImages);
+    m_session.Messages().Show(Msg::TooManyImages);
     return false;
 }
 
@@ -189,7 +199,7 @@ void PresentationController::AddDroppedImages(const QStringList& files, bool ctr
 {
     const qsizetype dropped = files.size();
     if (m_session.Document().Count() + dropped > MaxImages) {
-        ShowMessage(Msg::TooManyImages);
+        m_session.Messages().Show(Msg::TooManyImages);
         return;
     }
     if (dropped == 0 || AddImages(files, ctrlHeld))
@@ -222,9 +232,10 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
     const AddImagesInput placing = input;   // the job takes passed-over files out of input
     const bool ok = m_user.RunJob(
         AppState::AddingImages,
-        [&session, &input, &result](const JobReport& report, const WorkerStatusFlag& status) {
-            return AddImagesJob(session, input, report, status, &result);
-        },
+        SpeakingThrough(m_session.Messages(),
+                        [&session, &input, &result](const JobReport& report, const WorkerStatusFlag& status) {
+                            return AddImagesJob(session, input, report, status, &result);
+                        }),
         // Each image is in the journal once it is made: killed during a long addition, the next
         // start still offers those added so far, in the state the presentation will have.
         [this, &placing, &document, after](const QStringList& names) {
@@ -259,7 +270,7 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
     const int count = document.Count();
     if (previous == AppState::Empty) {
         const QString name = LoadText(Msg::NewPresentationName);
-        if (!WritePresentationFile(document, m_session.WorkingFolder(), name)) {
+        if (!WritePresentationFile(document, m_session.WorkingFolder(), name, m_session.Messages())) {
             Fail();
             return false;
         }
@@ -336,7 +347,7 @@ void PresentationController::OfferLeftPresentations(const QStringList& folders)
         const LeftPresentationSummary left = SummariseLeftPresentation(folder);
         const QString changed = QLocale().toString(left.changed, QStringLiteral("yyyy-MM-dd HH:mm"));
         if (!left.plf.isEmpty() && left.images > 0 && !left.alreadyStored
-            && ShowJobMessage({Msg::OfferLeftPresentation,
+            && m_session.Messages().Show({Msg::OfferLeftPresentation,
                                {QFileInfo(left.plf).fileName(), QString::number(left.images), changed}})
                    == IDYES) {
             AppState shownAs = AppState::Empty;
@@ -368,7 +379,7 @@ void PresentationController::DropFiles(const QStringList& paths, bool ctrlHeld)
 
     const DropOutcome outcome =
         ChooseDropOutcome(m_session.State(), m_session.PowerPointAvailable, decks, presentations, images);
-    ShowJobMessages(outcome.notices);
+    m_session.Messages().ShowAll(outcome.notices);
     switch (outcome.action) {
     case DropOutcome::Action::OpenPresentation:
         OpenFile(outcome.presentation);
@@ -392,9 +403,10 @@ SaveResult PresentationController::Store(const QString& base, AppState mode, Rep
     Journal(base + QStringLiteral(".plf"));
     SetState(mode);
     PresentationUser& user = m_user;
+    const Messenger& messages = m_session.Messages();
     return SaveToFolder(
-        m_session.Document(), m_session.WorkingFolder(), base,
-        [&user, mode](const JobFunction& job) { user.RunJob(mode, job); }, replacing);
+        m_session.Document(), m_session.WorkingFolder(), base, messages,
+        [&user, mode, &messages](const JobFunction& job) { user.RunJob(mode, SpeakingThrough(messages, job)); }, replacing);
 }
 
 SaveResult PresentationController::StoreAndSettle(const QString& base, AppState mode, AppState stateOnFailure,
@@ -474,7 +486,7 @@ SaveOutcome PresentationController::SaveAs()
         if (!m_user.ChooseDestination(&chosen))
             return EndWithoutSaving();
         proposed = name + QStringLiteral(".plf");
-        outcome = ::SaveAs(chosen, name, mayReplace, store);
+        outcome = ::SaveAs(chosen, name, mayReplace, store, m_session.Messages());
     } while (outcome.end == SaveAsOutcome::End::ChooseAgain);
     if (outcome.end == SaveAsOutcome::End::Unusable)
         return EndWithoutSaving();
@@ -500,8 +512,8 @@ int PresentationController::AskAboutChanges() const
 {
     const QString name = QFileInfo(m_session.PresentationPath).fileName();
     if (m_session.Document().Count() > 0)
-        return ShowJobMessage({Msg::SaveChanges, {name}});
-    return ShowJobMessage({Msg::EmptyNotSaved, {name}});
+        return m_session.Messages().Show({Msg::SaveChanges, {name}});
+    return m_session.Messages().Show({Msg::EmptyNotSaved, {name}});
 }
 
 bool PresentationController::OfferToSave()

@@ -9,7 +9,7 @@
 #include <functional>
 
 // What PresentationController's use cases ask of the person using the program, besides the
-// questions that go through ShowMessage: the window answers with its dialogs, kvpx with its
+// questions that go through the session's messages: the window answers with its dialogs, kvpx with its
 // options and a progress line, a test with a script.
 class PresentationUser {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/Messenger.h"
 #include "AppState.h"
 #include "StripPosition.h"
 #include "conversion/OfficeEngineFactory.h"
@@ -33,6 +34,11 @@ public:
     // The state and the strip move only through PresentationController's use cases.
     AppState State() const { return m_state; }
     const StripPosition& Strip() const { return m_strip; }
+
+    // Where the run's messages go and the caption of their boxes: the window's boxes, kvpx's
+    // lines or a test's script; until the program sets its own they are printed to stderr.
+    const Messenger& Messages() const { return m_messages; }
+    void SetMessages(Messenger messages) { m_messages = std::move(messages); }   // before any job runs
 
     AppSettings& Settings() { return m_settings; }
     const AppSettings& Settings() const { return m_settings; }
@@ -71,6 +77,7 @@ private:
     AppState m_state = AppState::Starting;
     StripPosition m_strip;
     AppSettings m_settings;
+    Messenger m_messages;
     QString m_workingFolder;
     OfficeEngineMaker m_officeEngineMaker;
     // The office's render worker the session's conversions share (started on first use, or by

@@ -10,7 +10,7 @@ AppState StateAfterEdit(AppState state)
 
 bool UndoLastEdit(Session& session)
 {
-    return session.Document().Restore(session.WorkingFolder());
+    return session.Document().Restore(session.WorkingFolder(), session.Messages());
 }
 
 void DiscardPresentation(Session& session)

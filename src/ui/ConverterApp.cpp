@@ -35,7 +35,6 @@ constexpr unsigned EndBySignalSeconds = 2;
 
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_windowUp = 0;
-QtMessageSink g_messageSink;
 
 void OnSignal(int)
 {
@@ -64,22 +63,18 @@ ConverterApp::ConverterApp(int& argc, char** argv)
     : m_app(argc, argv)
 {
     // The caption of a message box before the language pack is loaded: the program file's name.
-    SetApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    m_session.SetMessages(Messenger(m_messageSink, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
     // Lets the desktop match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.korvantaplex"));
-    SetMessageSink(&g_messageSink);
     UseFontForTexts();
 }
 
-ConverterApp::~ConverterApp()
-{
-    SetMessageSink(nullptr);
-}
+ConverterApp::~ConverterApp() = default;
 
 void ConverterApp::UseScreenLanguage()
 {
     InstallQtTranslation(m_qtTranslator);
-    UseWindowCaptionForMessages();
+    UseWindowCaptionForMessages(m_session);
 }
 
 void ConverterApp::InstallSignalHandlers()
@@ -150,7 +145,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();
             UseScreenLanguage();
-            ShowJobMessage({Msg::FolderInTheWay, {m_instance->RefusedFolder()}});
+            m_session.Messages().Show({Msg::FolderInTheWay, {m_instance->RefusedFolder()}});
             if (steps.unloadLanguageLibrary)
                 steps.unloadLanguageLibrary();
         } else if (m_instance->HandOverFailed()) {
@@ -158,7 +153,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();
             UseScreenLanguage();
-            ShowMessage(Msg::RunningCopyNotAnswering);
+            m_session.Messages().Show(Msg::RunningCopyNotAnswering);
             if (steps.unloadLanguageLibrary)
                 steps.unloadLanguageLibrary();
         }
@@ -167,7 +162,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     // Queued: the drop may run a job, which must not start inside the socket's own handler.
     QObject::connect(
         m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
-        [this](const QStringList& handed) { DropWhenFree(m_window ? m_window->DropTarget() : nullptr, handed); }, Qt::QueuedConnection);
+        [this](const QStringList& handed) { DropWhenFree(m_window ? m_window->DropTarget() : nullptr, handed, m_session.Messages()); }, Qt::QueuedConnection);
     m_instanceAcquired = true;
     InstallSignalHandlers();
     if (steps.loadLanguageLibrary)
@@ -188,7 +183,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     if (steps.offerLeftWork)
         QTimer::singleShot(0, &window, [&window, &steps] { steps.offerLeftWork(window); });
     if (!files.isEmpty())
-        QTimer::singleShot(0, &window, [&window, files] { DropWhenFree(window.DropTarget(), files); });
+        QTimer::singleShot(0, &window, [this, &window, files] { DropWhenFree(window.DropTarget(), files, m_session.Messages()); });
     if (steps.warmOffice)
         QTimer::singleShot(WarmOfficeDelayMs, &window, [&steps] { steps.warmOffice(); });
     if (m_closeRequested)

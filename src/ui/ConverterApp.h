@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainDialog.h"
+#include "QtMessageSink.h"
 #include "StartupSteps.h"
 #include "session/Session.h"
 
@@ -49,6 +50,7 @@ private:
 
     QApplication m_app;
     QTranslator m_qtTranslator;   // Qt's own texts; freed before the application
+    QtMessageSink m_messageSink;   // the session's messages: freed after it
     Session m_session;
     std::unique_ptr<SingleInstance> m_instance;
     QPointer<MainDialog> m_window;

@@ -74,10 +74,11 @@ QString UnusedFolderName(const QDir& parent, const QString& name)
 } // namespace
 
 DestinationDialog::DestinationDialog(const QString& title, const QString& startFolder,
-                                     const QString& workingFolder, const QList<DestinationPlace>& places,
-                                     QWidget* parent)
+                                     const QString& workingFolder, Messenger messages,
+                                     const QList<DestinationPlace>& places, QWidget* parent)
     : QDialog(parent)
     , m_workingFolder(workingFolder)
+    , m_messages(std::move(messages))
     , m_model(new FolderTreeModel(this))
     , m_places(new QListWidget(this))
     , m_tree(new QTreeView(this))
@@ -241,7 +242,7 @@ void DestinationDialog::MakeNewFolder()
     if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0) {
         const int error = errno;
         const int message = WriteFailureMessage(error, parent, Msg::FolderNotCreated);
-        ShowMessageWith(message, WriteFailureDetail(message, error));
+        m_messages.ShowWith(message, WriteFailureDetail(message, error));
         return;
     }
     static_cast<FolderTreeModel*>(m_model)->SetRenamable(folder);
@@ -290,7 +291,7 @@ QList<DestinationPlace> DestinationPlaces()
 bool DestinationDialogChooser::Choose(QWidget* owner, const QString& title, QString* folder)
 {
     DestinationDialog dialog(title, DestinationStartFolder(), m_workingFolder ? m_workingFolder() : QString(),
-                             DestinationPlaces(), owner);
+                             m_messages, DestinationPlaces(), owner);
     const int result = dialog.exec();
     RepaintBehind(owner);
     if (result != QDialog::Accepted)

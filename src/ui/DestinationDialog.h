@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Messenger.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -28,8 +30,9 @@ class DestinationDialog final : public QDialog {
     Q_OBJECT
 
 public:
+    // A folder that cannot be made is said through messages.
     DestinationDialog(const QString& title, const QString& startFolder, const QString& workingFolder,
-                      const QList<DestinationPlace>& places = {}, QWidget* parent = nullptr);
+                      Messenger messages, const QList<DestinationPlace>& places = {}, QWidget* parent = nullptr);
 
     // Selects a folder as a click in the tree would, opening the folders above it.
     void SelectFolder(const QString& folder);
@@ -56,6 +59,7 @@ private:
     bool Allowed(const QString& folder) const;
 
     QString m_workingFolder;
+    Messenger m_messages;
     bool m_following = true;   // the start folder is kept in sight until the user takes over
     QTimer* m_follow = nullptr;
     QFileSystemModel* m_model;
@@ -79,12 +83,14 @@ public:
 // The real browser: starts on the removable medium, else the documents folder.
 class DestinationDialogChooser final : public DestinationChooser {
 public:
-    explicit DestinationDialogChooser(std::function<QString()> workingFolder)
-        : m_workingFolder(std::move(workingFolder)) {}
+    // messages outlive the chooser.
+    DestinationDialogChooser(std::function<QString()> workingFolder, const Messenger& messages)
+        : m_workingFolder(std::move(workingFolder)), m_messages(messages) {}
     bool Choose(QWidget* owner, const QString& title, QString* folder) override;
 
 private:
     std::function<QString()> m_workingFolder;
+    const Messenger& m_messages;
 };
 
 // Where the browser starts: the removable medium FindRemovableDrive chooses, else the user's

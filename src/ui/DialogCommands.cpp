@@ -46,18 +46,18 @@ void DialogCommands::Help()
 {
     const QString guide = UserGuidePath(LanguageOfTexts(), QCoreApplication::applicationDirPath());
     if (guide.isEmpty()) {
-        ShowMessage(Msg::GuideMissing);
+        m_session.Messages().Show(Msg::GuideMissing);
         return;
     }
     const QUrl url = QUrl::fromLocalFile(guide);
     const bool opened = m_openUrl ? m_openUrl(url) : OpenOnDesktop(url);
     if (!opened)
-        ShowJobMessage({Msg::GuideNotOpened, {guide}});
+        m_session.Messages().Show({Msg::GuideNotOpened, {guide}});
 }
 
 void DialogCommands::Version()
 {
-    KVVERONLY dialog(ProgramVersion(), LanguageLibraryVersion(), m_openUrl, &m_window);
+    KVVERONLY dialog(ProgramVersion(), LanguageLibraryVersion(), m_session.Messages(), m_openUrl, &m_window);
     dialog.exec();
 }
 

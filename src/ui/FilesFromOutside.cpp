@@ -16,14 +16,14 @@ constexpr int RetryMs = 100;
 
 } // namespace
 
-void DropWhenFree(DropErea* target, const QStringList& paths)
+void DropWhenFree(DropErea* target, const QStringList& paths, const Messenger& messages)
 {
     if (!target)
         return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != target->window()) {
         QPointer<DropErea> guarded(target);
-        QTimer::singleShot(RetryMs, target, [guarded, paths] { DropWhenFree(guarded, paths); });
+        QTimer::singleShot(RetryMs, target, [guarded, paths, messages] { DropWhenFree(guarded, paths, messages); });
         return;
     }
     QStringList files;
@@ -31,7 +31,7 @@ void DropWhenFree(DropErea* target, const QStringList& paths)
         if (QFileInfo(path).isFile())
             files.append(path);
         else
-            ShowJobMessage({Msg::NoSuchFile, {path}});
+            messages.Show({Msg::NoSuchFile, {path}});
     }
     // Exactly what a drop from the file manager does, whatever the files are.
     Q_EMIT target->FilesDropped(files, false);

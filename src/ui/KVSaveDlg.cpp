@@ -21,8 +21,9 @@ constexpr int EditLimit = 251;
 
 } // namespace
 
-KVSaveDlg::KVSaveDlg(const QString& initialName, const QString& workingFolder, QWidget* parent)
+KVSaveDlg::KVSaveDlg(const QString& initialName, const QString& workingFolder, Messenger messages, QWidget* parent)
     : QDialog(parent)
+    , m_messages(std::move(messages))
     , m_workingFolder(workingFolder)
     , m_text(new QLabel(LoadText(Msg::SaveNamePrompt), this))
     , m_edit(new QLineEdit(this))
@@ -79,14 +80,14 @@ void KVSaveDlg::reject()
 
 void KVSaveDlg::Refuse(int message, const QString& detail)
 {
-    ShowMessageWith(message, detail);
+    m_messages.ShowWith(message, detail);
     m_edit->selectAll();
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
 bool KVSaveDlgAsker::Ask(QWidget* owner, const QString& initialName, QString* name)
 {
-    KVSaveDlg dialog(initialName, m_workingFolder ? m_workingFolder() : QString(), owner);
+    KVSaveDlg dialog(initialName, m_workingFolder ? m_workingFolder() : QString(), m_messages, owner);
     const int result = dialog.exec();
     RepaintBehind(owner);
     if (result != IDOK)

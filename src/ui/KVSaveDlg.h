@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Messenger.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -17,7 +19,8 @@ class KVSaveDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    KVSaveDlg(const QString& initialName, const QString& workingFolder, QWidget* parent = nullptr);
+    // A refused name is said through messages.
+    KVSaveDlg(const QString& initialName, const QString& workingFolder, Messenger messages, QWidget* parent = nullptr);
 
     QString Name() const { return m_name; }
     QLineEdit* NameEdit() const { return m_edit; }
@@ -33,6 +36,7 @@ private:
     void Refuse(int message, const QString& detail = QString());
 
     QString m_name;
+    Messenger m_messages;
     QString m_workingFolder;
     QLabel* m_text;
     QLineEdit* m_edit;
@@ -51,9 +55,12 @@ public:
 // The real dialog, modal.
 class KVSaveDlgAsker final : public SaveNameAsker {
 public:
-    explicit KVSaveDlgAsker(std::function<QString()> workingFolder) : m_workingFolder(std::move(workingFolder)) {}
+    // messages outlive the asker.
+    KVSaveDlgAsker(std::function<QString()> workingFolder, const Messenger& messages)
+        : m_workingFolder(std::move(workingFolder)), m_messages(messages) {}
     bool Ask(QWidget* owner, const QString& initialName, QString* name) override;
 
 private:
     std::function<QString()> m_workingFolder;
+    const Messenger& m_messages;
 };

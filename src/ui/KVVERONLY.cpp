@@ -31,9 +31,10 @@ QString KVVERONLY::VersionLine(const QString& programVersion, const QString& lan
     return line;
 }
 
-KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackVersion, UrlOpener opener,
-                     QWidget* parent)
+KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackVersion, Messenger messages,
+                     UrlOpener opener, QWidget* parent)
     : QDialog(parent)
+    , m_messages(std::move(messages))
     , m_opener(opener ? std::move(opener) : UrlOpener(OpenOnDesktop))
     , m_picture(new QLabel(this))
     , m_logo(new QLabel(this))
@@ -142,7 +143,7 @@ bool KVVERONLY::eventFilter(QObject* watched, QEvent* event)
             const QString address = LoadText(Msg::SupportAddress);
             // Without a browser the address is shown, so the user can take it elsewhere.
             if (!m_opener(QUrl(address)))
-                ShowJobMessage({Msg::AddressNotOpened, {address}});
+                m_messages.Show({Msg::AddressNotOpened, {address}});
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Messenger.h"
+
 #include <QDialog>
 #include <QUrl>
 
@@ -19,8 +21,9 @@ class KVVERONLY final : public QDialog {
 public:
     // Versions are four numbers "a.b.c.d"; an empty one is left out. Without an opener the
     // desktop's browser opens the link.
-    KVVERONLY(const QString& programVersion, const QString& languagePackVersion, UrlOpener opener = {},
-              QWidget* parent = nullptr);
+    // An address the browser cannot open is said through messages.
+    KVVERONLY(const QString& programVersion, const QString& languagePackVersion, Messenger messages,
+              UrlOpener opener = {}, QWidget* parent = nullptr);
 
     // Message 223, the program's version and " (Lib a.b.c.d)" when a pack is loaded.
     static QString VersionLine(const QString& programVersion, const QString& languagePackVersion);
@@ -39,6 +42,7 @@ private:
     QLabel* MakeLine(const QString& text);
     void LayOut();
 
+    Messenger m_messages;
     UrlOpener m_opener;
     QLabel* m_picture;
     QLabel* m_logo;

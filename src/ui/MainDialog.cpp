@@ -99,7 +99,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
     m_saveButton = new QPushButton(this);
     m_thumbnails = std::make_unique<ThumbnailOperations>(*m_list, m_session.Document(),
                                                          [this] { return m_session.WorkingFolder(); });
-    m_user = std::make_unique<WindowUser>(*this, [this] { return m_session.WorkingFolder(); }, m_services.nameAsker,
+    m_user = std::make_unique<WindowUser>(*this, m_session.Messages(), [this] { return m_session.WorkingFolder(); }, m_services.nameAsker,
                                           m_services.destinations);
     m_controller = std::make_unique<PresentationController>(m_session, *this, *m_user);
     m_commands = std::make_unique<WindowCommands>(
@@ -421,7 +421,7 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result, bool
             *ctrlHeld = m_services.ctrlHeld();
         result.append(chosen);
         if (mode == FileSelectionMode::Images && m_session.Document().Count() + chosen.size() > MaxImages) {
-            ShowMessage(Msg::TooManyImages);
+            m_session.Messages().Show(Msg::TooManyImages);
             // Ask again in the folder just used.
             m_session.LastImageFolder = FolderOfPath(chosen.first());
             result.clear();

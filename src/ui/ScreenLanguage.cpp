@@ -2,7 +2,7 @@
 
 #include "app/LanguageResources.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
+#include "session/Session.h"
 #include "app/StringTable.h"
 
 #include <QApplication>
@@ -41,9 +41,9 @@ void SpeakEnglishWithoutJapaneseFont()
     LoadLanguageLibraryFrom(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(EnglishPackFolder)));
 }
 
-void UseWindowCaptionForMessages()
+void UseWindowCaptionForMessages(Session& session)
 {
     const QString caption = LoadText(Msg::ProgramTitle);
     if (!caption.isEmpty())
-        SetApplicationName(caption);
+        session.SetMessages(session.Messages().Captioned(caption));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QTranslator;
+class Session;
 
 // One language on the screen: Qt's own buttons and dialogs (Yes, No, the file dialog) speak the
 // language of the program's texts, and every message box carries the window's caption.
@@ -17,5 +18,5 @@ void UseFontForTexts();
 // English pack beside the program takes their place. Call after the pack was chosen.
 void SpeakEnglishWithoutJapaneseFont();
 
-// Message boxes take the caption of the window without a presentation (message 102).
-void UseWindowCaptionForMessages();
+// The session's message boxes take the caption of the window without a presentation (message 102).
+void UseWindowCaptionForMessages(Session& session);

@@ -4,21 +4,21 @@
 #include "KVCATDlg.h"
 #include "KVSaveDlg.h"
 #include "app/MessageNumbers.h"
-#include "app/Messages.h"
 #include "app/StringTable.h"
 
-WindowUser::WindowUser(QWidget& owner, std::function<QString()> workingFolder, SaveNameAsker* nameAsker,
-                       DestinationChooser* destinations)
+WindowUser::WindowUser(QWidget& owner, const Messenger& messages, std::function<QString()> workingFolder,
+                       SaveNameAsker* nameAsker, DestinationChooser* destinations)
     : m_owner(owner)
+    , m_messages(messages)
     , m_nameAsker(nameAsker)
     , m_destinations(destinations)
 {
     if (!m_nameAsker) {
-        m_ownNameAsker = std::make_unique<KVSaveDlgAsker>(workingFolder);
+        m_ownNameAsker = std::make_unique<KVSaveDlgAsker>(workingFolder, m_messages);
         m_nameAsker = m_ownNameAsker.get();
     }
     if (!m_destinations) {
-        m_ownDestinations = std::make_unique<DestinationDialogChooser>(workingFolder);
+        m_ownDestinations = std::make_unique<DestinationDialogChooser>(workingFolder, m_messages);
         m_destinations = m_ownDestinations.get();
     }
 }
@@ -27,7 +27,7 @@ WindowUser::~WindowUser() = default;
 
 bool WindowUser::RunJob(AppState mode, const JobFunction& job, const ItemsReady& ready)
 {
-    KVCATDlg progress(mode, job, &m_owner);
+    KVCATDlg progress(mode, job, m_messages, &m_owner);
     if (ready)
         QObject::connect(&progress, &KVCATDlg::ItemsReady, &m_owner, ready);
     const int outcome = progress.exec();
@@ -47,5 +47,5 @@ bool WindowUser::ChooseDestination(QString* folder)
 
 bool WindowUser::MayReplace()
 {
-    return ShowMessage(Msg::ReplaceExisting) == IDYES;
+    return m_messages.Show(Msg::ReplaceExisting) == IDYES;
 }

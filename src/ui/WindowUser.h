@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Messenger.h"
 #include "session/PresentationUser.h"
 
 #include <functional>
@@ -15,8 +16,9 @@ class SaveNameAsker;
 class WindowUser final : public PresentationUser {
 public:
     // The name dialog and the folder browser are the real ones when null.
-    WindowUser(QWidget& owner, std::function<QString()> workingFolder, SaveNameAsker* nameAsker = nullptr,
-               DestinationChooser* destinations = nullptr);
+    // Jobs and questions speak through messages (the session's, which outlive the user).
+    WindowUser(QWidget& owner, const Messenger& messages, std::function<QString()> workingFolder,
+               SaveNameAsker* nameAsker = nullptr, DestinationChooser* destinations = nullptr);
     ~WindowUser() override;
 
     bool RunJob(AppState mode, const JobFunction& job, const ItemsReady& ready = {}) override;
@@ -26,6 +28,7 @@ public:
 
 private:
     QWidget& m_owner;
+    const Messenger& m_messages;
     SaveNameAsker* m_nameAsker;
     DestinationChooser* m_destinations;
     std::unique_ptr<SaveNameAsker> m_ownNameAsker;

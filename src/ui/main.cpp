@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
     QStringList leftFolders;
     steps.createWorkingFolder = [&session, &workingFolderLock, &leftFolders] {
         QString folder;
-        const bool created = CreateWorkingFolder(&folder, &workingFolderLock, &leftFolders);
+        const bool created = CreateWorkingFolder(session.Messages(), &folder, &workingFolderLock, &leftFolders);
         session.SetWorkingFolder(folder);
         return created;
     };

@@ -459,7 +459,7 @@ ConversionSlowTest::Converted ConversionSlowTest::ConvertWithWorker(const QStrin
     ConversionSettings settings;
     settings.leaveOutHidden = leaveOutHidden;
     ConversionResult result;
-    converted.ok = ConversionWorker(deck, converted.folder, engine, settings, JobReport(), status, result);
+    converted.ok = ConversionWorker(deck, converted.folder, engine, settings, ReportTo(sink.Messages()), status, result);
     converted.messages = sink.numbers();
     for (const TestMessageSink::Shown& shown : sink.shown())
         converted.texts.append(shown.text);
@@ -756,7 +756,7 @@ void ConversionSlowTest::slideListBombHitsTheMemoryBound()
     QElapsedTimer timer;
     timer.start();
     ConversionResult result;
-    QVERIFY(!ConversionWorker(deck, folder, engine, ConversionSettings(), JobReport(), status, result));
+    QVERIFY(!ConversionWorker(deck, folder, engine, ConversionSettings(), ReportTo(sink.Messages()), status, result));
     const QList<TestMessageSink::Shown> shown = sink.shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, FormatMessageText(LoadText(1121), {int(OfficeSandbox::MemoryLimit() >> 20)}));

@@ -156,9 +156,9 @@ void MakeCommandTest::storesAsSaveAsDoes()
     QVERIFY(PlaceAddedImages(session.Document(), added, made.names));
     QVERIFY(session.Document().SetInterval(30) && session.Document().SetRepeat(1) && session.Document().SetEffect(2820));
     QTemporaryDir other;
-    const SaveAsFolder target = PrepareSaveAsFolder(other.path(), QStringLiteral("Talk"));
+    const SaveAsFolder target = PrepareSaveAsFolder(other.path(), QStringLiteral("Talk"), Messenger());
     QCOMPARE(target.outcome, SaveAsFolder::Outcome::Ready);
-    QCOMPARE(SaveToFolder(session.Document(), session.WorkingFolder(), target.folder + QStringLiteral("/Talk")),
+    QCOMPARE(SaveToFolder(session.Document(), session.WorkingFolder(), target.folder + QStringLiteral("/Talk"), Messenger()),
              SaveResult::Success);
 
     QCOMPARE(Files(target.folder), Files(folder));

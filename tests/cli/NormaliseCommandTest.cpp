@@ -236,7 +236,7 @@ void NormaliseCommandTest::messagesAndProgressInInputOrder()
     for (int i = 0; i < files.size(); ++i) {
         const bool refused = files[i] == bad;
         if (refused)
-            expected << ApplicationName() + QStringLiteral(": ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")})
+            expected << QStringLiteral("kvpx: ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")})
                             + u' ' + LoadText(1113);   // named, and why, on one line
         expected << QStringLiteral("kvpx normalise: %1/17 %2: %3").arg(i + 1).arg(files[i],
                         refused ? Text(1420) : Text(1419));

@@ -36,11 +36,11 @@ void ProgressLineTest::stepsAndAMessage()
     ProgressLine line(err, terminal);
     TestMessageSink recorded;
     {
-        const ProgressBreakingSink sink(line);
+        ProgressBreakingSink sink(line, recorded.Messages());
         line.Show(QStringLiteral("step 9/10"));
         line.Show(QStringLiteral("step 10/10"));
         line.Show(QStringLiteral("step 1/2"));
-        ShowText(QStringLiteral("a message"), MessageStyles::WarningOk);
+        sink.Messages().ShowText(QStringLiteral("a message"), MessageStyles::WarningOk);
         line.Show(QStringLiteral("step 2/2"));
         line.Break();
         line.Break();

@@ -35,7 +35,7 @@ inline QHash<QString, int> MessageNames()
 inline const QRegularExpression& ShownByNumber()
 {
     static const QRegularExpression showing(QStringLiteral(
-        "(?:ShowMessage|ShowMessageWith|ShowJobMessage|JobMessage)\\s*[({][^;]*?Msg::(\\w+)"));
+        "(?:\\.Show|\\.ShowWith|JobMessage)\\s*[({][^;]*?Msg::(\\w+)"));
     return showing;
 }
 
@@ -43,7 +43,7 @@ inline const QRegularExpression& ShownByNumber()
 inline const QRegularExpression& ShownInAnyBox()
 {
     static const QRegularExpression showing(QStringLiteral(
-        "(?:ShowMessage|ShowMessageWith|ShowJobMessage|JobMessage|AboutDeck|ShowText)\\s*[({][^;]*?Msg::(\\w+)"));
+        "(?:\\.Show|\\.ShowWith|JobMessage|AboutDeck|\\.ShowText)\\s*[({][^;]*?Msg::(\\w+)"));
     return showing;
 }
 

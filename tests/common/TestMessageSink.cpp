@@ -1,10 +1,19 @@
 #include "TestMessageSink.h"
 
-#include "app/Messages.h"
+#include "session/Session.h"
 
-TestMessageSink::TestMessageSink() { SetMessageSink(this); }
+TestMessageSink::TestMessageSink(Session& session, const QString& caption)
+    : m_session(&session)
+    , m_before(session.Messages())
+{
+    session.SetMessages(Messages(caption));
+}
 
-TestMessageSink::~TestMessageSink() { SetMessageSink(nullptr); }
+TestMessageSink::~TestMessageSink()
+{
+    if (m_session)
+        m_session->SetMessages(m_before);
+}
 
 void TestMessageSink::ScriptAnswers(const QList<int>& answers)
 {

@@ -112,7 +112,7 @@ void AddImagesCommandTest::initTestCase()
 
 void AddImagesCommandTest::init()
 {
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
     m_session = std::make_unique<Session>();
     m_session->SetWorkingFolder(m_workingFolder);
     m_session->PowerPointAvailable = true;
@@ -217,7 +217,7 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
     QFETCH(int, selectedAfter);
     QFETCH(int, state);
 
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow(Start(start), 5, selected);
     const QString title = window->windowTitle();
     const QList<ImageEntry> original = m_session->Document().Entries();
@@ -260,7 +260,7 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
 
 void AddImagesCommandTest::fileDialogsOfferOurKinds()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow(Start::Empty, 0, -1);
     // Cancelled: nothing happens.
     m_chooser.answers = {{}, {}};
@@ -288,7 +288,7 @@ void AddImagesCommandTest::fileDialogsOfferOurKinds()
 
 void AddImagesCommandTest::commandRefusesAFullPresentation()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow(Start::Saved, 0, -1);
     for (int i = 0; i < MaxImages; ++i)
         m_session->Document().AppendPlain(QStringLiteral("img-%1.jpg").arg(i), 0, 0);
@@ -351,7 +351,7 @@ void AddImagesCommandTest::dropOnTheStrip()
     QFETCH(int, state);
     QFETCH(QStringList, messages);
 
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto window = MakeWindow(Start(start), 5, selected);
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -400,7 +400,7 @@ void AddImagesCommandTest::dropOnTheStrip()
 
 void AddImagesCommandTest::dropPastFiveHundredChangesNothing()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow(Start::Saved, 0, -1);
     for (int i = 0; i < MaxImages - 2; ++i)
         m_session->Document().AppendPlain(QStringLiteral("img-%1.jpg").arg(i), 0, 0);
@@ -430,7 +430,7 @@ void AddImagesCommandTest::fullWorkingFolderKeepsThePresentation()
     ScopedTmpfs medium("size=2m");
     QVERIFY(medium.Mounted());
     RemoveWorkingFolder(m_workingFolder);
-    QVERIFY(CreateWorkingFolderIn(medium.Path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), medium.Path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
     QVERIFY(m_workingFolder.startsWith(medium.Path()));
     m_session->SetWorkingFolder(m_workingFolder);
 
@@ -440,7 +440,7 @@ void AddImagesCommandTest::fullWorkingFolderKeepsThePresentation()
         QVERIFY(NoisePicture(QSize(1024, 768), quint32(i)).save(photos.last(), "JPEG", 95));
     }
 
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow(Start(start), 3, 1);
     if (Start(start) == Start::Saved) {
         // An earlier edit that undo must still take back afterwards.

@@ -56,7 +56,7 @@ private:
 void ConvertDeckTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
 }
 
 void ConvertDeckTest::init()
@@ -83,7 +83,7 @@ void ConvertDeckTest::cleanup()
 {
     m_session.reset();
     RemoveWorkingFolder(m_workingFolder);
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
 }
 
 std::unique_ptr<MainDialog> ConvertDeckTest::MakeWindow()
@@ -107,7 +107,7 @@ void ConvertDeckTest::CheckEmptyWindow(MainDialog& window, const QString& title)
 
 void ConvertDeckTest::convertsIntoANewPresentation()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow();
     QVERIFY(window->MenuAction(CommandId::Convert)->isEnabled());
     window->RunCommand(CommandId::Convert);
@@ -134,7 +134,7 @@ void ConvertDeckTest::convertsIntoANewPresentation()
 
 void ConvertDeckTest::cancelledChoiceChangesNothing()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow();
     m_chooser.answer.clear();
     m_engine = nullptr;
@@ -165,7 +165,7 @@ void ConvertDeckTest::refusedDeck()
     QFETCH(OfficeStatus, status);
     QFETCH(int, message);
     QFETCH(bool, programEnds);
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow();
     const QString title = window->windowTitle();
     m_openStatus = status;
@@ -187,7 +187,7 @@ void ConvertDeckTest::refusedDeck()
 
 void ConvertDeckTest::cancelWhileTheOfficeWorks()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow();
     m_openWaitsForCancel = true;
     const QString title = window->windowTitle();
@@ -215,7 +215,7 @@ void ConvertDeckTest::cancelWhileTheOfficeWorks()
 // another deck, with nothing to save or clear.
 void ConvertDeckTest::deckWithoutSlidesLeavesTheWindowEmpty()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     auto window = MakeWindow();
     m_slideCount = 0;
     const QString title = window->windowTitle();
@@ -243,7 +243,7 @@ void ConvertDeckTest::noOfficeMeansNoConvertCommand()
     QFETCH(QString, version);
     QFETCH(QList<int>, messages);
     QFETCH(bool, enabled);
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     ScriptedOfficeEngine engine;
     engine.installed = installed;
     engine.version = version;

@@ -78,7 +78,7 @@ void ConvertWindowSlowTest::firstSlidesShowBeforeTheLastRangeIsDone()
     qputenv("KV_REAL_OFFICE", QFileInfo(office).canonicalFilePath().toLocal8Bit());
 
     QString workingFolder;
-    QVERIFY(CreateWorkingFolderIn(dir.path(), dir.filePath(QStringLiteral("fallback")), &workingFolder));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), dir.path(), dir.filePath(QStringLiteral("fallback")), &workingFolder));
     Session session;
     session.SetWorkingFolder(workingFolder);
     session.PowerPointAvailable = true;

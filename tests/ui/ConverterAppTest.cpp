@@ -365,7 +365,7 @@ static int RunCopy(int argc, char* argv[])
     };
     ConverterApp app(argc, argv);
     LoggingMessageSink sink(write);
-    SetMessageSink(&sink);
+    app.CurrentSession().SetMessages(app.CurrentSession().Messages().To(sink));
     StartupSteps steps;
     steps.loadLanguageLibrary = [&] { write("language"); };
     steps.loadSettings = [&] { write("settings"); return failing != QStringLiteral("settings"); };

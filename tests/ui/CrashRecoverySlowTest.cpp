@@ -153,7 +153,7 @@ void RandomEdit(MainDialog& window, Session& session, QRandomGenerator& random, 
         break;
     }
     case 4:
-        expected.Restore(session.WorkingFolder());
+        expected.Restore(session.WorkingFolder(), Messenger());
         edit = [&window] { window.RunCommand(CommandId::Undo); };
         break;
     default: {   // the settings dialog's interval
@@ -188,14 +188,14 @@ int RunEditingCopy(int argc, char* argv[])
         photos.append(QString::fromLocal8Bit(argv[i]));
     ConverterApp app(argc, argv);
     OfferAccepted sink;
-    SetMessageSink(&sink);
     Session& session = app.CurrentSession();
+    session.SetMessages(session.Messages().To(sink));
     StartupSteps steps;
     std::unique_ptr<FolderLock> lock;
     QStringList left;
     steps.createWorkingFolder = [&] {
         QString folder;
-        const bool created = CreateWorkingFolder(&folder, &lock, &left);
+        const bool created = CreateWorkingFolder(Messenger(), &folder, &lock, &left);
         session.SetWorkingFolder(folder);
         return created;
     };

@@ -179,7 +179,7 @@ void DialogCommandsTest::settingsCancelled()
 // thumbnails and QUALITY_M for the slides, seen in the files' quantisation tables.
 void DialogCommandsTest::optionsDecideTheNextConversion()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     m_session->Settings().CONV_DEFAULT_FORMAT = HighQualityFormat;
     m_session->Settings().QUALITY_H = 97;
     m_session->Settings().QUALITY_M = 81;
@@ -301,7 +301,7 @@ void DialogCommandsTest::helpOpensTheGuide()
     if (englishPack)
         QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
     const QString conversionFailed = LoadText(169).toHtmlEscaped();
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     UrlRecorder browser;
     const FakeXdgMime desktop("browser.desktop");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
@@ -330,7 +330,7 @@ void DialogCommandsTest::helpOpensTheGuide()
 // so the program says where the guide is.
 void DialogCommandsTest::helpWithoutABrowser()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     UrlRecorder browser;
     const FakeXdgMime desktop("");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");

@@ -212,7 +212,7 @@ void EditCommandsTest::edits()
     QFETCH(QList<int>, messages);
     QFETCH(bool, undoAfter);
     Show(state, count, selected, firstVisible);
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
 
     for (qsizetype i = 0; i < commands.size(); ++i) {
         if (i == commands.size() - 1 && goneFile >= 0)
@@ -365,7 +365,7 @@ void EditCommandsTest::clear()
     QVERIFY(ImageFixtures::WriteFile(kept, "kept"));
     const QStringList filesBefore = FilesButStripCache(m_working);
     const QString title = m_window->windowTitle();
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
 
     m_window->RunCommand(Clear);

@@ -58,7 +58,7 @@ void FilesFromOutsideTest::initTestCase()
 
 void FilesFromOutsideTest::init()
 {
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_workingFolder));
     m_session = std::make_unique<Session>();
     m_session->SetWorkingFolder(m_workingFolder);
     // A PDF deck is converted without the office.
@@ -126,7 +126,7 @@ void FilesFromOutsideTest::eachKindAsADrop()
         QVERIFY(QDir().mkpath(folder));
         Presentation stored;
         ImageFixtures::FillPresentation(stored, folder, 2);
-        QVERIFY(WritePresentationFile(stored, folder, QStringLiteral("Talk")));
+        QVERIFY(WritePresentationFile(stored, folder, QStringLiteral("Talk"), Messenger()));
         files << folder + QStringLiteral("/Talk.plf");
     } else if (kind == QLatin1String("deck")) {
         files << Write(m_dir.filePath(QStringLiteral("deck.pdf")), MakeTestPdf({{720, 540}, {720, 540}, {540, 720}}, "Impress"));
@@ -134,8 +134,8 @@ void FilesFromOutsideTest::eachKindAsADrop()
         files << Write(m_dir.filePath(QStringLiteral("photos/b.jpg")), ImageFixtures::JpegBytes(QSize(320, 240), Qt::blue))
               << Write(m_dir.filePath(QStringLiteral("photos/a.jpg")), ImageFixtures::JpegBytes(QSize(240, 320), Qt::red));
     }
-    TestMessageSink sink;
-    DropWhenFree(m_window->DropTarget(), files);
+    TestMessageSink sink(*m_session);
+    DropWhenFree(m_window->DropTarget(), files, sink.Messages());
     QTRY_COMPARE(m_session->Document().Count(), images);
     QCOMPARE(int(m_session->State()), state);
     QVERIFY2(m_window->windowTitle().contains(title), qPrintable(m_window->windowTitle()));
@@ -144,10 +144,10 @@ void FilesFromOutsideTest::eachKindAsADrop()
 
 void FilesFromOutsideTest::missingFileIsNamed()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     const QString gone = m_dir.filePath(QStringLiteral("gone.jpg"));
     const QString photo = Write(m_dir.filePath(QStringLiteral("here.jpg")), ImageFixtures::JpegBytes(QSize(320, 240), Qt::blue));
-    DropWhenFree(m_window->DropTarget(), {gone, photo});
+    DropWhenFree(m_window->DropTarget(), {gone, photo}, sink.Messages());
     QCOMPARE(sink.shown().size(), 1);
     QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1118), {gone}));
     // The file that is there is taken all the same.
@@ -162,7 +162,7 @@ void FilesFromOutsideTest::waitsForTheWindowToBeFree()
     question.setModal(true);
     question.show();
     QTRY_COMPARE(QApplication::activeModalWidget(), &question);
-    DropWhenFree(m_window->DropTarget(), {photo});
+    DropWhenFree(m_window->DropTarget(), {photo}, Messenger());
     QCOMPARE(m_session->Document().Count(), 0);
     question.accept();
     QTRY_COMPARE(m_session->Document().Count(), 1);

@@ -50,13 +50,13 @@ void KVVERONLYTest::versionLine()
     QFETCH(QString, program);
     QFETCH(QString, pack);
     QFETCH(QString, line);
-    KVVERONLY dialog(program, pack, Opener());
+    KVVERONLY dialog(program, pack, Messenger(), Opener());
     QCOMPARE(dialog.VersionLabel()->text(), line);
 }
 
 void KVVERONLYTest::texts()
 {
-    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), Opener());
+    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), Messenger(), Opener());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("バージョン情報"));
     QCOMPARE(dialog.OkButton()->text(), QStringLiteral("OK"));
     QCOMPARE(dialog.CopyrightLabel()->text() + dialog.MakerLabel()->text(), QStringLiteral("Copyright (C) 2026 株式会社TAVRO"));
@@ -69,7 +69,7 @@ void KVVERONLYTest::texts()
 
 void KVVERONLYTest::handCursorOnlyOverTheName()
 {
-    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), Opener());
+    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), Messenger(), Opener());
     QVERIFY(dialog.MakerLabel()->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(dialog.MakerLabel()->cursor().shape(), Qt::PointingHandCursor);
     for (QWidget* other : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(dialog.CopyrightLabel()),
@@ -84,7 +84,7 @@ void KVVERONLYTest::handCursorOnlyOverTheName()
 void KVVERONLYTest::withoutABrowserTheAddressIsShown()
 {
     TestMessageSink sink;
-    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), [](const QUrl&) { return false; });
+    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), sink.Messages(), [](const QUrl&) { return false; });
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::mouseClick(dialog.MakerLabel(), Qt::LeftButton);
@@ -95,7 +95,7 @@ void KVVERONLYTest::withoutABrowserTheAddressIsShown()
 void KVVERONLYTest::clickOnTheNameOpensTheAddress()
 {
     m_opened.clear();
-    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), Opener());
+    KVVERONLY dialog(QStringLiteral("1.0.0.0"), QString(), Messenger(), Opener());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -140,7 +140,7 @@ void KVVERONLYTest::linesAreWholeAndInsideThePicture()
         SetCurrentResourceRoot(pack.path());
     }
     {
-        KVVERONLY dialog(QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.0"), Opener());
+        KVVERONLY dialog(QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.0"), Messenger(), Opener());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect picture = dialog.Picture()->geometry();

@@ -60,7 +60,7 @@ void LeftPresentationOfferTest::offered()
             QVERIFY(ImageFixtures::WriteFile(folder + QLatin1Char('/') + name, bytes.last()));
         QVERIFY(editing.AppendPlain(name, 0, 0));
     }
-    QVERIFY(WritePresentationFile(editing, left + QStringLiteral("/WORK"), QStringLiteral("Talk")));
+    QVERIFY(WritePresentationFile(editing, left + QStringLiteral("/WORK"), QStringLiteral("Talk"), Messenger()));
 
     const QString changed = QLocale().toString(QFileInfo(left + QStringLiteral("/WORK/Talk.plf")).lastModified(),
                                                QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -68,7 +68,7 @@ void LeftPresentationOfferTest::offered()
     session.SetWorkingFolder(working);
     MainDialog window(session);
     QCOMPARE(session.State(), AppState::Empty);
-    TestMessageSink sink;
+    TestMessageSink sink(session);
     sink.ScriptAnswers({answer});
     window.Controller().OfferLeftPresentations({left});
 

@@ -460,7 +460,7 @@ void MainDialogTest::fileSelectionCancelled()
 
 void MainDialogTest::imageLimitAsksAgain()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     ScriptedChooser chooser;
     const QString shots = m_folder.filePath(QStringLiteral("shots"));
     const QString few = m_folder.filePath(QStringLiteral("few"));

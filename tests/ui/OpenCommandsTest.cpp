@@ -182,7 +182,7 @@ void OpenCommandsTest::open()
     const QStringList filesBefore = FilesButStripCache(m_working);
     const QString titleBefore = m_window->windowTitle();
     const QString pathBefore = m_session->PresentationPath;
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
 
     m_window->RunCommand(Open);
@@ -264,7 +264,7 @@ void OpenCommandsTest::workingCopyNotWritableEndsTheProgram()
     QVERIFY(QDir().mkpath(m_working + QStringLiteral("/Talk.plf")));
     ShowBefore(AppState::Saved, 2);
     m_chooser.answers = {{m_stored + QStringLiteral("/Talk.plf")}};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     m_window->RunCommand(Open);
     QCOMPARE(sink.numbers(), QList<int>{171});
     QCOMPARE(m_session->State(), AppState::Empty);
@@ -279,7 +279,7 @@ void OpenCommandsTest::openFileWithoutAsking()
     QVERIFY(ImageFixtures::WriteFile(m_stored + QStringLiteral("/Talk.plf"),
                                      TalkHeader() + Utf16(u"Talk-002.jpg,0,0") + Nul));
     ShowBefore(AppState::Modified, 3);
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers({IDCANCEL, IDNO});
     const QString current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QFileInfo(m_stored).path()));
@@ -334,7 +334,7 @@ void OpenCommandsTest::dropOpensPresentation()
     QList<QUrl> urls;
     for (const QString& name : dropped)
         urls.append(QUrl::fromLocalFile(m_stored + QLatin1Char('/') + name));
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
 
     QVERIFY(DropFiles(m_window->DropTarget(), urls));
@@ -354,7 +354,7 @@ void OpenCommandsTest::openEditSaveBackAndClear()
     const QByteArray first = ReadBytes(m_stored + QStringLiteral("/Talk-001.jpg"));
     const QByteArray second = ReadBytes(m_stored + QStringLiteral("/Talk-002.jpg"));
     m_chooser.answers = {{plf}};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
 
     m_window->RunCommand(Open);
     m_window->RunCommand(MoveLater);

@@ -111,7 +111,7 @@ void SaveCommandsTest::saveAsOntoMedium()
     Prepare(AppState::Unsaved, 3, QStringLiteral("/home/u/decks/Talk.plf"));
     m_names.answers = {QStringLiteral("Talk")};
     m_destinations.answers = {stick};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
 
     window->RunCommand(CommandId::SaveAs);
     QCOMPARE(sink.numbers(), QList<int>());
@@ -158,7 +158,7 @@ void SaveCommandsTest::saveAsEndsWithoutSaving()
     Prepare(AppState::Modified, 2, QStringLiteral("/media/old/Show/Show.plf"));
     m_names.answers = {name};
     m_destinations.answers = {folder == QLatin1String("-") ? QString() : m_destination + QLatin1Char('/') + folder};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     window->RunCommand(CommandId::SaveAs);
     QCOMPARE(sink.numbers(), messages);
     QCOMPARE(m_session->State(), AppState::Modified);
@@ -182,7 +182,7 @@ void SaveCommandsTest::pathTooLongAsksAgain()
     const QString shortName(22, u'n');
     m_names.answers = {longName, shortName};
     m_destinations.answers = {deep, deep};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     window->RunCommand(CommandId::SaveAs);
     QCOMPARE(sink.numbers(), QList<int>{113});
     QCOMPARE(m_names.asked, (QStringList{QStringLiteral("Talk.plf"), longName + QStringLiteral(".plf")}));
@@ -211,14 +211,14 @@ void SaveCommandsTest::folderWithPresentation()
     if (holdsPresentation) {
         Presentation old;
         QVERIFY(old.AppendPlain(QStringLiteral("old-1.jpg"), 0, 0));
-        QVERIFY(WritePresentationFile(old, folder, QStringLiteral("Old")));
+        QVERIFY(WritePresentationFile(old, folder, QStringLiteral("Old"), Messenger()));
         QVERIFY(WriteBytes(folder + QStringLiteral("/old-1.jpg"), "old"));
     }
     auto window = Window();
     Prepare(AppState::Unsaved, 1, QStringLiteral("/decks/Talk.plf"));
     m_names.answers = {QStringLiteral("Talk"), QString()};
     m_destinations.answers = {m_destination};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
     window->RunCommand(CommandId::SaveAs);
 
@@ -253,7 +253,7 @@ void SaveCommandsTest::overwriteSave()
     QVERIFY(QDir().mkpath(folder));
     auto window = Window();
     Prepare(state, 2, folder + QStringLiteral("/Show.plf"));
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     window->RunCommand(CommandId::Save);   // the name dialog, when asked, is cancelled
     QCOMPARE(m_session->State(), after);
     QCOMPARE(m_names.asked.size(), asksName ? 1 : 0);
@@ -266,7 +266,7 @@ void SaveCommandsTest::overwriteSaveFailureKeepsPresentation()
     // The stick was pulled out since it was opened.
     auto window = Window();
     Prepare(AppState::Modified, 2, m_destination + QStringLiteral("/gone/Show.plf"));
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     window->RunCommand(CommandId::Save);
     QCOMPARE(sink.numbers(), QList<int>{171});
     QCOMPARE(m_session->State(), AppState::Modified);
@@ -291,7 +291,7 @@ void SaveCommandsTest::saveAsOntoFullMedium()
     }
     m_names.answers = {QStringLiteral("Talk"), QStringLiteral("Talk")};
     m_destinations.answers = {medium.Path(), m_destination};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     const QString title = window->windowTitle();
 
     window->RunCommand(CommandId::SaveAs);
@@ -337,7 +337,7 @@ void SaveCommandsTest::failedSaveAsKeepsWhereItWasStored()
     const QString title = window->windowTitle();
     m_names.answers = {QStringLiteral("Full2")};
     m_destinations.answers = {full.Path()};
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
 
     window->RunCommand(CommandId::SaveAs);
     QCOMPARE(sink.numbers(), QList<int>{185});
@@ -397,7 +397,7 @@ void SaveCommandsTest::offerToSave()
     Prepare(state, count, folder + QStringLiteral("/Show.plf"));
     if (breakSave)
         BreakWorkingCopy(QStringLiteral("Show"));
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
     QCOMPARE(window->OfferToSave(), goOn);
     QCOMPARE(sink.numbers(), messages);
@@ -446,7 +446,7 @@ void SaveCommandsTest::offerToSaveOnClose()
     auto window = Window();
     window->show();
     Prepare(state, count, folder + QStringLiteral("/Show.plf"));
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
     QCOMPARE(window->close(), closes);
     QCOMPARE(window->isVisible(), !closes);

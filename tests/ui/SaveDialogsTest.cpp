@@ -38,7 +38,7 @@ private Q_SLOTS:
 void SaveDialogsTest::nameDialogStartsWithTheName()
 {
     QTemporaryDir working;
-    KVSaveDlg dialog(QStringLiteral("Talk.plf"), working.path());
+    KVSaveDlg dialog(QStringLiteral("Talk.plf"), working.path(), Messenger());
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("保存名"));
     QCOMPARE(dialog.OkButton()->text(), QStringLiteral("OK"));
@@ -71,7 +71,7 @@ void SaveDialogsTest::nameDialogOk()
     QTemporaryDir working;
     QVERIFY(WriteBytes(working.filePath(QStringLiteral("thumbnail.dat")), "cache"));
     TestMessageSink sink;
-    KVSaveDlg dialog(QStringLiteral("Old.plf"), working.path());
+    KVSaveDlg dialog(QStringLiteral("Old.plf"), working.path(), sink.Messages());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     dialog.NameEdit()->setText(typed);
@@ -101,7 +101,7 @@ void SaveDialogsTest::nameDialogOk()
 void SaveDialogsTest::nameDialogCancelLeavesNothing()
 {
     QTemporaryDir working;
-    KVSaveDlg dialog(QStringLiteral("Talk.plf"), working.path());
+    KVSaveDlg dialog(QStringLiteral("Talk.plf"), working.path(), Messenger());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTest::keyClick(dialog.NameEdit(), Qt::Key_Escape);
@@ -135,7 +135,7 @@ void SaveDialogsTest::destinationOk()
         QVERIFY(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
     const QString folder = relative.isEmpty() ? root.path() : relative.startsWith(u'/') ? relative : root.filePath(relative);
     DestinationDialog dialog(QStringLiteral("保存先を選択してください"), root.filePath(QStringLiteral("stick")),
-                             root.filePath(QStringLiteral("TavroKvpxTemp-0")));
+                             root.filePath(QStringLiteral("TavroKvpxTemp-0")), Messenger());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("保存先選択"));
@@ -156,7 +156,7 @@ void SaveDialogsTest::destinationStartsOnItsFolder()
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("media/STICK")));
     DestinationDialog dialog(QStringLiteral("保存先を選択してください"), root.filePath(QStringLiteral("media/STICK")),
-                             root.filePath(QStringLiteral("work")));
+                             root.filePath(QStringLiteral("work")), Messenger());
     dialog.show();
     const QString stick = root.filePath(QStringLiteral("media/STICK"));
     QCOMPARE(dialog.SelectedFolder(), stick);
@@ -181,7 +181,7 @@ void SaveDialogsTest::destinationWithoutStartChoosesNothing()
     // No medium, no documents folder: nothing is chosen silently, not even the tree's first
     // row (/bin) that focus in the tree makes current.
     QTemporaryDir root;
-    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), QStringLiteral("/usr"), root.filePath(QStringLiteral("work")));
+    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), QStringLiteral("/usr"), root.filePath(QStringLiteral("work")), Messenger());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     QVERIFY(dialog.SelectedFolder().isEmpty());
@@ -201,7 +201,7 @@ void SaveDialogsTest::destinationPlaces()
         QVERIFY(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
     const QString stick = root.filePath(QStringLiteral("media/STICK"));
     const QString documents = root.filePath(QStringLiteral("Documents"));
-    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), stick, root.filePath(QStringLiteral("work")),
+    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), stick, root.filePath(QStringLiteral("work")), Messenger(),
                              {{QStringLiteral("STICK"), stick}, {QStringLiteral("ドキュメント"), documents}});
     dialog.show();
     QListWidget* places = dialog.Places();
@@ -218,9 +218,9 @@ void SaveDialogsTest::destinationNewFolder()
     QTemporaryDir root;
     const QString stick = root.filePath(QStringLiteral("STICK"));
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("STICK")));
-    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), stick, root.filePath(QStringLiteral("work")));
-    dialog.show();
     TestMessageSink sink;
+    DestinationDialog dialog(QStringLiteral("保存先を選択してください"), stick, root.filePath(QStringLiteral("work")), sink.Messages());
+    dialog.show();
     QTest::mouseClick(dialog.NewFolderButton(), Qt::LeftButton);
     QCOMPARE(dialog.SelectedFolder(), stick + QStringLiteral("/新しいフォルダー"));
     QVERIFY(QFileInfo(dialog.SelectedFolder()).isDir());

@@ -59,7 +59,6 @@ void ScreenLanguageTest::cleanup()
 {
     QCoreApplication::removeTranslator(&m_translator);
     UnloadLanguageLibrary();
-    SetMessageSink(nullptr);
 }
 
 void ScreenLanguageTest::qtTextsFollowTheTexts_data()
@@ -108,14 +107,13 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
     QFETCH(bool, englishPack);
     QVERIFY(LoadTexts(englishPack));
     InstallQtTranslation(m_translator);
-    SetApplicationName(QStringLiteral("korvantaplex"));
-    UseWindowCaptionForMessages();
+    QtMessageSink sink;
     Session session;
+    session.SetMessages(Messenger(sink, QStringLiteral("korvantaplex")));
+    UseWindowCaptionForMessages(session);
     MainDialog window(session);
     QCOMPARE(window.windowTitle(), LoadText(102));
 
-    QtMessageSink sink;
-    SetMessageSink(&sink);
     QString caption;
     QString no;
     QTimer::singleShot(0, this, [&] {
@@ -125,7 +123,7 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
         no = box->button(QMessageBox::No)->text();
         box->button(QMessageBox::No)->click();
     });
-    QCOMPARE(ShowMessage(180), int(IDNO));
+    QCOMPARE(session.Messages().Show(180), int(IDNO));
     QCOMPARE(caption, window.windowTitle());
     if (englishPack)
         QCOMPARE(no, QStringLiteral("&No"));

@@ -39,7 +39,7 @@ using namespace ImageTestTools;
 // The destination is chosen from a script, or in the program's own browser while real is set.
 class JourneyDestinations final : public DestinationChooser {
 public:
-    explicit JourneyDestinations(std::function<QString()> working) : m_real(std::move(working)) {}
+    explicit JourneyDestinations(std::function<QString()> working) : m_real(std::move(working), m_messages) {}
     bool real = false;
     ScriptedDestinations scripted;
 
@@ -49,6 +49,7 @@ public:
     }
 
 private:
+    const Messenger m_messages;   // the real browser's, printed
     DestinationDialogChooser m_real;
 };
 
@@ -91,7 +92,7 @@ private:
 void UserJourneySlowTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(CreateWorkingFolderIn(m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_working));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_dir.path(), m_dir.filePath(QStringLiteral("fallback")), &m_working));
     m_session = std::make_unique<Session>();
     m_session->SetWorkingFolder(m_working);
     m_session->PowerPointAvailable = true;
@@ -201,7 +202,7 @@ void UserJourneySlowTest::PressOnWindow(const QKeySequence& keys)
 
 void UserJourneySlowTest::journey()
 {
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     const QString program = LoadText(102);
     CIkThumb* list = m_window->ThumbnailList();
     QWidget* viewport = list->viewport();

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void addsImages_data();
     void addsImages();
     void keepsInputOrderWithASlowFirstFile();
+    void runsSideBySideSpeakToTheirOwnSinks();
     void takesOtherImageFormats_data();
     void takesOtherImageFormats();
 
@@ -222,6 +223,7 @@ void AddImagesWorkerTest::addsImages()
     int total = -1;
     int steps = 0;
     JobReport report;
+    report.messages = sink.Messages();
     report.total = [&](int n) { total = n; };
     report.step = [&] {
         if (++steps == cancelAfter)
@@ -265,7 +267,7 @@ void AddImagesWorkerTest::addsImages()
     if (existing == 0) {
         QVERIFY(!presentation.CanUndo());
     } else if (added > 0) {
-        QVERIFY(presentation.Restore(m_working));
+        QVERIFY(presentation.Restore(m_working, sink.Messages()));
         QCOMPARE(presentation.Entries(), before);
     }
 }
@@ -304,7 +306,7 @@ void AddImagesWorkerTest::keepsInputOrderWithASlowFirstFile()
     settings.maxImageFileSize = m_noiseSize;
     const WorkerStatusFlag status{WorkerStatus::Running};
     AddImagesResult result;
-    QVERIFY(AddImagesWorker(input, settings, {}, status, &result));
+    QVERIFY(AddImagesWorker(input, settings, ReportTo(sink.Messages()), status, &result));
     QVERIFY(PlaceAddedImages(presentation, input, result.names));
 
     QCOMPARE(Layout(presentation), QStringLiteral("134"));
@@ -313,6 +315,41 @@ void AddImagesWorkerTest::keepsInputOrderWithASlowFirstFile()
         shown << (s.helpContext ? QString::number(s.helpContext) : s.text);
     QCOMPARE(shown, (QStringList{TooLargeText(QStringLiteral("noise.jpg")), NotConvertedText(QStringLiteral("notes.jpg"))}));
     QCOMPARE(WorkingFiles().size(), 3);
+}
+
+// Two runs at once, as two sessions of one process would start them: each run's messages reach
+// the sink its report names, and no other.
+void AddImagesWorkerTest::runsSideBySideSpeakToTheirOwnSinks()
+{
+    TestMessageSink first;
+    TestMessageSink second;
+    AddImagesResult made[2];
+    bool ok[2] = {false, false};
+    const auto run = [&](int index, TestMessageSink& sink, const QStringList& files) {
+        AddImagesInput input;
+        input.DroppedFiles = files;
+        input.NewPresentation = true;
+        AddImagesSettings settings;
+        settings.workingFolder = m_working;
+        settings.threads = 2;
+        const WorkerStatusFlag status{WorkerStatus::Running};
+        ok[index] = AddImagesWorker(input, settings, ReportTo(sink.Messages()), status, &made[index]);
+    };
+    std::thread one(run, 0, std::ref(first), QStringList{Source(u'1'), Source(u'x'), Source(u'2')});
+    std::thread two(run, 1, std::ref(second), QStringList{Source(u'm'), Source(u'3')});
+    one.join();
+    two.join();
+    QVERIFY(ok[0] && ok[1]);
+    QCOMPARE(made[0].added, 2);
+    QCOMPARE(made[1].added, 1);
+    QStringList toFirst;
+    for (const TestMessageSink::Shown& s : first.shown())
+        toFirst << s.text;
+    QStringList toSecond;
+    for (const TestMessageSink::Shown& s : second.shown())
+        toSecond << s.text;
+    QCOMPARE(toFirst, QStringList{NotConvertedText(QStringLiteral("notes.jpg"))});
+    QCOMPARE(toSecond, QStringList{NotConvertedText(QStringLiteral("missing.jpg"), 1264)});
 }
 
 void AddImagesWorkerTest::takesOtherImageFormats_data()
@@ -350,7 +387,7 @@ void AddImagesWorkerTest::takesOtherImageFormats()
     settings.workingFolder = m_working;
     const WorkerStatusFlag status{WorkerStatus::Running};
     AddImagesResult result;
-    QVERIFY(AddImagesWorker(input, settings, {}, status, &result));
+    QVERIFY(AddImagesWorker(input, settings, ReportTo(sink.Messages()), status, &result));
     QVERIFY(PlaceAddedImages(presentation, input, result.names));
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(presentation.Count(), 1);

@@ -67,10 +67,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_slides;   // the slides the last conversion listed as made
+    Messenger m_messages;   // where the conversions of a test speak
 };
 
 void ConversionWorkerTest::init()
 {
+    m_messages = Messenger();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_slides.clear();
@@ -83,6 +85,7 @@ ConversionWorkerTest::Run ConversionWorkerTest::Convert(ScriptedOfficeEngine& en
     Run run;
     WorkerStatusFlag status(WorkerStatus::Running);
     JobReport report;
+    report.messages = m_messages;
     report.total = [&run](int n) { run.total = n; };
     report.ready = [&run](const QStringList& names) { run.ready.append(names); };
     report.step = [&run, &status, cancelDuringSlide] {
@@ -124,6 +127,7 @@ void ConversionWorkerTest::deckThatCannotBeOpened()
     QFETCH(int, message);
     QFETCH(QVariantList, arguments);
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.openStatus = OfficeStatus(status);
     const Run run = Convert(engine);
@@ -159,6 +163,7 @@ void ConversionWorkerTest::slideImagesAndTheirHeader()
     QFETCH(QSize, image);
     QFETCH(QSize, thumbnail);
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideSize = slide;
     const Run run = Convert(engine);
@@ -213,6 +218,7 @@ void ConversionWorkerTest::qualitiesFollowTheFormat()
     QCOMPARE(chosen.slideQuality, slideQuality);
 
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 1;
     engine.noisySlides = {1};
@@ -227,6 +233,7 @@ void ConversionWorkerTest::qualitiesFollowTheFormat()
 void ConversionWorkerTest::failingExportEndsTheSlides()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 5;
     engine.failingExports = {3};
@@ -244,12 +251,13 @@ void ConversionWorkerTest::failingExportEndsTheSlides()
 void ConversionWorkerTest::failingWriteEndsTheSlides()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     WorkerStatusFlag status(WorkerStatus::Running);
     // The folder vanished (a medium pulled out): the first write fails and the slides end there.
     ConversionResult result;
     QVERIFY(ConversionWorker(QStringLiteral("talk.ppt"), m_dir->filePath(QStringLiteral("gone")), engine,
-                             ConversionSettings(), JobReport(), status, result));
+                             ConversionSettings(), ReportTo(m_messages), status, result));
     m_slides = result.slides;
     QCOMPARE(sink.numbers(), QList<int>{169});
     QCOMPARE(int(m_slides.size()), 0);
@@ -282,6 +290,7 @@ void ConversionWorkerTest::deckMadeInParts()
     QFETCH(QList<int>, messages);
     QFETCH(int, converted);
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 5;
     engine.firstPartEnd = 2;
@@ -304,6 +313,7 @@ void ConversionWorkerTest::deckMadeInParts()
 void ConversionWorkerTest::stopsAtTheImageLimit()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 600;
     // Slides as thin as a strip: the bound is what counts here, and 600 slides of full size took
@@ -325,6 +335,7 @@ void ConversionWorkerTest::stopsAtTheImageLimit()
 void ConversionWorkerTest::cancelKeepsTheCurrentSlide()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 8;
     const Run run = Convert(engine, ConversionSettings(), 3);
@@ -341,6 +352,7 @@ void ConversionWorkerTest::cancelKeepsTheCurrentSlide()
 void ConversionWorkerTest::cancelWhileTheOfficeReads()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.openStatus = OfficeStatus::Cancelled;
     const Run run = Convert(engine);
@@ -355,6 +367,7 @@ void ConversionWorkerTest::cancelWhileTheOfficeReads()
 void ConversionWorkerTest::tooLargeSlideIsLeftOut()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 4;
     engine.noisySlides = {2};
@@ -381,6 +394,7 @@ void ConversionWorkerTest::tooLargeSlideIsLeftOut()
 void ConversionWorkerTest::deckWithoutSlides()
 {
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = 0;
     const Run run = Convert(engine);
@@ -415,6 +429,7 @@ void ConversionWorkerTest::deckFileToldBeforeTheOffice()
     QFETCH(bool, ok);
     QFETCH(QList<int>, messages);
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     const Run run = Convert(engine, ConversionSettings(), 0, FixturePath(QStringLiteral("decks/") + deck));
     QCOMPARE(run.ok, ok);
@@ -469,6 +484,7 @@ void ConversionWorkerTest::hiddenSlidesAreTold()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
     }
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.slideCount = slides;
     ConversionSettings settings;
@@ -500,6 +516,7 @@ void ConversionWorkerTest::deckOfHiddenSlidesOnly()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
     file.close();
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     ConversionSettings settings;
     settings.leaveOutHidden = true;
@@ -561,6 +578,7 @@ void ConversionWorkerTest::blankSlidesAreWarnedAbout()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
     }
     TestMessageSink sink;
+    m_messages = sink.Messages();
     ScriptedOfficeEngine engine;
     engine.blankSlides = allBlank;
     engine.blankColour = colour;

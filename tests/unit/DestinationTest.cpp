@@ -73,7 +73,7 @@ void DestinationTest::probeLeavesNothing()
 {
     QTemporaryDir folder;
     TestMessageSink sink;
-    QVERIFY(ProbeDestination(folder.path()));
+    QVERIFY(ProbeDestination(folder.path(), sink.Messages()));
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(Entries(folder.path()), QStringList());
 }
@@ -93,7 +93,7 @@ void DestinationTest::probeFailures()
     QTemporaryDir root;
     QVERIFY(WriteBytes(root.filePath(QStringLiteral("file")), "x"));
     TestMessageSink sink;
-    QVERIFY(!ProbeDestination(root.filePath(relative)));
+    QVERIFY(!ProbeDestination(root.filePath(relative), sink.Messages()));
     QCOMPARE(sink.numbers(), QList<int>{message});
 }
 
@@ -105,9 +105,9 @@ void DestinationTest::probeOnReadOnlyMedium()
     QVERIFY(QDir(medium.Path()).mkdir(QStringLiteral("Shows")));
     QVERIFY(medium.RemountReadOnly());
     TestMessageSink sink;
-    QVERIFY(!ProbeDestination(medium.Path()));
-    QVERIFY(!ProbeDestination(medium.Path() + QStringLiteral("/Shows")));
-    QCOMPARE(CreateStoreFolder(medium.Path() + QStringLiteral("/Talk")), StoreFolder::Failed);
+    QVERIFY(!ProbeDestination(medium.Path(), sink.Messages()));
+    QVERIFY(!ProbeDestination(medium.Path() + QStringLiteral("/Shows"), sink.Messages()));
+    QCOMPARE(CreateStoreFolder(medium.Path() + QStringLiteral("/Talk"), sink.Messages()), StoreFolder::Failed);
     QCOMPARE(sink.numbers(), (QList<int>{166, 166, 166}));
     QCOMPARE(Entries(medium.Path()), QStringList{QStringLiteral("Shows")});
 }
@@ -165,12 +165,12 @@ void DestinationTest::createStoreFolder()
     QTemporaryDir root;
     QVERIFY(WriteBytes(root.filePath(QStringLiteral("file")), "x"));
     TestMessageSink sink;
-    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("Talk"))), StoreFolder::Created);
+    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("Talk")), sink.Messages()), StoreFolder::Created);
     QVERIFY(QFileInfo(root.filePath(QStringLiteral("Talk"))).isDir());
-    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("Talk"))), StoreFolder::Exists);
+    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("Talk")), sink.Messages()), StoreFolder::Exists);
     QCOMPARE(sink.numbers(), QList<int>());
-    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("file"))), StoreFolder::Failed);
-    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("gone/Talk"))), StoreFolder::Failed);
+    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("file")), sink.Messages()), StoreFolder::Failed);
+    QCOMPARE(CreateStoreFolder(root.filePath(QStringLiteral("gone/Talk")), sink.Messages()), StoreFolder::Failed);
     QCOMPARE(sink.numbers(), (QList<int>{121, 121}));
     // Each says why in the system's words, on a line of its own under the message.
     for (const TestMessageSink::Shown& shown : sink.shown())

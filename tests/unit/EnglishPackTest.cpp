@@ -171,8 +171,8 @@ void EnglishPackTest::messagesInEnglish()
     QCOMPARE(LanguageLibraryVersion(), ProgramVersion());
     TestMessageSink sink;
     sink.ScriptAnswers({IDNO});
-    QCOMPARE(ShowMessage(180), int(IDNO));
-    QCOMPARE(ShowMessage(185), int(IDOK));
+    QCOMPARE(sink.Messages().Show(180), int(IDNO));
+    QCOMPARE(sink.Messages().Show(185), int(IDOK));
     QCOMPARE(sink.shown().at(0).text,
              QStringLiteral("A presentation file with the same name already exists. Do you want to replace it?"));
     QCOMPARE(sink.shown().at(0).style, (MessageStyle{MessageIcon::Question, MessageButtons::YesNo}));

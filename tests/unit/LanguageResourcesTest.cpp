@@ -101,7 +101,7 @@ void LanguageResourcesTest::noPackUsesBuiltInTexts()
     QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
     QCOMPARE(ResourcePath(QStringLiteral("strings.tsv")), QStringLiteral(":/kv/strings.tsv"));
     QVERIFY(QFile::exists(ResourcePath(QStringLiteral("strings.tsv"))));
-    QCOMPARE(ShowMessage(169), int(IDOK));
+    QCOMPARE(sink.Messages().Show(169), int(IDOK));
     QCOMPARE(sink.shown().first().text, QStringLiteral("ファイルの変換に失敗しました。"));
     QVERIFY(sink.numbers() == QList<int>{169});
 }
@@ -148,12 +148,12 @@ void LanguageResourcesTest::everyLookupComesFromThePack()
 
     TestMessageSink sink;
     sink.ScriptAnswers({IDOK, IDNO});
-    QCOMPARE(ShowMessage(169), int(IDOK));
-    QCOMPARE(ShowMessage(180), int(IDNO));
+    QCOMPARE(sink.Messages().Show(169), int(IDOK));
+    QCOMPARE(sink.Messages().Show(180), int(IDNO));
     QCOMPARE(sink.shown().at(0).text, QStringLiteral("conversion failed"));
     QCOMPARE(sink.shown().at(1).text, QStringLiteral("overwrite?"));
     // A box whose text the pack lacks still shows, with an empty text.
-    QCOMPARE(ShowMessage(185), int(IDOK));
+    QCOMPARE(sink.Messages().Show(185), int(IDOK));
     QCOMPARE(sink.shown().at(2).text, QString());
 
     QCOMPARE(ResourcePath(QStringLiteral("images/open.png")), QStringLiteral(":/kvlang/images/open.png"));

@@ -98,10 +98,9 @@ void MessagesTest::showMessage()
     QFETCH(int, expected);
     QFETCH(MessageStyle, style);
     QFETCH(QString, text);
-    SetApplicationName(QStringLiteral("korvantaplex"));
     TestMessageSink sink;
     sink.ScriptAnswers(script);
-    QCOMPARE(ShowMessage(number), expected);
+    QCOMPARE(sink.Messages(QStringLiteral("korvantaplex")).Show(number), expected);
     QCOMPARE(sink.shown().size(), 1);
     QCOMPARE(sink.shown().first().caption, QStringLiteral("korvantaplex"));
     QCOMPARE(sink.shown().first().text, text.isEmpty() ? LoadText(number) : text);
@@ -207,7 +206,7 @@ void MessagesTest::showTextHasNoHelpContext()
 {
     TestMessageSink sink;
     sink.ScriptAnswers({IDCANCEL});
-    QCOMPARE(ShowText(QStringLiteral("x"), MessageStyles::WarningYesNoCancel), int(IDCANCEL));
+    QCOMPARE(sink.Messages().ShowText(QStringLiteral("x"), MessageStyles::WarningYesNoCancel), int(IDCANCEL));
     QCOMPARE(sink.shown().first().helpContext, 0);
     QCOMPARE(sink.shown().first().style, MessageStyles::WarningYesNoCancel);
 }
@@ -240,7 +239,7 @@ void MessagesTest::formatMessageText()
 void MessagesTest::jobMessagesAreShownAsTheirNumberSays()
 {
     TestMessageSink sink;
-    ShowJobMessages({JobMessage{169, {}}, JobMessage{182, {4}}, JobMessage{1260, {QStringLiteral("a.jpg")}, 1113}});
+    sink.Messages().ShowAll({JobMessage{169, {}}, JobMessage{182, {4}}, JobMessage{1260, {QStringLiteral("a.jpg")}, 1113}});
     const QList<TestMessageSink::Shown> shown = sink.shown();
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0].helpContext, 169);

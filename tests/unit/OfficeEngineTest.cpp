@@ -259,8 +259,8 @@ void OfficeEngineTest::startupCheck()
     QFETCH(QString, version);
     QFETCH(bool, available);
     QFETCH(QList<int>, messages);
-    TestMessageSink sink;
     Session session;
+    TestMessageSink sink(session);
     session.PowerPointAvailable = !available;
     VersionOnlyEngine engine(installed, version);
     QCOMPARE(CheckOfficeAvailable(session, engine), available);

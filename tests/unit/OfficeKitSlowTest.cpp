@@ -191,7 +191,7 @@ void OfficeKitSlowTest::drawingIsNotAPresentation()
     LibreOfficeEngine engine(QString(), TestDecks::ProfileFolder());
     WorkerStatusFlag status(WorkerStatus::Running);
     ConversionResult result;
-    QVERIFY(!ConversionWorker(path, m_dir.filePath(QStringLiteral("drawing")), engine, ConversionSettings(), JobReport(),
+    QVERIFY(!ConversionWorker(path, m_dir.filePath(QStringLiteral("drawing")), engine, ConversionSettings(), ReportTo(sink.Messages()),
                               status, result));
     QCOMPARE(sink.numbers(), QList<int>{1330});
     QVERIFY(result.slides.isEmpty());

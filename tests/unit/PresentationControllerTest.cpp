@@ -202,7 +202,7 @@ QString PresentationControllerTest::StoredPresentation()
     QDir().mkpath(folder);
     Presentation stored;
     ImageFixtures::FillPresentation(stored, folder, 3, QSize(64, 48));
-    WritePresentationFile(stored, folder, QStringLiteral("Talk"));
+    WritePresentationFile(stored, folder, QStringLiteral("Talk"), Messenger());
     return folder + QStringLiteral("/Talk.plf");
 }
 
@@ -398,7 +398,7 @@ void PresentationControllerTest::commands()
     controller.SelectImage(selected);
     QCOMPARE(m_session->Strip(), (StripPosition{selected, firstVisible}));
     m_recorder.heard.clear();
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers(answers);
 
     if (command == QLatin1String("delete")) {
@@ -584,7 +584,7 @@ void PresentationControllerTest::additionIsJournaledImageByImage()
         }
     };
     PresentationController controller(*m_session, m_recorder, m_recorder);
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     QVERIFY(controller.AddImages({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg")), Photo(QStringLiteral("c.jpg"))},
                                  false));
     QCOMPARE(journaled, (QList<int>{before + 1, before + 2, before + 3}));
@@ -660,7 +660,7 @@ void PresentationControllerTest::leftPresentationOffered()
 
     TestSessionState::Put(*m_session, AppState::Empty);
     PresentationController controller(*m_session, m_recorder, m_recorder);
-    TestMessageSink sink;
+    TestMessageSink sink(*m_session);
     sink.ScriptAnswers({IDYES});
     controller.OfferLeftPresentations({leftFolder});
     QCOMPARE(sink.shown().size(), offered ? 1 : 0);

@@ -50,7 +50,7 @@ struct StoredFixture {
     }
     bool Read(const QByteArray& bytes, Presentation& p) const
     {
-        return WriteBytes(PlfPath(), bytes) && ReadPresentationFile(PlfPath(), p, working.path());
+        return WriteBytes(PlfPath(), bytes) && ReadPresentationFile(PlfPath(), p, working.path(), Messenger());
     }
     QStringList WorkingFiles() const
     {
@@ -104,7 +104,7 @@ void PresentationFileTest::writesTheExampleBytes()
     QVERIFY(p.SetEffect(1283));
     QVERIFY(p.AppendPlain(QStringLiteral("Talk-001.jpg"), 0, 0));
     QVERIFY(p.AppendPlain(QStringLiteral("Talk-002.jpg"), 0, 0));
-    QVERIFY(WritePresentationFile(p, folder.path(), QStringLiteral("Talk")));
+    QVERIFY(WritePresentationFile(p, folder.path(), QStringLiteral("Talk"), sink.Messages()));
     const QByteArray bytes = ReadBytes(folder.filePath(QStringLiteral("Talk.plf")));
     QCOMPARE(bytes, TalkFile());
     QCOMPARE(bytes.left(24), QByteArray::fromHex("5B0053006500740074006900"
@@ -131,7 +131,7 @@ void PresentationFileTest::writerEnds()
     Presentation p;
     for (const QString& name : names)
         QVERIFY(p.AppendPlain(name, 0, 0));
-    QVERIFY(WritePresentationFile(p, folder.path(), QStringLiteral("N")));
+    QVERIFY(WritePresentationFile(p, folder.path(), QStringLiteral("N"), Messenger()));
     QCOMPARE(ReadBytes(folder.filePath(QStringLiteral("N.plf"))),
              Header(u"Interval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n") + tail);
 }
@@ -143,7 +143,7 @@ void PresentationFileTest::writerReplacesAnOlderFile()
     QVERIFY(WriteBytes(path, QByteArray(4096, 'x')));
     Presentation p;
     QVERIFY(p.Append(ImageEntry{QStringLiteral("b.jpg"), 3, 1}, false));   // bytes are written as held
-    QVERIFY(WritePresentationFile(p, folder.path(), QStringLiteral("Talk")));
+    QVERIFY(WritePresentationFile(p, folder.path(), QStringLiteral("Talk"), Messenger()));
     QCOMPARE(ReadBytes(path), Header(u"Interval=0\r\nRepeat=0\r\nEnd=0\r\nEffect=0\r\nSize=0\r\n")
                                   + Utf16(u"b.jpg,3,1") + Nul);
 }
@@ -160,10 +160,10 @@ void PresentationFileTest::roundTrip()
         QVERIFY(written.AppendPlain(name, 0, 0));
         f.AddImage(name);
     }
-    QVERIFY(WritePresentationFile(written, f.stored.path(), QStringLiteral("Talk")));
+    QVERIFY(WritePresentationFile(written, f.stored.path(), QStringLiteral("Talk"), Messenger()));
 
     Presentation read;
-    QVERIFY(ReadPresentationFile(f.PlfPath(), read, f.working.path()));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), read, f.working.path(), Messenger()));
     QCOMPARE(read.Settings(), written.Settings());
     const QStringList working{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("PRead_D-002.jpeg"),
                               QStringLiteral("PRead_D-003写真"), QStringLiteral("PRead_D-004.JPG")};
@@ -177,7 +177,7 @@ void PresentationFileTest::roundTrip()
     QCOMPARE(names, stored);
 
     // Writing what was read under the working names and reading that again changes nothing.
-    QVERIFY(WritePresentationFile(read, f.working.path(), QStringLiteral("copy")));
+    QVERIFY(WritePresentationFile(read, f.working.path(), QStringLiteral("copy"), Messenger()));
     QVERIFY(ReadEntryNames(f.working.filePath(QStringLiteral("copy.plf")), names));
     QCOMPARE(names, working);
 }
@@ -275,7 +275,7 @@ void PresentationFileTest::readerLeavesOutMissingImages()
     Presentation p;
     QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(u"a.jpg,0,0\r\nmissing.jpg,0,0\r\nb.jpg,0,0") + Nul));
     PlfEntryReport report;
-    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), &report));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), sink.Messages(), &report));
     QCOMPARE(report.kept, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     QCOMPARE(report.missing, QStringList{QStringLiteral("missing.jpg")});
     QCOMPARE(Names(p), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("PRead_D-002.jpg")}));
@@ -302,9 +302,9 @@ void PresentationFileTest::readerCopiesImagesNamedLikeWorkingFiles()
     QCOMPARE(ReadBytes(f.working.filePath(QStringLiteral("PRead_D-003.jpg"))), QByteArray("image PRead_D-003.jpg"));
 
     // Opening a file that lies in the working folder itself keeps its images.
-    QVERIFY(WritePresentationFile(p, f.working.path(), QStringLiteral("again")));
+    QVERIFY(WritePresentationFile(p, f.working.path(), QStringLiteral("again"), Messenger()));
     Presentation again;
-    QVERIFY(ReadPresentationFile(f.working.filePath(QStringLiteral("again.plf")), again, f.working.path()));
+    QVERIFY(ReadPresentationFile(f.working.filePath(QStringLiteral("again.plf")), again, f.working.path(), Messenger()));
     QCOMPARE(Names(again), Names(p));
     QCOMPARE(ReadBytes(f.working.filePath(QStringLiteral("PRead_D-003.jpg"))), QByteArray("image PRead_D-003.jpg"));
 }
@@ -320,7 +320,7 @@ void PresentationFileTest::readerInTheWorkingFolderKeepsEveryImage()
     QVERIFY(WriteBytes(plf, Header() + Utf16(u"PRead_D-002.jpg,0,0\r\ngone.jpg,0,0\r\nPRead_D-001.jpg,0,0\r\n"
                                               u"PRead_D-002.jpg,0,0") + Nul));
     Presentation p;
-    QVERIFY(ReadPresentationFile(plf, p, working.path()));
+    QVERIFY(ReadPresentationFile(plf, p, working.path(), Messenger()));
     QCOMPARE(Names(p), (QStringList{QStringLiteral("PRead_D-001.jpg"), QStringLiteral("PRead_D-002.jpg"),
                                     QStringLiteral("PRead_D-003.jpg")}));
     QCOMPARE(ReadBytes(working.filePath(QStringLiteral("PRead_D-001.jpg"))), QByteArray("two"));
@@ -367,7 +367,7 @@ void PresentationFileTest::readerTakesRegularFilesOnly()
     Presentation p;
     PlfEntryReport report;
     QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(u"x.jpg,0,0\r\na.jpg,0,0") + Nul));
-    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), &report));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), Messenger(), &report));
     QCOMPARE(report.missing, QStringList{QStringLiteral("x.jpg")});
     QCOMPARE(Names(p), QStringList{QStringLiteral("PRead_D-001.jpg")});
     QCOMPARE(f.WorkingFiles(), QStringList{QStringLiteral("PRead_D-001.jpg")});
@@ -406,7 +406,7 @@ void PresentationFileTest::readerRefusesHostileNames()
     QVERIFY(WriteBytes(plf, Header() + Utf16(line) + Nul));
 
     Presentation p;
-    QVERIFY(!ReadPresentationFile(plf, p, working.path()));
+    QVERIFY(!ReadPresentationFile(plf, p, working.path(), Messenger()));
     QCOMPARE(p.Count(), 0);
     QVERIFY(QDir(working.path()).isEmpty());
     QStringList names{QStringLiteral("stale")};
@@ -436,7 +436,7 @@ void PresentationFileTest::parsingTouchesNoFile()
 
     Presentation imported;
     PlfEntryReport report;
-    QVERIFY(ImportPresentationImages(record, f.stored.path(), imported, f.working.path(), &report));
+    QVERIFY(ImportPresentationImages(record, f.stored.path(), imported, f.working.path(), Messenger(), &report));
     QCOMPARE(imported.Settings(), record.Settings());
     QCOMPARE(Names(imported), QStringList{QStringLiteral("PRead_D-001.jpg")});
     QCOMPARE(report.kept, found.kept);
@@ -490,9 +490,9 @@ void PresentationFileTest::readsSixHundredEntries()
         f.AddImage(name);
         QVERIFY(written.AppendPlain(name, 0, 0));
     }
-    QVERIFY(WritePresentationFile(written, f.stored.path(), QStringLiteral("Talk")));
+    QVERIFY(WritePresentationFile(written, f.stored.path(), QStringLiteral("Talk"), Messenger()));
     Presentation p;
-    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path()));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, f.working.path(), Messenger()));
     QCOMPARE(p.Count(), 600);   // more than a presentation may be given, but all of it is read
     QCOMPARE(p.Entry(599).FileName, QStringLiteral("PRead_D-600.jpg"));
     QCOMPARE(ReadBytes(f.working.filePath(QStringLiteral("PRead_D-600.jpg"))), QByteArray("image Talk-600.jpg"));
@@ -503,8 +503,8 @@ void PresentationFileTest::readerCannotOpen()
     QTemporaryDir folder;
     TestMessageSink sink;
     Presentation p;
-    QVERIFY(!ReadPresentationFile(folder.filePath(QStringLiteral("none.plf")), p, folder.path()));
-    QVERIFY(!ReadPresentationFile(folder.path(), p, folder.path()));   // a folder
+    QVERIFY(!ReadPresentationFile(folder.filePath(QStringLiteral("none.plf")), p, folder.path(), sink.Messages()));
+    QVERIFY(!ReadPresentationFile(folder.path(), p, folder.path(), sink.Messages()));   // a folder
     QStringList names;
     QVERIFY(!ReadEntryNames(folder.filePath(QStringLiteral("none.plf")), names));
     QVERIFY(sink.numbers().isEmpty());
@@ -531,7 +531,7 @@ void PresentationFileTest::oversizedFileIsNotAPresentation()
     // Too large to be a presentation file is not a want of memory: no message of its own.
     TestMessageSink sink;
     Presentation p;
-    QVERIFY(!ReadPresentationFile(path, p, folder.path()));
+    QVERIFY(!ReadPresentationFile(path, p, folder.path(), sink.Messages()));
     QVERIFY(!ReadPresentationRecord(path, p));
     QStringList names;
     QVERIFY(!ReadEntryNames(path, names));
@@ -554,7 +554,7 @@ void PresentationFileTest::openingCopiesWithinBounds()
     PlfEntryReport report;
     Presentation p;
     QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(u"huge.jpg,0,0\r\na.jpg,0,0") + Nul));
-    QVERIFY(ReadPresentationFile(f.PlfPath(), p, medium.Path(), &report));
+    QVERIFY(ReadPresentationFile(f.PlfPath(), p, medium.Path(), Messenger(), &report));
     QCOMPARE(report.missing, QStringList{QStringLiteral("huge.jpg")});
     QCOMPARE(Names(p), QStringList{QStringLiteral("PRead_D-001.jpg")});
 
@@ -573,7 +573,7 @@ void PresentationFileTest::openingCopiesWithinBounds()
     QVERIFY(WriteBytes(f.PlfPath(), Header() + Utf16(entries) + Nul));
     TestMessageSink sink;
     Presentation q;
-    QVERIFY(!ReadPresentationFile(f.PlfPath(), q, medium.Path()));
+    QVERIFY(!ReadPresentationFile(f.PlfPath(), q, medium.Path(), sink.Messages()));
     QCOMPARE(sink.numbers(), QList<int>{185});
     QCOMPARE(QDir(medium.Path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -617,7 +617,7 @@ void PresentationFileTest::writeFailsWhenTheFolderIsGone()
     QTemporaryDir folder;
     TestMessageSink sink;
     Presentation p;
-    QVERIFY(!WritePresentationFile(p, folder.filePath(QStringLiteral("removed")), QStringLiteral("Talk")));
+    QVERIFY(!WritePresentationFile(p, folder.filePath(QStringLiteral("removed")), QStringLiteral("Talk"), sink.Messages()));
     QCOMPARE(sink.numbers(), QList<int>{171});
     QVERIFY(QDir(folder.path()).isEmpty());
 }
@@ -633,8 +633,8 @@ void PresentationFileTest::writeFailsOnReadOnlyMedium()
     QVERIFY(medium.RemountReadOnly());
 
     TestMessageSink sink;
-    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("Talk")));
-    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("New")));
+    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("Talk"), sink.Messages()));
+    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("New"), sink.Messages()));
     QCOMPARE(sink.numbers(), (QList<int>{166, 166}));
     QCOMPARE(ReadBytes(medium.Path() + QStringLiteral("/Talk.plf")), QByteArray("older"));
 }
@@ -658,8 +658,8 @@ void PresentationFileTest::writeFailsOnFullMedium()
         QVERIFY(p.AppendPlain(QStringLiteral("Talk-%1.jpg").arg(i), 0, 0));
 
     TestMessageSink sink;
-    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("Talk")));
-    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("New")));
+    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("Talk"), sink.Messages()));
+    QVERIFY(!WritePresentationFile(p, medium.Path(), QStringLiteral("New"), sink.Messages()));
     QCOMPARE(sink.numbers(), (QList<int>{185, 185}));
     QCOMPARE(ReadBytes(medium.Path() + QStringLiteral("/Talk.plf")), QByteArray("older"));
     // Nothing half-written is left behind.
@@ -670,7 +670,7 @@ void PresentationFileTest::writeFailsOnFullMedium()
     // Once there is room again the same write goes through.
     QVERIFY(QFile::remove(medium.Path() + QStringLiteral("/filler")));
     sink.clear();
-    QVERIFY(WritePresentationFile(p, medium.Path(), QStringLiteral("Talk")));
+    QVERIFY(WritePresentationFile(p, medium.Path(), QStringLiteral("Talk"), sink.Messages()));
     QVERIFY(sink.numbers().isEmpty());
 }
 

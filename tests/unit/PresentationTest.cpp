@@ -345,7 +345,7 @@ void PresentationTest::operationInsideAnotherLeavesMarkerAlone()
     TestMessageSink sink;
     Presentation p = Letters(3);
     QVERIFY(p.Move(0, 1));   // bac, snapshot abc
-    QVERIFY(p.Restore(folder.path()));
+    QVERIFY(p.Restore(folder.path(), sink.Messages()));
     QCOMPARE(Names(p.Entries()), QStringLiteral("abc"));
     QCOMPARE(Names(p.UndoSnapshot()), QStringLiteral("abc"));
     QCOMPARE(p.Marker(), UndoMarker::Nothing);
@@ -371,7 +371,7 @@ void PresentationTest::restore()
     QVERIFY(p.Move(2, 3));
     QVERIFY(p.RemoveRange(0, 0));
     QCOMPARE(Names(p.Entries()), QStringLiteral("cdb"));
-    QVERIFY(p.Restore(folder.path()));
+    QVERIFY(p.Restore(folder.path(), sink.Messages()));
     QCOMPARE(Names(p.Entries()), QStringLiteral("acdb"));
     QCOMPARE(p.Marker(), UndoMarker::Nothing);
     QVERIFY(!p.CanUndo());
@@ -391,7 +391,7 @@ void PresentationTest::restoreSkipsMissingFiles()
     QVERIFY(p.Append(ImageEntry{QStringLiteral("c"), 1, 0}, false));
     QVERIFY(p.Append(ImageEntry{QStringLiteral("d")}, false));
     QVERIFY(p.RemoveRange(0, 3));
-    QVERIFY(p.Restore(folder.path()));
+    QVERIFY(p.Restore(folder.path(), sink.Messages()));
     const QList<ImageEntry> expected{{QStringLiteral("a"), 3, 1}, {QStringLiteral("c"), 1, 0}};
     QCOMPARE(p.Entries(), expected);
     QCOMPARE(sink.numbers(), QList<int>{154});   // once, for both missing images
@@ -403,13 +403,13 @@ void PresentationTest::restoreNeedsAnEdit()
     QTemporaryDir folder;
     TestMessageSink sink;
     Presentation p = Letters(2);
-    QVERIFY(!p.Restore(folder.path()));   // opened or converted: nothing to undo
+    QVERIFY(!p.Restore(folder.path(), sink.Messages()));   // opened or converted: nothing to undo
     QCOMPARE(Names(p.Entries()), QStringLiteral("ab"));
     QVERIFY(p.Move(0, 1));
     Touch(folder.path(), QStringLiteral("a"));
     Touch(folder.path(), QStringLiteral("b"));
-    QVERIFY(p.Restore(folder.path()));
-    QVERIFY(!p.Restore(folder.path()));   // one level only
+    QVERIFY(p.Restore(folder.path(), sink.Messages()));
+    QVERIFY(!p.Restore(folder.path(), sink.Messages()));   // one level only
     QCOMPARE(Names(p.Entries()), QStringLiteral("ab"));
     QVERIFY(sink.numbers().isEmpty());
 }

@@ -71,7 +71,7 @@ void SaveAsTest::decides()
     int asked = 0;
     const ReplaceDecision mayReplace = [&] { ++asked; return replaceAnswer; };
     // Asked first, the decision that makes nothing agrees with the one that does.
-    QCOMPARE(SaveAsWouldStore(chosen, name, mayReplace), end == int(SaveAsOutcome::End::Stored)
+    QCOMPARE(SaveAsWouldStore(chosen, name, mayReplace, sink.Messages()), end == int(SaveAsOutcome::End::Stored)
                                                              || end == int(SaveAsOutcome::End::StoreFailed));
     QCOMPARE(QFileInfo::exists(folder), situation == QLatin1String("empty") || situation == QLatin1String("stored"));
     sink.clear();
@@ -83,7 +83,7 @@ void SaveAsTest::decides()
         told = int(r);
         storedBase = base;
         return SaveResult(storeResult);
-    });
+    }, sink.Messages());
     QCOMPARE(int(outcome.end), end);
     QCOMPARE(told, replacing);
     QCOMPARE(asked, situation == QLatin1String("stored") ? 1 : 0);

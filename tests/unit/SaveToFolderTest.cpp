@@ -69,7 +69,7 @@ void SaveToFolderTest::storesLayoutAndTidiesWorkingFolder()
     TestMessageSink sink;
     QList<int> totals;
     int steps = 0;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"), sink.Messages(),
                           StepHook([&](int n) { steps = n; }, &totals)),
              SaveResult::Success);
     QCOMPARE(sink.numbers(), QList<int>());
@@ -83,7 +83,7 @@ void SaveToFolderTest::storesLayoutAndTidiesWorkingFolder()
     // The stored .plf is the one the writer makes for the stored names.
     QTemporaryDir reference;
     QVERIFY(WritePresentationFile(StoredRecord(editing.presentation, QStringLiteral("Talk")), reference.path(),
-                                  QStringLiteral("Talk")));
+                                  QStringLiteral("Talk"), sink.Messages()));
     QCOMPARE(ReadBytes(folder + QStringLiteral("/Talk.plf")), ReadBytes(reference.filePath(QStringLiteral("Talk.plf"))));
     QCOMPARE(ReadBytes(folder + QStringLiteral("/Talk.plf")).left(24),
              QByteArray::fromHex("5B00530065007400740069006E00670073005D000D000A00"));
@@ -136,14 +136,14 @@ void SaveToFolderTest::overwriteOfOpenedPresentation()
     Presentation listed;
     QVERIFY(listed.AppendPlain(QStringLiteral("a.jpg"), 0, 0));
     QVERIFY(listed.AppendPlain(QStringLiteral("b.jpg"), 0, 0));
-    QVERIFY(WritePresentationFile(listed, x, QStringLiteral("Show")));
+    QVERIFY(WritePresentationFile(listed, x, QStringLiteral("Show"), Messenger()));
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "notes.txt"})
         QVERIFY(WriteBytes(x + QLatin1Char('/') + QLatin1String(name), QByteArray("bytes of ") + name));
 
     Editing editing;
-    QVERIFY(ReadPresentationFile(x + QStringLiteral("/Show.plf"), editing.presentation, editing.working));
+    QVERIFY(ReadPresentationFile(x + QStringLiteral("/Show.plf"), editing.presentation, editing.working, Messenger()));
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, x + QStringLiteral("/Show")), SaveResult::Success);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, x + QStringLiteral("/Show"), sink.Messages()), SaveResult::Success);
 
     QCOMPARE(Files(x), (QStringList{QStringLiteral("Show-001.jpg"), QStringLiteral("Show-002.jpg"),
                                     QStringLiteral("Show.plf"), QStringLiteral("c.jpg"), QStringLiteral("notes.txt")}));
@@ -159,9 +159,9 @@ void SaveToFolderTest::overwriteAfterDeletingImages()
     QTemporaryDir destination;
     const QString base = destination.filePath(QStringLiteral("Talk"));
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, sink.Messages()), SaveResult::Success);
     QVERIFY(editing.presentation.RemoveRange(1, 2));
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, sink.Messages()), SaveResult::Success);
     QCOMPARE(Files(destination.path()), NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf"));
     QVERIFY(editing.StoredIn(destination.path(), QStringLiteral("Talk")));
     // The deleted images' working files went with the tidy-up.
@@ -179,7 +179,7 @@ void SaveToFolderTest::imagesOfAnyKindComeBack()
     editing.Add(QStringLiteral("PRead_D-003photo"), 10);
     QTemporaryDir destination;
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Show"))),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Show")), sink.Messages()),
              SaveResult::Success);
     QVERIFY(editing.Intact());
     QVERIFY(editing.StoredIn(destination.path(), QStringLiteral("Show")));
@@ -199,7 +199,7 @@ void SaveToFolderTest::missingImageStopsBeforeDestination()
     QVERIFY(WriteBytes(destination.filePath(QStringLiteral("Talk-001.jpg")), "older image"));
 
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk"))),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk")), sink.Messages()),
              SaveResult::FailureIntact);
     QCOMPARE(sink.numbers(), QList<int>{171});
     QCOMPARE(Files(destination.path()), (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk.plf")}));
@@ -224,7 +224,7 @@ void SaveToFolderTest::fullMediumHalfWay()
     QVERIFY(WriteBytes(folder + QStringLiteral("/notes.txt"), "mine"));
 
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk")),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"), sink.Messages()),
              SaveResult::FailureIntact);
     QCOMPARE(sink.numbers(), QList<int>{185});
     QVERIFY(editing.Intact());
@@ -238,7 +238,7 @@ void SaveToFolderTest::fullMediumHalfWay()
     // Saving again onto a medium with room works.
     QTemporaryDir other;
     sink.clear();
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, other.filePath(QStringLiteral("Talk"))),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, other.filePath(QStringLiteral("Talk")), sink.Messages()),
              SaveResult::Success);
     QCOMPARE(sink.numbers(), QList<int>());
     QVERIFY(editing.StoredIn(other.path(), QStringLiteral("Talk")));
@@ -254,12 +254,12 @@ void SaveToFolderTest::readOnlyMedium()
     editing.AddMany(2);
     TestMessageSink sink;
     const QString base = medium.Path() + QStringLiteral("/Talk");
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, sink.Messages()), SaveResult::Success);
     const QByteArray storedPlf = ReadBytes(base + QStringLiteral(".plf"));
     QVERIFY(medium.RemountReadOnly());
 
     QVERIFY(editing.presentation.RemoveRange(0, 0));
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base), SaveResult::FailureIntact);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, sink.Messages()), SaveResult::FailureIntact);
     QCOMPARE(sink.numbers(), QList<int>{166});
     QCOMPARE(ReadBytes(base + QStringLiteral(".plf")), storedPlf);
     QCOMPARE(Files(medium.Path()), NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf"));
@@ -275,7 +275,7 @@ void SaveToFolderTest::folderRemovedMidSave()
     const QString folder = destination.filePath(QStringLiteral("Talk"));
     QVERIFY(QDir().mkdir(folder));
     TestMessageSink sink;
-    const SaveResult result = SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"),
+    const SaveResult result = SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"), sink.Messages(),
                                            StepHook([&](int step) {
                                                if (step == 1)
                                                    QDir(folder).removeRecursively();
@@ -306,7 +306,7 @@ void SaveToFolderTest::workingFolderLostMidSave()
         WorkerStatusFlag status{WorkerStatus::Running};
         job(JobReport(), status);
     };
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk")), runner),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk")), sink.Messages(), runner),
              SaveResult::Fatal);
     QCOMPARE(sink.numbers(), QList<int>{166});
     QCOMPARE(Files(destination.path()), QStringList{QStringLiteral("Talk.plf")});
@@ -327,7 +327,7 @@ void SaveToFolderTest::mediumThatLosesBytes()
     const QString base = medium.Path() + QStringLiteral("/Talk");
     // Once every image is written (step 4) and on the medium, the medium loses part of the second
     // one; only reading it back from the medium, not from memory, shows that.
-    const SaveResult result = SaveToFolder(editing.presentation, editing.working, base, StepHook([&](int step) {
+    const SaveResult result = SaveToFolder(editing.presentation, editing.working, base, sink.Messages(), StepHook([&](int step) {
         if (step == 4)
             QVERIFY(medium.Corrupt("PPTConvD-002.jpg:"));
     }));
@@ -362,7 +362,7 @@ void SaveToFolderTest::roomOnTheMedium()
     TestMessageSink sink;
     Editing older;
     older.AddMany(oldCount, 40 * 1024);
-    QCOMPARE(SaveToFolder(older.presentation, older.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(older.presentation, older.working, base, sink.Messages()), SaveResult::Success);
     const QStringList oldFiles = Files(medium.Path());
     const QByteArray oldPlf = ReadBytes(base + QStringLiteral(".plf"));
 
@@ -370,7 +370,7 @@ void SaveToFolderTest::roomOnTheMedium()
     for (int i = 1; i <= newCount; ++i)
         newer.Add(QStringLiteral("New-%1.jpg").arg(i), 40 * 1024);
     bool oldThere = false;
-    const SaveResult result = SaveToFolder(newer.presentation, newer.working, base, StepHook([&](int step) {
+    const SaveResult result = SaveToFolder(newer.presentation, newer.working, base, sink.Messages(), StepHook([&](int step) {
         if (step == newCount)
             oldThere = ReadBytes(base + QStringLiteral(".plf")) == oldPlf && older.StoredIn(medium.Path(), QStringLiteral("Talk"));
     }));
@@ -400,7 +400,7 @@ void SaveToFolderTest::plfComesLast()
     const QString base = destination.filePath(QStringLiteral("Talk"));
     TestMessageSink sink;
     QList<int> stepsWithPlf;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, StepHook([&](int step) {
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, base, sink.Messages(), StepHook([&](int step) {
                  if (QFile::exists(base + QStringLiteral(".plf")))
                      stepsWithPlf.append(step);
              })),
@@ -423,7 +423,7 @@ void SaveToFolderTest::leftoversOfAnInterruptedStore()
     Editing editing;
     editing.AddMany(2);
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk"))),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, destination.filePath(QStringLiteral("Talk")), sink.Messages()),
              SaveResult::Success);
     QStringList expected = kept + NumberedNames(QStringLiteral("Talk"), 2) << QStringLiteral("Talk.plf");
     expected.sort();
@@ -451,7 +451,7 @@ void SaveToFolderTest::leftoversOfOtherNamesOnTheMedium()
     Editing editing;
     editing.AddMany(1);
     TestMessageSink sink;
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, stick.filePath(QStringLiteral("Talk/Talk"))),
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, stick.filePath(QStringLiteral("Talk/Talk")), sink.Messages()),
              SaveResult::Success);
     for (const QString& name : left)
         QVERIFY2(!QFileInfo::exists(stick.filePath(name)), qPrintable(name));

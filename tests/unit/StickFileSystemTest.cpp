@@ -59,7 +59,7 @@ void StickFileSystemTest::storeAndOverwrite()
     QVERIFY(QDir().mkdir(folder));
     TestMessageSink sink;
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk")), SaveResult::Success);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"), sink.Messages()), SaveResult::Success);
     QCOMPARE(Files(folder), NumberedNames(QStringLiteral("Talk"), 4) << QStringLiteral("Talk.plf"));
     QVERIFY(editing.StoredIn(folder, QStringLiteral("Talk")));
 
@@ -71,7 +71,7 @@ void StickFileSystemTest::storeAndOverwrite()
 
     // Saved over itself with an image fewer: nothing else is left.
     QVERIFY(editing.presentation.RemoveRange(1, 1));
-    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk")), SaveResult::Success);
+    QCOMPARE(SaveToFolder(editing.presentation, editing.working, folder + QStringLiteral("/Talk"), sink.Messages()), SaveResult::Success);
     QCOMPARE(sink.numbers(), QList<int>());
     QCOMPARE(Files(folder), NumberedNames(QStringLiteral("Talk"), 3) << QStringLiteral("Talk.plf"));
     QVERIFY(editing.StoredIn(folder, QStringLiteral("Talk")));
@@ -88,7 +88,7 @@ void StickFileSystemTest::nameDifferingOnlyInCase()
     Editing older;
     older.AddMany(3);
     QVERIFY(QDir().mkdir(stick->Path() + QStringLiteral("/TALK")));
-    QCOMPARE(SaveToFolder(older.presentation, older.working, stick->Path() + QStringLiteral("/TALK/TALK")),
+    QCOMPARE(SaveToFolder(older.presentation, older.working, stick->Path() + QStringLiteral("/TALK/TALK"), sink.Messages()),
              SaveResult::Success);
 
     Editing newer;
@@ -96,7 +96,7 @@ void StickFileSystemTest::nameDifferingOnlyInCase()
         newer.Add(QStringLiteral("New-%1.jpg").arg(i));
     const QString folder = stick->Path() + QStringLiteral("/Talk");
     QVERIFY(QFileInfo(folder).isDir());   // the same folder, by a name in another case
-    QCOMPARE(SaveToFolder(newer.presentation, newer.working, folder + QStringLiteral("/Talk"), JobRunner(),
+    QCOMPARE(SaveToFolder(newer.presentation, newer.working, folder + QStringLiteral("/Talk"), sink.Messages(), JobRunner(),
                           Replacing::EveryPresentation),
              SaveResult::Success);
     QCOMPARE(sink.numbers(), QList<int>());
@@ -116,7 +116,7 @@ void StickFileSystemTest::fullMedium()
     const QString base = stick->Path() + QStringLiteral("/Talk");
     Editing older;
     older.AddMany(2, 100 * 1024);
-    QCOMPARE(SaveToFolder(older.presentation, older.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(older.presentation, older.working, base, sink.Messages()), SaveResult::Success);
     const QStringList oldFiles = Files(stick->Path());
     const QByteArray oldPlf = ReadBytes(base + QStringLiteral(".plf"));
     // Filler up to the last 300 KiB or so.
@@ -134,7 +134,7 @@ void StickFileSystemTest::fullMedium()
     Editing newer;
     for (int i = 1; i <= 6; ++i)
         newer.Add(QStringLiteral("New-%1.jpg").arg(i), 100 * 1024);
-    QCOMPARE(SaveToFolder(newer.presentation, newer.working, base), SaveResult::FailureIntact);
+    QCOMPARE(SaveToFolder(newer.presentation, newer.working, base, sink.Messages()), SaveResult::FailureIntact);
     QCOMPARE(sink.numbers().size(), 1);
     QVERIFY(newer.Intact());
     QCOMPARE(Files(stick->Path()), QStringList(oldFiles) << QStringLiteral("filler.bin"));
@@ -143,7 +143,7 @@ void StickFileSystemTest::fullMedium()
 
     QVERIFY(QFile::remove(filler));
     sink.clear();
-    QCOMPARE(SaveToFolder(newer.presentation, newer.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(newer.presentation, newer.working, base, sink.Messages()), SaveResult::Success);
     QCOMPARE(Files(stick->Path()), NumberedNames(QStringLiteral("Talk"), 6) << QStringLiteral("Talk.plf"));
     QVERIFY(newer.StoredIn(stick->Path(), QStringLiteral("Talk")));
 }
@@ -161,7 +161,7 @@ void StickFileSystemTest::roomCountedInClusters()
     const QString base = stick->Path() + QStringLiteral("/Talk");
     Editing older;
     older.AddMany(2, 1000);
-    QCOMPARE(SaveToFolder(older.presentation, older.working, base), SaveResult::Success);
+    QCOMPARE(SaveToFolder(older.presentation, older.working, base, sink.Messages()), SaveResult::Success);
     const QStringList oldFiles = Files(stick->Path());
     struct statvfs room;
     QCOMPARE(::statvfs(QFile::encodeName(stick->Path()).constData(), &room), 0);
@@ -172,7 +172,7 @@ void StickFileSystemTest::roomCountedInClusters()
     for (int i = 1; i <= count; ++i)
         newer.Add(QStringLiteral("New-%1.jpg").arg(i), 1000);
     int steps = 0;
-    QCOMPARE(SaveToFolder(newer.presentation, newer.working, base, StepHook([&](int) { ++steps; })),
+    QCOMPARE(SaveToFolder(newer.presentation, newer.working, base, sink.Messages(), StepHook([&](int) { ++steps; })),
              SaveResult::FailureIntact);
     QCOMPARE(sink.numbers(), QList<int>{185});
     QCOMPARE(steps, 0);

@@ -112,7 +112,7 @@ void WorkingFolderTest::createsPrivateFolder()
     QVERIFY(WorkingFolderName().endsWith(QString::number(::geteuid())));
     // The temporary folder may be given with a trailing slash or through a link.
     QVERIFY(QFile::link(m_temp, m_dir->path() + QStringLiteral("/tmplink")));
-    QVERIFY(CreateWorkingFolderIn(m_dir->path() + QStringLiteral("/tmplink/"), m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(sink.Messages(), m_dir->path() + QStringLiteral("/tmplink/"), m_fallback, &m_created));
     QCOMPARE(m_created, Expected());
     QVERIFY(QFileInfo(Expected()).isDir());
     QCOMPARE(Mode(Expected()), 0700);
@@ -124,7 +124,7 @@ void WorkingFolderTest::createsPrivateFolder()
 
 void WorkingFolderTest::createWorkingFolderUsesTheTemporaryFolder()
 {
-    QVERIFY(CreateWorkingFolder(&m_created));
+    QVERIFY(CreateWorkingFolder(Messenger(), &m_created));
     QCOMPARE(m_created, QFileInfo(QDir::tempPath()).canonicalFilePath() + u'/' + WorkingFolderName());
     RemoveWorkingFolder(m_created);
     QVERIFY(!QFileInfo::exists(m_created));
@@ -139,7 +139,7 @@ void WorkingFolderTest::leftoverFilesAreDeleted()
     WriteFile(Expected() + QStringLiteral("/.hidden"));
     QCOMPARE(::mkfifo(QFile::encodeName(Expected() + QStringLiteral("/fifo")).constData(), 0600), 0);
 
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created));
     QCOMPARE(m_created, Expected());
     QVERIFY(QDir(Expected()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -152,7 +152,7 @@ void WorkingFolderTest::leftoverSubfolderKeepsTheFolder()
     WriteFile(Expected() + QStringLiteral("/loose.jpg"));
 
     // A folder whose copy is gone goes with its subfolders when it holds no presentation.
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created));
     QCOMPARE(m_created, Expected());
     QVERIFY(QDir(Expected()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
@@ -181,7 +181,7 @@ void WorkingFolderTest::leftPresentationIsKeptForTheOffer()
     WriteFile(Expected() + QStringLiteral("/WORK/PPTConvD-001.jpg"));
 
     QStringList left;
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, nullptr, &left));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created, nullptr, &left));
     QCOMPARE(m_created, Expected() + QStringLiteral("-2"));
     QCOMPARE(left, QStringList{Expected()});
     QVERIFY(QFile::exists(Expected() + QLatin1Char('/') + plf));
@@ -205,7 +205,7 @@ void WorkingFolderTest::laterLeftFoldersAreOfferedToo()
     WriteFile(Expected() + QStringLiteral("-5/WORK/Other.plf"));
     WriteFile(Expected() + QStringLiteral("-9/C43A1.jpg"));
     QStringList left;
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, nullptr, &left));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created, nullptr, &left));
     QCOMPARE(m_created, Expected());
     left.sort();
     QCOMPARE(left, (QStringList{Expected() + QStringLiteral("-2"), Expected() + QStringLiteral("-5"),
@@ -234,13 +234,13 @@ void WorkingFolderTest::runningCopyKeepsItsFolder()
     QVERIFY(!limit.hasExpired());
 
     std::unique_ptr<FolderLock> ours;
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created, &ours));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created, &ours));
     QCOMPARE(m_created, Expected() + QStringLiteral("-2"));
     QVERIFY(ours && ours->Held());
     QCOMPARE(ReadAll(Expected() + QStringLiteral("/PPTConvD-001.jpg")), QByteArray("theirs"));
     // A third copy finds both taken.
     QString third;
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &third));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &third));
     QCOMPARE(third, Expected() + QStringLiteral("-3"));
 
     // Once the other copy is gone, its folder is free to be emptied and taken.
@@ -252,7 +252,7 @@ void WorkingFolderTest::runningCopyKeepsItsFolder()
     while (!FolderLock(Expected()).Held() && !released.hasExpired())
         QThread::msleep(10);
     QString next;
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &next));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &next));
     QCOMPARE(next, Expected());
     QVERIFY(!QFile::exists(Expected() + QStringLiteral("/PPTConvD-001.jpg")));
 }
@@ -261,7 +261,7 @@ void WorkingFolderTest::looseModeIsTightened()
 {
     QVERIFY(QDir().mkpath(Expected() + QStringLiteral("/sub")));
     QCOMPARE(::chmod(QFile::encodeName(Expected()).constData(), 0777), 0);
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created));
     QCOMPARE(m_created, Expected());
     QCOMPARE(Mode(Expected()), 0700);
 }
@@ -294,7 +294,7 @@ void WorkingFolderTest::unusableTemporaryFolder()
     QVERIFY(QDir().mkpath(m_fallback));
     WriteFile(m_fallback + QStringLiteral("/old.jpg"));
 
-    QVERIFY(CreateWorkingFolderIn(temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(sink.Messages(), temp, m_fallback, &m_created));
     QCOMPARE(m_created, m_fallback);
     QCOMPARE(Mode(m_fallback), 0700);
     QVERIFY(!QFile::exists(m_fallback + QStringLiteral("/old.jpg")));
@@ -319,7 +319,7 @@ void WorkingFolderTest::plantedLinkIsNeverFollowed()
     }
     QVERIFY(QFile::link(victim, Expected()));
 
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created));
     VerifyFreshBeside();
     QCOMPARE(QFileInfo(victim).exists(), targetExists);
     if (targetExists)
@@ -336,7 +336,7 @@ void WorkingFolderTest::foreignFolderIsRefused()
     QCOMPARE(::chown(QFile::encodeName(Expected()).constData(), 65534, 65534), 0);
 
     TestMessageSink sink;
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(sink.Messages(), m_temp, m_fallback, &m_created));
     VerifyFreshBeside();
     QVERIFY(sink.shown().isEmpty());
     QVERIFY(QFile::exists(Expected() + QStringLiteral("/theirs.jpg")));
@@ -347,7 +347,7 @@ void WorkingFolderTest::foreignFolderIsRefused()
 void WorkingFolderTest::fileInTheWayIsRefused()
 {
     WriteFile(Expected(), "not a folder");
-    QVERIFY(CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(CreateWorkingFolderIn(Messenger(), m_temp, m_fallback, &m_created));
     VerifyFreshBeside();
     QVERIFY(QFileInfo(Expected()).isFile());
 }
@@ -364,7 +364,7 @@ void WorkingFolderTest::nothingWorksSaysWhatIsInTheWay()
     for (int i = 0; QFile(temp.Path() + QStringLiteral("/filler-%1").arg(i)).open(QIODevice::WriteOnly) && i < 64; ++i) {
     }
     TestMessageSink sink;
-    QVERIFY(!CreateWorkingFolderIn(temp.Path(), m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
+    QVERIFY(!CreateWorkingFolderIn(sink.Messages(), temp.Path(), m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
     QVERIFY(m_created.isEmpty());
     QCOMPARE(sink.shown().size(), 1);
     QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1162), {inTheWay}));
@@ -391,7 +391,7 @@ void WorkingFolderTest::fallbackOnlyInTheUsersOwnFolder()
     }
     QVERIFY(QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::ExeOwner));
     TestMessageSink sink;
-    QVERIFY(!CreateWorkingFolderIn(m_temp, m_fallback, &m_created));
+    QVERIFY(!CreateWorkingFolderIn(sink.Messages(), m_temp, m_fallback, &m_created));
     QCOMPARE(sink.numbers(), QList<int>{185});
     QVERIFY(!QFileInfo::exists(m_fallback));
 }
