@@ -5,7 +5,7 @@
 #include "MainDialog.h"
 #include "QtMessageSink.h"
 #include "ScreenLanguage.h"
-#include "SingleInstance.h"
+#include "FirstCopy.h"
 #include "app/LanguageResources.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
@@ -119,7 +119,7 @@ void ConverterApp::EndBySignal()
             m_steps->removeWorkingFolder();
     }
     // Later copies must not find a window that is gone.
-    m_instance.reset();
+    m_firstCopy.reset();
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -136,19 +136,19 @@ void ConverterApp::RequestClose()
 bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFolder, const QStringList& files)
 {
     m_steps = &steps;
-    m_instance = std::make_unique<SingleInstance>(instanceFolder);
-    if (!m_instance->Acquire(files)) {
+    m_firstCopy = std::make_unique<FirstCopy>(instanceFolder);
+    if (!m_firstCopy->Acquire(files)) {
         // The first copy did not take what this one was started for, or no folder of the user's
         // own could be had: said in the user's language.
-        if (!m_instance->RefusedFolder().isEmpty()) {
+        if (!m_firstCopy->RefusedFolder().isEmpty()) {
             m_handOverFailed = true;
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();
             UseScreenLanguage();
-            m_session.Messages().Show({Msg::FolderInTheWay, {m_instance->RefusedFolder()}});
+            m_session.Messages().Show({Msg::FolderInTheWay, {m_firstCopy->RefusedFolder()}});
             if (steps.unloadLanguageLibrary)
                 steps.unloadLanguageLibrary();
-        } else if (m_instance->HandOverFailed()) {
+        } else if (m_firstCopy->HandOverFailed()) {
             m_handOverFailed = true;
             if (steps.loadLanguageLibrary)
                 steps.loadLanguageLibrary();
@@ -161,7 +161,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     }
     // Queued: the drop may run a job, which must not start inside the socket's own handler.
     QObject::connect(
-        m_instance.get(), &SingleInstance::FilesHandedOver, &m_app,
+        m_firstCopy.get(), &FirstCopy::FilesHandedOver, &m_app,
         [this](const QStringList& handed) { DropWhenFree(m_window ? m_window->DropTarget() : nullptr, handed, m_session.Messages()); }, Qt::QueuedConnection);
     m_instanceAcquired = true;
     InstallSignalHandlers();
@@ -179,7 +179,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
 
     MainDialog window(m_session);
     m_window = &window;
-    m_instance->PublishWindow(&window);
+    m_firstCopy->PublishWindow(&window);
     if (steps.offerLeftWork)
         QTimer::singleShot(0, &window, [&window, &steps] { steps.offerLeftWork(window); });
     if (!files.isEmpty())
@@ -193,7 +193,7 @@ bool ConverterApp::StartUp(const StartupSteps& steps, const QString& instanceFol
     g_windowUp = 0;
     // An office still warming up for a conversion that will not come is ended now.
     m_session.WarmUp().Stop();
-    m_instance->WithdrawWindow();
+    m_firstCopy->WithdrawWindow();
     m_window = nullptr;
     return false;
 }

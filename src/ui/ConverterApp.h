@@ -12,7 +12,7 @@
 #include <memory>
 
 class QSocketNotifier;
-class SingleInstance;
+class FirstCopy;
 
 // The desktop program: start-up in its fixed order, the main window as the only loop, then
 // shutdown. A second copy hands over to the first (its files too) and ends without touching
@@ -52,7 +52,7 @@ private:
     QTranslator m_qtTranslator;   // Qt's own texts; freed before the application
     QtMessageSink m_messageSink;   // the session's messages: freed after it
     Session m_session;
-    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<FirstCopy> m_firstCopy;
     QPointer<MainDialog> m_window;
     QSocketNotifier* m_signalNotifier = nullptr;
     const StartupSteps* m_steps = nullptr;   // while StartUp and ShutDown run

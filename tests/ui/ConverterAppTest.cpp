@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 #include "app/Messages.h"
 #include "ui/ConverterApp.h"
-#include "ui/SingleInstance.h"
+#include "ui/FirstCopy.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 
@@ -84,7 +84,7 @@ QStringList ConverterAppTest::ReadLog(const QString& path)
 bool ConverterAppTest::WaitForWindow(int ms) const
 {
     // The window is up once the copy listens for later copies.
-    const QString socket = QDir(m_dir.path()).filePath(SingleInstance::InstanceMarker());
+    const QString socket = QDir(m_dir.path()).filePath(FirstCopy::InstanceMarker());
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
@@ -129,7 +129,7 @@ void ConverterAppTest::secondCopyHandsOver()
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(ReadLog(firstLog), StartUpSteps + ShutDownSteps);
     // The window is gone and with it what later copies look for.
-    QVERIFY(!QFile::exists(QDir(m_dir.path()).filePath(SingleInstance::InstanceMarker())));
+    QVERIFY(!QFile::exists(QDir(m_dir.path()).filePath(FirstCopy::InstanceMarker())));
 }
 
 void ConverterAppTest::secondCopyBeforeFirstWindow()
@@ -176,20 +176,20 @@ void ConverterAppTest::settingsFailure()
 void ConverterAppTest::secondCopyRestoresMinimisedWindow()
 {
     QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    FirstCopy first(folder.path());
     QVERIFY(first.Acquire());
     QWidget window;
     window.showMinimized();
     QVERIFY(window.isMinimized());
 
     // Before the window is published a later copy finds no one to hand over to.
-    SingleInstance early(folder.path());
+    FirstCopy early(folder.path());
     QVERIFY(!early.Acquire());
     QVERIFY(window.isMinimized());
 
     first.PublishWindow(&window);
     // The later copy blocks while it asks, so it runs on a thread of its own here.
-    QFuture<bool> second = QtConcurrent::run([&] { return SingleInstance(folder.path()).Acquire(); });
+    QFuture<bool> second = QtConcurrent::run([&] { return FirstCopy(folder.path()).Acquire(); });
     QTRY_VERIFY(second.isFinished());
     QVERIFY(!second.result());
     QVERIFY(!window.isMinimized());
@@ -310,13 +310,13 @@ void ConverterAppTest::signalEndsAtOnceWithABoxOpen()
         QVERIFY(ReadPresentationRecord(QDir(working).filePath(plfs.first()), journal));
         QCOMPARE(journal.Count(), 2);
     }
-    QVERIFY(!QFile::exists(QDir(m_dir.path()).filePath(SingleInstance::InstanceMarker())));
+    QVERIFY(!QFile::exists(QDir(m_dir.path()).filePath(FirstCopy::InstanceMarker())));
 }
 
 void ConverterAppTest::laterCopySaysWhenTheFirstDoesNotAnswer()
 {
     // A first copy that holds the lock and takes connections, but hangs: it never answers.
-    SingleInstance first(m_dir.path());
+    FirstCopy first(m_dir.path());
     QVERIFY(first.Acquire());
     const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};

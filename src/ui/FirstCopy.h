@@ -20,15 +20,16 @@ class QWidget;
 // and the first copy answers only the user's own processes, so no one else can hand it files.
 // It serves a few requests at a time, each within a deadline, and listens again should its
 // socket fail: a flood of idle connections cannot exhaust it nor shut later copies out.
-class SingleInstance final : public QObject {
+// Each copy has one: it makes the copy the first one, or hands what it was started for to it.
+class FirstCopy final : public QObject {
     Q_OBJECT
 
 public:
     static QString InstanceMarker();
 
     // folder holds the lock and the socket; the per-user runtime folder when empty.
-    explicit SingleInstance(const QString& folder = QString(), QObject* parent = nullptr);
-    ~SingleInstance() override;
+    explicit FirstCopy(const QString& folder = QString(), QObject* parent = nullptr);
+    ~FirstCopy() override;
 
     // True when this is the only copy. Otherwise asks the first copy's window to come to the
     // front and returns false: without files only a window that is already up; with files the

@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "ui/SingleInstance.h"
+#include "ui/FirstCopy.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,7 +17,7 @@
 
 // The first copy's socket under misuse: idle connections by the hundred, a socket that goes
 // away, a first copy that never answers. Later copies must still get through, or say why not.
-class SingleInstanceTest : public QObject {
+class FirstCopyTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -71,19 +71,19 @@ int CountClosed(const QList<int>& fds)
 // A later copy started with a file, on a thread of its own (it blocks while it asks).
 QFuture<bool> LaterCopy(const QString& folder, const QString& file)
 {
-    return QtConcurrent::run([folder, file] { return SingleInstance(folder).Acquire({file}); });
+    return QtConcurrent::run([folder, file] { return FirstCopy(folder).Acquire({file}); });
 }
 
 } // namespace
 
-void SingleInstanceTest::idleConnectionsAreBoundedAndTimedOut()
+void FirstCopyTest::idleConnectionsAreBoundedAndTimedOut()
 {
     QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    FirstCopy first(folder.path());
     QVERIFY(first.Acquire());
     QWidget window;
     first.PublishWindow(&window);
-    QSignalSpy handed(&first, &SingleInstance::FilesHandedOver);
+    QSignalSpy handed(&first, &FirstCopy::FilesHandedOver);
 
     QList<int> idle;
     for (int i = 0; i < 200; ++i) {
@@ -105,14 +105,14 @@ void SingleInstanceTest::idleConnectionsAreBoundedAndTimedOut()
     QCOMPARE(handed.at(0).at(0).toStringList(), QStringList{QStringLiteral("/photos/a.jpg")});
 }
 
-void SingleInstanceTest::listensAgainWhenItsSocketIsGone()
+void FirstCopyTest::listensAgainWhenItsSocketIsGone()
 {
     QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    FirstCopy first(folder.path());
     QVERIFY(first.Acquire());
     QWidget window;
     first.PublishWindow(&window);
-    QSignalSpy handed(&first, &SingleInstance::FilesHandedOver);
+    QSignalSpy handed(&first, &FirstCopy::FilesHandedOver);
     QVERIFY(QFile::remove(first.ServerName()));
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first.ServerName()), 3000);
@@ -122,10 +122,10 @@ void SingleInstanceTest::listensAgainWhenItsSocketIsGone()
     QCOMPARE(handed.size(), 1);
 }
 
-void SingleInstanceTest::laterCopyTellsWhenNoOneAnswers()
+void FirstCopyTest::laterCopyTellsWhenNoOneAnswers()
 {
     QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    FirstCopy first(folder.path());
     QVERIFY(first.Acquire());
     // A socket that takes connections and never answers: a first copy that hangs.
     const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -133,11 +133,11 @@ void SingleInstanceTest::laterCopyTellsWhenNoOneAnswers()
     QCOMPARE(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     QCOMPARE(::listen(silent, 8), 0);
 
-    SingleInstance later(folder.path());
+    FirstCopy later(folder.path());
     QVERIFY(!later.Acquire({QStringLiteral("/photos/c.jpg")}));
     QVERIFY(later.HandOverFailed());
     ::close(silent);
 }
 
-KV_TEST_MAIN(SingleInstanceTest, QApplication)
-#include "SingleInstanceTest.moc"
+KV_TEST_MAIN(FirstCopyTest, QApplication)
+#include "FirstCopyTest.moc"

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "FirstCopy.h"
 
 #include "app/HandOverRequest.h"
 
@@ -23,9 +23,9 @@ namespace {
 const QByteArray Answer = QByteArrayLiteral("ok\n");
 
 // A later copy with files waits this long for the first copy's window (its start-up may ask the
-// user something first), looking again every RetryMs.
+// user something first), looking again every LookAgainMs.
 constexpr int HandOverWaitMs = 60000;
-constexpr int RetryMs = 100;
+constexpr int LookAgainMs = 100;
 constexpr int SocketWaitMs = 5000;
 // The first copy serves this many requests at once; each must arrive whole within the deadline.
 // A request is a few bytes from a copy starting on the same machine: neither limit is ever
@@ -89,12 +89,12 @@ bool PeerIsThisUser(const QLocalSocket* socket)
 
 } // namespace
 
-QString SingleInstance::InstanceMarker()
+QString FirstCopy::InstanceMarker()
 {
     return QStringLiteral("File Converter Program Made By TAVRO");
 }
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+FirstCopy::FirstCopy(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
 {
@@ -105,23 +105,23 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
         m_folder = PrivateFolderInTemp(&m_refusedFolder);
 }
 
-SingleInstance::~SingleInstance()
+FirstCopy::~FirstCopy()
 {
     WithdrawWindow();
 }
 
-QString SingleInstance::LockPath() const
+QString FirstCopy::LockPath() const
 {
     return QDir(m_folder).filePath(InstanceMarker() + QStringLiteral(".lock"));
 }
 
-QString SingleInstance::ServerName() const
+QString FirstCopy::ServerName() const
 {
     // A full path: the socket lives in the user's own folder, out of other users' reach.
     return QDir(m_folder).filePath(InstanceMarker());
 }
 
-bool SingleInstance::TryLock()
+bool FirstCopy::TryLock()
 {
     m_lock = std::make_unique<QLockFile>(LockPath());
     // A lock left by a copy that has died is taken over; a living copy's lock never goes stale.
@@ -132,7 +132,7 @@ bool SingleInstance::TryLock()
     return false;
 }
 
-SingleInstance::Sent SingleInstance::SendRequest(const QByteArray& request) const
+FirstCopy::Sent FirstCopy::SendRequest(const QByteArray& request) const
 {
     QLocalSocket socket;
     socket.connectToServer(ServerName());
@@ -149,7 +149,7 @@ SingleInstance::Sent SingleInstance::SendRequest(const QByteArray& request) cons
     return answer == Answer ? Sent::Answered : Sent::NoAnswer;
 }
 
-bool SingleInstance::Acquire(const QStringList& files)
+bool FirstCopy::Acquire(const QStringList& files)
 {
     m_handOverFailed = false;
     // Without a private folder no copy can be told apart from another: this one stays out.
@@ -170,13 +170,13 @@ bool SingleInstance::Acquire(const QStringList& files)
             m_handOverFailed = sent == Sent::NoAnswer || !files.isEmpty();
             return false;
         }
-        QThread::msleep(RetryMs);
+        QThread::msleep(LookAgainMs);
         if (TryLock())
             return true;
     }
 }
 
-void SingleInstance::PublishWindow(QWidget* window)
+void FirstCopy::PublishWindow(QWidget* window)
 {
     m_window = window;
     if (m_server)
@@ -184,14 +184,14 @@ void SingleInstance::PublishWindow(QWidget* window)
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(MaxConnections);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+    connect(m_server, &QLocalServer::newConnection, this, &FirstCopy::OnConnection);
     Listen();
     m_watch = new QTimer(this);
-    connect(m_watch, &QTimer::timeout, this, &SingleInstance::KeepListening);
+    connect(m_watch, &QTimer::timeout, this, &FirstCopy::KeepListening);
     m_watch->start(ListenCheckMs);
 }
 
-void SingleInstance::Listen()
+void FirstCopy::Listen()
 {
     m_server->close();
     // We hold the lock, so a socket file left behind belongs to a copy that has died (or to
@@ -200,7 +200,7 @@ void SingleInstance::Listen()
     m_server->listen(ServerName());
 }
 
-void SingleInstance::KeepListening()
+void FirstCopy::KeepListening()
 {
     struct stat info;
     if (m_server && (!m_server->isListening() || ::lstat(QFile::encodeName(ServerName()).constData(), &info) != 0
@@ -208,7 +208,7 @@ void SingleInstance::KeepListening()
         Listen();
 }
 
-void SingleInstance::WithdrawWindow()
+void FirstCopy::WithdrawWindow()
 {
     m_window = nullptr;
     delete m_watch;
@@ -220,7 +220,7 @@ void SingleInstance::WithdrawWindow()
     }
 }
 
-void SingleInstance::OnConnection()
+void FirstCopy::OnConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         if (!PeerIsThisUser(socket) || m_connections >= MaxConnections) {
@@ -243,7 +243,7 @@ void SingleInstance::OnConnection()
     KeepListening();
 }
 
-void SingleInstance::OnRequest(QLocalSocket* socket, QByteArray& received)
+void FirstCopy::OnRequest(QLocalSocket* socket, QByteArray& received)
 {
     received += socket->read(MaxHandOverBytes + 1 - received.size());
     const HandOver request = ParseHandOver(received);
@@ -260,7 +260,7 @@ void SingleInstance::OnRequest(QLocalSocket* socket, QByteArray& received)
     socket->disconnectFromServer();
 }
 
-void SingleInstance::BringToFront(QWidget* window)
+void FirstCopy::BringToFront(QWidget* window)
 {
     if (!window)
         return;
