@@ -5,14 +5,18 @@
 # Prints the median wall and CPU time (user + system) of each tool (all spread over two cores),
 # the ratios, our peak memory, and the SSIM of ours and vipsthumbnail's pixels against a
 # full-resolution Lanczos resize. BASELINE=path also times another build of kvpx, in the same
-# rounds (a load from elsewhere then weighs on both alike).
+# rounds (a load from elsewhere then weighs on both alike). The bare decode (decode-only-bench:
+# a process of its own that reads the same files and decodes them at the same scale on as many
+# threads, and does nothing else) is timed in the same rounds too, the same way, so that the
+# work after the decode shows as the ratio of the two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 files=${1:-8}
 rounds=${2:-5}
 build=${KV_BUILD_DIR:-build}
-cmake --build "$build" --target kvpx kvimaging >/dev/null
+cmake --build "$build" --target kvpx kvimaging decode-only-bench >/dev/null
 kvpx=$build/src/kvpx
+decode_bench=$build/decode-only-bench
 baseline=${BASELINE:-}
 work=$(mktemp -d /tmp/kvbench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -29,6 +33,7 @@ g++ -O2 -std=c++20 -fPIC -Isrc bench/sharpness.cpp "$build/src/libkvimaging.a" "
 
 now() { date +%s%N; }
 run_ours()  { rm -rf "$work/o"; "$kvpx" normalise --quality 92 -o "$work/o" "${inputs[@]}" >/dev/null 2>&1; }
+run_decode(){ "$decode_bench" "${inputs[@]}" >/dev/null 2>&1; }
 run_base()  { rm -rf "$work/b"; "$baseline" normalise --quality 92 -o "$work/b" "${inputs[@]}" >/dev/null 2>&1; }
 run_vips()  { rm -rf "$work/v"; mkdir -p "$work/v"
               printf '%s\n' "${inputs[@]}" | xargs -n $(( (files + 1) / 2 )) -P 2 \
@@ -44,7 +49,7 @@ run_floor() { rm -rf "$work/f"; mkdir -p "$work/f"
 # command substitution would run "times" in a child of its own.
 note_cpu() { times >"$work/cpu$1"; }
 cpu_ms() { tail -1 "$work/cpu$1" | tr 'ms' '  ' | awk '{ printf "%d", ($1 * 60 + $2 + $3 * 60 + $4) * 1000 }'; }
-tools=(ours vips magick floor)
+tools=(ours decode vips magick floor)
 [ -n "$baseline" ] && tools+=(base)
 declare -A times cpus
 for r in $(seq 1 "$rounds"); do
@@ -58,18 +63,22 @@ median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {p
 ours=$(median "${times[ours]}"); vips=$(median "${times[vips]}")
 magick=$(median "${times[magick]}"); floor=$(median "${times[floor]}")
 ours_cpu=$(median "${cpus[ours]}"); vips_cpu=$(median "${cpus[vips]}")
+decode=$(median "${times[decode]}"); decode_cpu=$(median "${cpus[decode]}")
 /usr/bin/time -o "$work/peak" -f '%M' "$kvpx" normalise --quality 92 -o "$work/p" "${inputs[@]}" >/dev/null 2>&1
 peak=$(tail -1 "$work/peak")
 
 echo
 echo "median wall time for $files photos, $rounds rounds (ms):"
 echo "  kvpx normalise      $ours   ($(( ours / files )) ms a photo)"
+echo "  bare decode (decode-only-bench) $decode"
 echo "  vipsthumbnail       $vips"
 echo "  ImageMagick convert $magick"
 echo "  floor (djpeg 1/4 + cjpeg) $floor"
 awk -v o="$ours" -v v="$vips" -v m="$magick" -v f="$floor" 'BEGIN {
   printf "ratios: ours/vips %.2f (target <= 0.50), ours/magick %.3f (target <= 0.10), ours/floor %.2f (target <= 1.50)\n", o/v, o/m, o/f }'
-echo "median CPU time (user + system, ms): kvpx normalise $ours_cpu, vipsthumbnail $vips_cpu"
+awk -v o="$ours" -v d="$decode" -v c="$ours_cpu" -v e="$decode_cpu" 'BEGIN {
+  printf "the whole against the bare decode: wall %.2f, CPU %.2f (target <= 1.20)\n", o/d, c/e }'
+echo "median CPU time (user + system, ms): kvpx normalise $ours_cpu, bare decode $decode_cpu, vipsthumbnail $vips_cpu"
 awk -v o="$ours_cpu" -v v="$vips_cpu" 'BEGIN { printf "CPU ratio: ours/vips %.2f (target <= 0.70)\n", o/v }'
 if [ -n "$baseline" ]; then
   base=$(median "${times[base]}"); base_cpu=$(median "${cpus[base]}")
