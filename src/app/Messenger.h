@@ -16,7 +16,7 @@ public:
 
     MessageSink* Sink() const { return m_sink; }
     const QString& Caption() const { return m_caption; }
-    // The same caption, another sink: one that passes each message on to this one's.
+    // The same caption, another sink (one that passes each message on to this one's, say).
     Messenger To(MessageSink& sink) const { return Messenger(sink, m_caption); }
     Messenger Captioned(const QString& caption) const;
 
@@ -33,7 +33,8 @@ public:
     // An already composed text, without a help context.
     int ShowText(const QString& text, MessageStyle style) const;
 
-    // The sink messages go to: this one's, or one that prints to stderr.
+    // Hands a finished text to the sink under this caption (one that prints to stderr when there
+    // is none): what a sink that passes messages on calls.
     int Send(const QString& text, MessageStyle style, int helpContext) const;
 
 private:
