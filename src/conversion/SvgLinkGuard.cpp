@@ -324,10 +324,20 @@ bool CopyDeckWithoutSvgLinks(const QString& source, const QString& target, int* 
 {
     std::optional<QByteArray> rewritten;
     bool read = false;
+    bool unreadablePackage = false;
     UseMappedInputFile(source, [&](QByteArrayView bytes) {
         read = true;
-        rewritten = DeckWithoutSvgLinks(bytes);
+        // A package whose pictures cannot be looked at is not handed on: the office may read
+        // what this reader cannot, and would then follow their links.
+        unreadablePackage = bytes.startsWith("PK") && !ZipArchive::Parse(bytes);
+        if (!unreadablePackage)
+            rewritten = DeckWithoutSvgLinks(bytes);
     });
+    if (unreadablePackage) {
+        if (error)
+            *error = 0;
+        return false;
+    }
     if (!read || !rewritten)
         return CopyFileSafely(source, target, error);
     return WriteFileSafely(target, *rewritten, error);

@@ -20,4 +20,6 @@ QByteArray WithoutSvgLinks(QByteArrayView svg, bool* changed);
 std::optional<QByteArray> DeckWithoutSvgLinks(QByteArrayView deck);
 
 // Copies source to target as CopyFileSafely does, rewritten by DeckWithoutSvgLinks where needed.
+// A ZIP package the reader cannot take apart is not copied: false, with *error 0 (the deck is
+// refused), since its pictures could not be looked at.
 bool CopyDeckWithoutSvgLinks(const QString& source, const QString& target, int* error);

@@ -1,9 +1,13 @@
 #include "TestDecks.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "conversion/SvgLinkGuard.h"
 #include "conversion/ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
@@ -40,6 +44,8 @@ private Q_SLOTS:
     void picturesInsideAPackage_data();
     void picturesInsideAPackage();
     void picturesInsideAFlatFile();
+    void copiesOnlyWhatItCouldLookAt_data();
+    void copiesOnlyWhatItCouldLookAt();
 };
 
 void SvgLinkGuardTest::linksInsideAPicture_data()
@@ -126,6 +132,36 @@ void SvgLinkGuardTest::picturesInsideAFlatFile()
         = QByteArray::fromBase64(safe->mid(start, safe->indexOf("</office:binary-data>") - start));
     QVERIFY(picture.contains("xlink:href=\"#\""));
     QVERIFY(safe->contains(TestDecks::PicturePng().toBase64()));
+}
+
+void SvgLinkGuardTest::copiesOnlyWhatItCouldLookAt_data()
+{
+    QTest::addColumn<QByteArray>("deck");
+    QTest::addColumn<bool>("copied");
+    const QByteArray package = TestDecks::StoredZip({{"[Content_Types].xml", "<Types/>"}, {"ppt/media/image1.svg", kLinking}});
+    QTest::newRow("a package") << package << true;
+    // Whatever the office would make of it, it is not handed on.
+    QTest::newRow("a package without its end record") << package.chopped(22) << false;
+    QTest::newRow("an older deck") << QByteArray("\xD0\xCF\x11\xE0 an older deck") << true;
+}
+
+void SvgLinkGuardTest::copiesOnlyWhatItCouldLookAt()
+{
+    QFETCH(QByteArray, deck);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("talk.pptx"));
+    const QString target = dir.filePath(QStringLiteral("input.pptx"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
+    file.close();
+    int error = -1;
+    QCOMPARE(CopyDeckWithoutSvgLinks(source, target, &error), copied);
+    QCOMPARE(QFileInfo::exists(target), copied);
+    if (!copied)
+        QCOMPARE(error, 0);
+    else if (deck.startsWith("PK"))
+        QVERIFY(!ZipArchive::Parse(ReadBytes(target))->Read(QStringLiteral("ppt/media/image1.svg"), 1 << 20)->contains("private"));
 }
 
 KV_TEST_MAIN(SvgLinkGuardTest, QCoreApplication)
