@@ -22,8 +22,8 @@ using WorkerStatusFlag = std::atomic<WorkerStatus>;
 // Workers are plain synchronous functions; the caller decides which thread runs them.
 // ready: the files made so far (names in the job's folder, in order), when the job has to wait
 // before it can make more; a window shows them before the job ends.
-// messages: where the job's messages go; whoever runs the job sets it (a report without one
-// prints them).
+// messages: where the job's messages go, the session's (the use case that starts the job puts
+// them there); a report without them prints them.
 struct JobReport {
     std::function<void(int)> total;
     std::function<void()> step;

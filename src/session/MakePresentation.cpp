@@ -29,7 +29,6 @@ public:
         , m_user(status)
         , m_controller(session, m_unseen, m_user)
     {
-        m_user.messages = session.Messages();
     }
 
     MakeResult Run()

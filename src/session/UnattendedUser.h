@@ -6,14 +6,13 @@
 #include <functional>
 
 // The user of a run nobody watches (kvpx make): a job runs at once on the calling thread with
-// the report, messages and status given here; save as takes the one name and folder it was given (asked
+// the report and status given here; save as takes the one name and folder it was given (asked
 // again, it declines) and replaces a stored presentation as mayReplace says.
 class UnattendedUser final : public PresentationUser {
 public:
     explicit UnattendedUser(const WorkerStatusFlag& status) : m_status(status) {}
 
     JobReport report;   // what the next job reports through
-    Messenger messages;   // where every job's messages go
     QString name;
     QString folder;
     std::function<bool()> mayReplace;
@@ -21,7 +20,6 @@ public:
     bool RunJob(AppState, const JobFunction& job, const ItemsReady& ready = {}) override
     {
         JobReport withReady = report;
-        withReady.messages = messages;
         if (ready)
             withReady.ready = ready;
         return job(withReady, m_status);

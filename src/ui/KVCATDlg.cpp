@@ -22,9 +22,8 @@ constexpr int SavedPause = 1000;
 
 } // namespace
 
-KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, Messenger messages, QWidget* parent)
+KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     : QDialog(parent)
-    , m_messages(std::move(messages))
     , m_progress(new QProgressBar(this))
     , m_percent(new QLabel(QStringLiteral("0"), this))
 {
@@ -120,7 +119,6 @@ void KVCATDlg::StartWorker()
     // Progress and the end reach the dialog as queued calls, in the order the worker made them.
     QPointer<KVCATDlg> self(this);
     JobReport report;
-    report.messages = m_messages;
     report.total = [self](int total) {
         QMetaObject::invokeMethod(self, [self, total] { if (self) self->OnProgressTotal(total); },
                                   Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WorkerParams.h"
-#include "app/Messenger.h"
+#include "app/MessageSink.h"
 
 #include <QDialog>
 
@@ -24,8 +24,7 @@ class KVCATDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    // The worker's messages go to messages.
-    KVCATDlg(AppState mode, WorkerFunction worker, Messenger messages, QWidget* parent = nullptr);
+    KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent = nullptr);
     ~KVCATDlg() override;
 
     WorkerStatus Status() const { return m_status.load(); }
@@ -64,7 +63,6 @@ private:
     void End(int result);
 
     WorkerParams m_params;
-    Messenger m_messages;
     WorkerStatusFlag m_status{WorkerStatus::Running};
     int m_total = 0;
     int m_counter = 0;

@@ -27,7 +27,7 @@ WindowUser::~WindowUser() = default;
 
 bool WindowUser::RunJob(AppState mode, const JobFunction& job, const ItemsReady& ready)
 {
-    KVCATDlg progress(mode, job, m_messages, &m_owner);
+    KVCATDlg progress(mode, job, &m_owner);
     if (ready)
         QObject::connect(&progress, &KVCATDlg::ItemsReady, &m_owner, ready);
     const int outcome = progress.exec();

@@ -59,7 +59,7 @@ void CloseRequestTest::runningJobIsCancelledFirst()
             }
         }
         return true;
-    }, Messenger());
+    });
     QStringList order;
     connect(&job, &QDialog::finished, this, [&] { order << QStringLiteral("job"); });
     connect(&window, &QDialog::finished, this, [&] { order << QStringLiteral("window"); });
