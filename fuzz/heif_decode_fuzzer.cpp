@@ -1,8 +1,10 @@
 // Arbitrary bytes as a HEIF or AVIF file: the header read and the decoding must agree on the
 // size, and a decoded image is always 24-bit RGB; decoded for a small box, it may shrink by a
-// power of two but never below the box.
+// power of two but never below the box. The item boxes are also read on their own, before
+// libheif has looked at them.
 #include "DecodedPictureChecks.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/HeifItems.h"
 
 #include <QByteArray>
 
@@ -12,6 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    HeifPrimaryItemType(bytes);
+    HeifGridTilesCodedSmaller(bytes);
     const HeifHeader header = ReadHeifHeader(bytes);
     if (!header.valid)
         return 0;

@@ -133,6 +133,12 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
         why = ImageFailure::HeifKindUnsupported;
         return {};
     }
+    // A grid whose tiles are coded smaller than it lays them out leaves most of its canvas
+    // unwritten; told apart before the canvas is taken. (HEVC tiles are counted as they decode.)
+    if (HeifGridTilesCodedSmaller(data)) {
+        why = ImageFailure::Damaged;
+        return {};
+    }
     return primary;
 }
 

@@ -1,5 +1,6 @@
 #include "HevcDecoderPlugin.h"
 
+#include "BitReader.h"
 #include "HeifImagePtr.h"
 #include "ImageLimits.h"
 
@@ -311,79 +312,49 @@ heif_error PushData(void* decoder, const void* data, size_t size)
     return Success();
 }
 
-// Reads the bits of a NAL unit's payload, the emulation prevention bytes (00 00 03) taken out;
-// past the end it reads zeros and says so.
-class NalBits {
-public:
-    NalBits(const uint8_t* data, size_t size)
-    {
-        for (size_t i = 0; i < size; ++i) {
-            if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0)
-                continue;
-            m_bytes.push_back(data[i]);
-        }
+// A NAL unit's payload without its emulation prevention bytes (00 00 03).
+std::vector<uint8_t> WithoutEmulationBytes(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0)
+            continue;
+        bytes.push_back(data[i]);
     }
-    bool Overrun() const { return m_overrun; }
-    uint32_t Bits(int count)
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < count; ++i) {
-            uint32_t bit = 0;
-            if (m_at / 8 < m_bytes.size())
-                bit = (m_bytes[m_at / 8] >> (7 - m_at % 8)) & 1;
-            else
-                m_overrun = true;
-            ++m_at;
-            v = v << 1 | bit;
-        }
-        return v;
-    }
-    // Exp-Golomb, as the parameter sets code their numbers.
-    uint64_t Number()
-    {
-        int zeros = 0;
-        while (Bits(1) == 0) {
-            if (++zeros > 32 || m_overrun)
-                return UINT64_MAX;
-        }
-        return (uint64_t(1) << zeros) - 1 + Bits(zeros);
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    size_t m_at = 0;
-    bool m_overrun = false;
-};
+    return bytes;
+}
 
 // The picture size a sequence parameter set (NAL unit type 33) declares; 0 when unreadable.
 qint64 SequencePixels(const uint8_t* unit, size_t size)
 {
     if (size < 3 || ((unit[0] >> 1) & 0x3F) != 33)
         return 0;
-    NalBits bits(unit + 2, size - 2);
-    bits.Bits(4);                                // video parameter set id
-    const int subLayers = int(bits.Bits(3));     // sps_max_sub_layers_minus1
-    bits.Bits(1);
-    bits.Bits(96);                               // general profile, tier and level
+    const std::vector<uint8_t> payload = WithoutEmulationBytes(unit + 2, size - 2);
+    BitReader bits(payload.data(), payload.size());
+    bits.Read(4);                                // video parameter set id
+    const int subLayers = int(bits.Read(3));     // sps_max_sub_layers_minus1
+    bits.Read(1);
+    bits.Read(96);                               // general profile, tier and level
     bool profile[8] = {};
     bool level[8] = {};
     for (int i = 0; i < subLayers; ++i) {
-        profile[i] = bits.Bits(1) != 0;
-        level[i] = bits.Bits(1) != 0;
+        profile[i] = bits.Read(1) != 0;
+        level[i] = bits.Read(1) != 0;
     }
     if (subLayers > 0) {
         for (int i = subLayers; i < 8; ++i)
-            bits.Bits(2);
+            bits.Read(2);
     }
     for (int i = 0; i < subLayers; ++i) {
         if (profile[i])
-            bits.Bits(88);
+            bits.Read(88);
         if (level[i])
-            bits.Bits(8);
+            bits.Read(8);
     }
     bits.Number();                               // its own id
     if (bits.Number() == 3)                      // chroma_format_idc
-        bits.Bits(1);
+        bits.Read(1);
     const uint64_t width = bits.Number();
     const uint64_t height = bits.Number();
     if (bits.Overrun() || width > 1u << 20 || height > 1u << 20)

@@ -116,11 +116,21 @@ inline QByteArray Payload(const QByteArray& file, const char* type)
 
 } // namespace Boxes
 
-// A HEIC whose primary image is a grid of the given single-picture HEICs (as heif-enc writes
-// them: the coded picture alone in mdat), row by row, all of tileSize, cut to width x height.
-// Empty when a tile file is not of that kind.
-inline QByteArray GridHeic(const QList<QByteArray>& tiles, int columns, int rows, QSize tileSize, int width,
-                           int height)
+// How the pictures of a grid's tiles are coded: the item type, its configuration box and the
+// file's brand.
+struct TileCoding {
+    const char* itemType;
+    const char* config;
+    const char* brand;
+};
+inline constexpr TileCoding Hevc{"hvc1", "hvcC", "heic"};
+inline constexpr TileCoding Av1{"av01", "av1C", "avif"};
+
+// A file whose primary image is a grid of the given single-picture files (as heif-enc writes
+// them: the coded picture alone in mdat), row by row, all declared as tileSize, cut to width x
+// height. Empty when a tile file is not of that kind.
+inline QByteArray GridOf(TileCoding coding, const QList<QByteArray>& tiles, int columns, int rows, QSize tileSize,
+                         int width, int height)
 {
     using namespace Boxes;
     const int count = int(tiles.size());
@@ -128,7 +138,7 @@ inline QByteArray GridHeic(const QList<QByteArray>& tiles, int columns, int rows
         return {};
     QList<QByteArray> configs, pictures;
     for (const QByteArray& tile : tiles) {
-        configs << Payload(tile, "hvcC");
+        configs << Payload(tile, coding.config);
         pictures << Payload(tile, "mdat");
         if (configs.last().isEmpty() || pictures.last().isEmpty())
             return {};
@@ -147,9 +157,9 @@ inline QByteArray GridHeic(const QList<QByteArray>& tiles, int columns, int rows
         at += quint32(grid.size());
         for (int i = 0; i < count; ++i) {
             const quint32 id = quint32(i + 2);
-            items += Box("infe", Bytes({2, 0, 0, 1}) + Be16(id) + Be16(0) + "hvc1" + '\0');
+            items += Box("infe", Bytes({2, 0, 0, 1}) + Be16(id) + Be16(0) + coding.itemType + '\0');
             references += Be16(id);
-            properties += Box("hvcC", configs[i]);
+            properties += Box(coding.config, configs[i]);
             associations += Be16(id) + Bytes({2, 0x80 | (i + 1), count + 1});
             locations += Be16(id) + Be16(0) + Be16(1) + Be32(at) + Be32(quint32(pictures[i].size()));
             at += quint32(pictures[i].size());
@@ -162,12 +172,19 @@ inline QByteArray GridHeic(const QList<QByteArray>& tiles, int columns, int rows
                            + Box("iprp", Box("ipco", properties) + FullBox("ipma", 0, associations))
                            + FullBox("iloc", 0, locations));
     };
-    const QByteArray type = Box("ftyp", QByteArray("heic") + Be32(0) + "mif1heic");
+    const QByteArray type = Box("ftyp", QByteArray(coding.brand) + Be32(0) + "mif1" + coding.brand);
     const quint32 mdatStart = quint32(type.size() + meta(0).size());
     QByteArray data = grid;
     for (const QByteArray& picture : pictures)
         data += picture;
     return type + meta(mdatStart) + Box("mdat", data);
+}
+
+// A HEIC grid of single-picture HEICs.
+inline QByteArray GridHeic(const QList<QByteArray>& tiles, int columns, int rows, QSize tileSize, int width,
+                           int height)
+{
+    return GridOf(Hevc, tiles, columns, rows, tileSize, width, height);
 }
 
 } // namespace HeifTestFiles

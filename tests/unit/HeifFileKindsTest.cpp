@@ -35,13 +35,15 @@ private Q_SLOTS:
     void canvasNoLargerThanTheImage();
     void tilesMustCoverTheGrid_data();
     void tilesMustCoverTheGrid();
+    void avifGridAsItsEncoderWritesIt();
     void primaryItemType_data();
     void primaryItemType();
     void gridShrinksAsItsFullPicture();
 
 private:
     QByteArray m_heic;   // as libheif's encoder writes it: main brand "heic"
-    QByteArray m_tile;   // a 64 x 64 picture alone
+    QByteArray m_tile;       // a 64 x 64 picture alone
+    QByteArray m_avifTile;   // the same, AV1-coded
 };
 
 void HeifFileKindsTest::initTestCase()
@@ -62,6 +64,11 @@ void HeifFileKindsTest::initTestCase()
     RunTool(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("60"), tilePng, QStringLiteral("-o"), tile}, &ok);
     QVERIFY(ok);
     m_tile = ReadBytes(tile);
+    const QString avifTile = dir.filePath(QStringLiteral("tile.avif"));
+    RunTool(QStringLiteral("heif-enc"),
+            {QStringLiteral("--avif"), QStringLiteral("-q"), QStringLiteral("60"), tilePng, QStringLiteral("-o"), avifTile}, &ok);
+    QVERIFY(ok);
+    m_avifTile = ReadBytes(avifTile);
 }
 
 void HeifFileKindsTest::kinds_data()
@@ -120,27 +127,85 @@ void HeifFileKindsTest::canvasNoLargerThanTheImage()
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
 }
 
+namespace {
+
+// The tile with its sequence header in av1C instead of its picture's data, where heif-enc
+// leaves it: libheif hands the decoder av1C's OBUs before the picture.
+QByteArray WithSequenceHeaderInConfig(const QByteArray& avif)
+{
+    using namespace HeifTestFiles::Boxes;
+    const QByteArray config = Payload(avif, "av1C");
+    const QByteArray picture = Payload(avif, "mdat");
+    // A temporal delimiter (0x12 0x00), then the sequence header: type 1, with its size.
+    if (config.size() != 4 || !picture.startsWith(QByteArray::fromHex("12000a")) || picture.size() < 5)
+        return {};
+    const QByteArray header = picture.mid(2, 2 + uchar(picture[3]));
+    QByteArray file = avif;
+    file.replace(Box("av1C", config), Box("av1C", config + header));
+    file.replace(Box("mdat", picture), Box("mdat", picture.left(2) + picture.mid(2 + header.size())));
+    return file;
+}
+
+} // namespace
+
 void HeifFileKindsTest::tilesMustCoverTheGrid_data()
 {
+    QTest::addColumn<QString>("coding");
     QTest::addColumn<int>("declaredTile");   // the tiles' size as the grid declares it
     QTest::addColumn<bool>("taken");
-    QTest::newRow("tiles as coded") << 64 << true;
+    QTest::newRow("HEVC tiles as coded") << "hevc" << 64 << true;
     // libheif pastes the 64 x 64 pictures into a canvas of 600 x 600 and leaves the rest of it
     // as it was allocated: memory nobody wrote.
-    QTest::newRow("tiles declared larger than coded") << 200 << false;
+    QTest::newRow("HEVC tiles declared larger than coded") << "hevc" << 200 << false;
+    QTest::newRow("AV1 tiles as coded") << "av1" << 64 << true;
+    QTest::newRow("AV1 tiles declared larger than coded") << "av1" << 200 << false;
+    QTest::newRow("AV1 tiles declared a pixel wider") << "av1" << 65 << false;
+    QTest::newRow("AV1, sequence header in av1C, as coded") << "av1 config" << 64 << true;
+    QTest::newRow("AV1, sequence header in av1C, declared larger") << "av1 config" << 200 << false;
 }
 
 void HeifFileKindsTest::tilesMustCoverTheGrid()
 {
+    QFETCH(QString, coding);
     QFETCH(int, declaredTile);
     QFETCH(bool, taken);
-    const QByteArray grid = HeifTestFiles::GridHeic(QList<QByteArray>(9, m_tile), 3, 3, QSize(declaredTile, declaredTile),
-                                                    3 * declaredTile, 3 * declaredTile);
+    const bool av1 = coding.startsWith(u"av1");
+    const QByteArray tile = coding == u"av1 config" ? WithSequenceHeaderInConfig(m_avifTile) : av1 ? m_avifTile : m_tile;
+    QVERIFY(!tile.isEmpty());
+    const QByteArray grid = HeifTestFiles::GridOf(av1 ? HeifTestFiles::Av1 : HeifTestFiles::Hevc, QList<QByteArray>(9, tile),
+                                                  3, 3, QSize(declaredTile, declaredTile), 3 * declaredTile, 3 * declaredTile);
     QVERIFY(!grid.isEmpty());
     const QImage image = DecodeHeif(grid);
     QCOMPARE(!image.isNull(), taken);
-    if (taken)
+    if (taken) {
         QCOMPARE(image.size(), QSize(192, 192));
+        const QImage picture = DetailedPicture(64, 64).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(MaxDifference(image.copy(128, 64, 64, 64).convertToFormat(QImage::Format_RGB888), picture) < 80);
+    } else if (av1) {
+        // Told from the boxes, before the header is taken: no memory is set aside for it.
+        const ImageHeader header = ReadImageHeader(grid);
+        QVERIFY(!header.valid);
+        QCOMPARE(int(header.failure), int(ImageFailure::Damaged));
+    }
+}
+
+void HeifFileKindsTest::avifGridAsItsEncoderWritesIt()
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(DetailedPicture(256, 192).save(png));
+    const QString avif = dir.filePath(QStringLiteral("grid.avif"));
+    bool ok = false;
+    RunTool(QStringLiteral("avifenc"), {QStringLiteral("-s"), QStringLiteral("10"), QStringLiteral("-g"), QStringLiteral("2x2"),
+                                        png, avif}, &ok);
+    if (!ok)
+        QSKIP("avifenc is missing (Debian package libavif-bin)");
+    const QByteArray file = ReadBytes(avif);
+    QCOMPARE(HeifPrimaryItemType(file), QByteArray("grid"));
+    QVERIFY(!HeifGridTilesCodedSmaller(file));
+    const QImage image = DecodeHeif(file);
+    QCOMPARE(image.size(), QSize(256, 192));
+    QVERIFY(MaxDifference(image.convertToFormat(QImage::Format_RGB888), DetailedPicture(256, 192)) < 80);
 }
 
 void HeifFileKindsTest::primaryItemType_data()
