@@ -11,6 +11,7 @@
 #include <QColorSpace>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,8 @@
 #endif
 
 namespace {
+
+std::atomic<ResamplerVectors> vectorLimit{ResamplerVectors::Widest};
 
 constexpr double LanczosLobes = 3.0;
 // Fixed point: the weights of a pixel sum to 1 << WeightBits; the first pass keeps MidBits
@@ -195,7 +198,7 @@ __attribute__((target("avx2"))) void PairRgbAvx2(const uchar* line, int entries,
 bool HasSsse3()
 {
     static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
+    return has && vectorLimit.load(std::memory_order_relaxed) != ResamplerVectors::Sse2;
 }
 
 // The same sums as the SSE2 loops, two pixels (or sixteen values) per instruction: the same
@@ -204,7 +207,7 @@ bool HasSsse3()
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && vectorLimit.load(std::memory_order_relaxed) == ResamplerVectors::Widest;
 }
 #endif
 
@@ -456,6 +459,11 @@ void VerticalPass(const int16_t* const* rows, const int16_t* weights, int count,
 }
 
 } // namespace
+
+void LimitResamplerVectors(ResamplerVectors limit)
+{
+    vectorLimit.store(limit, std::memory_order_relaxed);
+}
 
 QImage ResampleImage(const QImage& input, QSize size)
 {

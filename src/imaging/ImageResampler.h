@@ -10,3 +10,9 @@
 // time of a float filter); within one level of the exact filter. Takes RGB888 or Grayscale8 and gives
 // the same format; other formats are converted to RGB888 first.
 QImage ResampleImage(const QImage& image, QSize size);
+
+// The widest vector instructions the resampler takes: all the processor has (AVX2 on most of
+// today's), unless held to those of older processors, so that a test on a new one runs their
+// loops too. Every width gives the same bytes.
+enum class ResamplerVectors { Widest, Ssse3, Sse2 };
+void LimitResamplerVectors(ResamplerVectors limit);

@@ -2,6 +2,7 @@
 #include "imaging/ImageResampler.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -75,6 +76,14 @@ QImage Noise(QSize size, QImage::Format format)
     return image;
 }
 
+// The noise image of the current row of AddSizes.
+QImage RowSource()
+{
+    QFETCH(QSize, from);
+    QFETCH(bool, grey);
+    return Noise(from, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+}
+
 } // namespace
 
 class ImageResamplerTest : public QObject {
@@ -84,9 +93,12 @@ private Q_SLOTS:
     void matchesTheFilter_data();
     void matchesTheFilter();
     void flatStaysFlat();
+    void sameBytesOnOlderProcessors_data();
+    void sameBytesOnOlderProcessors();
 };
 
-void ImageResamplerTest::matchesTheFilter_data()
+// The sizes both tests take: everyday ones and the edges of the rows.
+static void AddSizes()
 {
     QTest::addColumn<QSize>("from");
     QTest::addColumn<QSize>("to");
@@ -126,17 +138,20 @@ void ImageResamplerTest::matchesTheFilter_data()
     }
 }
 
+void ImageResamplerTest::matchesTheFilter_data()
+{
+    AddSizes();
+}
+
 void ImageResamplerTest::matchesTheFilter()
 {
-    QFETCH(QSize, from);
     QFETCH(QSize, to);
-    QFETCH(bool, grey);
-    const QImage source = Noise(from, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const QImage source = RowSource();
     const QImage ours = ResampleImage(source, to);
     QCOMPARE(ours.size(), to);
     QCOMPARE(ours.format(), source.format());
     const QImage expected = Reference(source, to);
-    const int channels = grey ? 1 : 3;
+    const int channels = source.format() == QImage::Format_Grayscale8 ? 1 : 3;
     int largest = 0;
     for (int y = 0; y < to.height(); ++y)
         for (int x = 0; x < to.width() * channels; ++x)
@@ -157,6 +172,26 @@ void ImageResamplerTest::flatStaysFlat()
                 for (int x = 0; x < to.width(); ++x)
                     QCOMPARE(ours.pixelColor(x, y), colour);
         }
+    }
+}
+
+void ImageResamplerTest::sameBytesOnOlderProcessors_data()
+{
+    AddSizes();
+}
+
+void ImageResamplerTest::sameBytesOnOlderProcessors()
+{
+    // The loops for processors without AVX2 (or SSSE3) run here too, however new this one is:
+    // a photo must come out the same on every computer.
+    QFETCH(QSize, to);
+    const QImage source = RowSource();
+    const QImage widest = ResampleImage(source, to);
+    const auto restore = qScopeGuard([] { LimitResamplerVectors(ResamplerVectors::Widest); });
+    for (const ResamplerVectors limit : {ResamplerVectors::Ssse3, ResamplerVectors::Sse2}) {
+        LimitResamplerVectors(limit);
+        const QImage held = ResampleImage(source, to);
+        QVERIFY2(held == widest, limit == ResamplerVectors::Ssse3 ? "SSSE3" : "SSE2");
     }
 }
 
