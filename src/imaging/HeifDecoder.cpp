@@ -134,7 +134,8 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
         return {};
     }
     // A grid whose tiles are coded smaller than it lays them out leaves most of its canvas
-    // unwritten; told apart before the canvas is taken. (HEVC tiles are counted as they decode.)
+    // unwritten; told apart before the canvas is taken. (HEVC pictures are also counted as they
+    // decode: a stream may code a picture smaller than its parameter set says.)
     if (HeifGridTilesCodedSmaller(data)) {
         why = ImageFailure::Damaged;
         return {};
@@ -226,12 +227,13 @@ bool IsAvif(const QByteArray& data)
     return brand == heif_fourcc_to_brand("avif") || brand == heif_fourcc_to_brand("avis");
 }
 
-// Whether the file says it holds AV1 pictures, as its main brand or among the others.
+// Whether the file holds AV1 pictures: as its brands say, or as its items are, since libheif
+// decodes those of a file that names no AV1 brand just the same.
 bool HasAv1(const QByteArray& data)
 {
     const auto bytes = reinterpret_cast<const uint8_t*>(data.constData());
     return IsAvif(data) || heif_has_compatible_brand(bytes, int(data.size()), "avif") == 1
-        || heif_has_compatible_brand(bytes, int(data.size()), "avis") == 1;
+        || heif_has_compatible_brand(bytes, int(data.size()), "avis") == 1 || HeifHasAv1Items(data);
 }
 
 } // namespace

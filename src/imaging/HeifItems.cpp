@@ -2,6 +2,7 @@
 
 #include "Av1SequenceHeader.h"
 #include "ByteOrder.h"
+#include "HevcSequenceHeader.h"
 
 #include <QHash>
 #include <QList>
@@ -80,6 +81,14 @@ public:
         for (int i = 0; i < bytes; ++i)
             v = v << 8 | uchar(m_d[m_at++]);
         return v;
+    }
+    bool Skip(qsizetype bytes)
+    {
+        if (!m_ok || bytes < 0 || m_end - m_at < bytes)
+            m_ok = false;
+        else
+            m_at += bytes;
+        return m_ok;
     }
 
 private:
@@ -280,6 +289,28 @@ QHash<quint32, Extent> FirstExtents(const QByteArray& d, const Meta& meta)
 // A sequence header comes first in a picture's data and in av1C's OBUs: no need to look further.
 constexpr qsizetype MostBytesBeforeSequenceHeader = 4096;
 
+// The pictures' coded size from the sequence parameter set among an hvcC's NAL units, which
+// follow 22 bytes of settings in arrays of one unit type each.
+QSize HevcConfigCodedSize(const QByteArray& d, const Box& hvcC)
+{
+    Fields f(d, hvcC.payload + 22, hvcC.end);
+    const int arrays = int(f.Take(1));
+    for (int i = 0; i < arrays && f.Ok(); ++i) {
+        f.Take(1);   // completeness, unit type
+        const int units = int(f.Take(2));
+        for (int u = 0; u < units && f.Ok(); ++u) {
+            const qsizetype length = qsizetype(f.Take(2));
+            const qsizetype at = f.At();
+            if (!f.Skip(length))
+                return {};
+            const QSize size = HevcPictureSize(reinterpret_cast<const uint8_t*>(d.constData()) + at, size_t(length));
+            if (size.isValid())
+                return size;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QByteArray HeifPrimaryItemType(const QByteArray& d)
@@ -291,6 +322,15 @@ QByteArray HeifPrimaryItemType(const QByteArray& d)
     if (!primary)
         return {};
     return ItemTypes(d, *meta).value(*primary);
+}
+
+bool HeifHasAv1Items(const QByteArray& d)
+{
+    const std::optional<Meta> meta = MetaOf(d);
+    if (!meta)
+        return false;
+    const QHash<quint32, QByteArray> types = ItemTypes(d, *meta);
+    return std::any_of(types.cbegin(), types.cend(), [](const QByteArray& type) { return type == "av01"; });
 }
 
 bool HeifGridTilesCodedSmaller(const QByteArray& d)
@@ -308,19 +348,22 @@ bool HeifGridTilesCodedSmaller(const QByteArray& d)
     const QHash<quint32, QList<int>> associations = Associations(d, *meta);
     QHash<quint32, Extent> extents;
     bool extentsRead = false;
-    // Tiles may share their data or their av1C: each sequence header is read once.
-    QHash<qsizetype, QSize> codedAt;
-    const auto codedSize = [&](qsizetype from, qsizetype end) {
-        const auto known = codedAt.constFind(from);
-        if (known != codedAt.constEnd())
+    // Tiles may share their data or their configuration: each is read once.
+    QHash<qsizetype, QSize> av1At;
+    const auto av1Size = [&](qsizetype from, qsizetype end) {
+        const auto known = av1At.constFind(from);
+        if (known != av1At.constEnd())
             return *known;
         const qsizetype length = std::min(end - from, MostBytesBeforeSequenceHeader);
         const QSize size = Av1MostCodedSize(QByteArray::fromRawData(d.constData() + from, length));
-        codedAt.insert(from, size);
+        av1At.insert(from, size);
         return size;
     };
+    QHash<int, QSize> hevcOf;   // by property index
     for (const quint32 tile : DerivedFrom(d, *meta, *primary)) {
-        if (types.value(tile) != "av01")
+        const QByteArray type = types.value(tile);
+        const bool av1 = type == "av01";
+        if (!av1 && type != "hvc1")
             continue;
         QSize declared;
         QSize coded;
@@ -334,14 +377,18 @@ bool HeifGridTilesCodedSmaller(const QByteArray& d)
                 const quint64 height = f.Take(4);
                 if (f.Ok() && width > 0 && height > 0 && width <= 65536 && height <= 65536)
                     declared = QSize(int(width), int(height));
-            } else if (property.type == "av1C" && !coded.isValid() && property.end - property.payload > 4) {
+            } else if (av1 && property.type == "av1C" && !coded.isValid() && property.end - property.payload > 4) {
                 // Four bytes of settings, then the configuration OBUs, which may hold the sequence header.
-                coded = codedSize(property.payload + 4, property.end);
+                coded = av1Size(property.payload + 4, property.end);
+            } else if (!av1 && property.type == "hvcC" && !coded.isValid()) {
+                if (!hevcOf.contains(index))
+                    hevcOf.insert(index, HevcConfigCodedSize(d, property));
+                coded = hevcOf.value(index);
             }
         }
         if (!declared.isValid())
             continue;
-        if (!coded.isValid()) {
+        if (av1 && !coded.isValid()) {
             if (!extentsRead) {
                 extents = FirstExtents(d, *meta);
                 extentsRead = true;
@@ -349,7 +396,7 @@ bool HeifGridTilesCodedSmaller(const QByteArray& d)
             const auto extent = extents.constFind(tile);
             if (extent == extents.constEnd())
                 continue;
-            coded = codedSize(extent->from, extent->end);
+            coded = av1Size(extent->from, extent->end);
         }
         if (coded.isValid() && (coded.width() < declared.width() || coded.height() < declared.height()))
             return true;

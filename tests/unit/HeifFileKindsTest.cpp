@@ -6,10 +6,16 @@
 #include "imaging/ImageHeader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace ImageTestTools;
 
@@ -36,6 +42,8 @@ private Q_SLOTS:
     void tilesMustCoverTheGrid_data();
     void tilesMustCoverTheGrid();
     void avifGridAsItsEncoderWritesIt();
+    void av1DecodedOnTheCallersThread_data();
+    void av1DecodedOnTheCallersThread();
     void primaryItemType_data();
     void primaryItemType();
     void gridShrinksAsItsFullPicture();
@@ -181,7 +189,7 @@ void HeifFileKindsTest::tilesMustCoverTheGrid()
         QCOMPARE(image.size(), QSize(192, 192));
         const QImage picture = DetailedPicture(64, 64).convertToFormat(QImage::Format_RGB888);
         QVERIFY(MaxDifference(image.copy(128, 64, 64, 64).convertToFormat(QImage::Format_RGB888), picture) < 80);
-    } else if (av1) {
+    } else {
         // Told from the boxes, before the header is taken: no memory is set aside for it.
         const ImageHeader header = ReadImageHeader(grid);
         QVERIFY(!header.valid);
@@ -206,6 +214,59 @@ void HeifFileKindsTest::avifGridAsItsEncoderWritesIt()
     const QImage image = DecodeHeif(file);
     QCOMPARE(image.size(), QSize(256, 192));
     QVERIFY(MaxDifference(image.convertToFormat(QImage::Format_RGB888), DetailedPicture(256, 192)) < 80);
+}
+
+namespace {
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+void HeifFileKindsTest::av1DecodedOnTheCallersThread_data()
+{
+    QTest::addColumn<bool>("av1Brand");
+    QTest::newRow("brands naming AV1") << true;
+    // libheif decodes its AV1 pictures just the same; its first AV1 decoder would start a thread
+    // for every core for each of them (17 on this machine), beside every worker's own.
+    QTest::newRow("brands naming no AV1") << false;
+}
+
+void HeifFileKindsTest::av1DecodedOnTheCallersThread()
+{
+    QFETCH(bool, av1Brand);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(DetailedPicture(1280, 960).save(png));
+    const QString avif = dir.filePath(QStringLiteral("picture.avif"));
+    bool ok = false;
+    RunTool(QStringLiteral("avifenc"), {QStringLiteral("-s"), QStringLiteral("10"), png, avif}, &ok);
+    if (!ok)
+        QSKIP("avifenc is missing (Debian package libavif-bin)");
+    QByteArray file = ReadBytes(avif);
+    QCOMPARE(file.mid(4, 12), QByteArray("ftypavif\0\0\0\0", 12));
+    QCOMPARE(file.mid(16, 4), QByteArray("avif"));
+    if (!av1Brand) {
+        file.replace(8, 4, "mif1");
+        file.replace(16, 4, "miaf");
+        QVERIFY(!HeifTestFiles::Boxes::Payload(file, "ftyp").contains("avif"));
+    }
+    const int before = ThreadCount();
+    std::atomic<bool> done = false;
+    std::atomic<int> most = 0;
+    std::thread watcher([&] {
+        while (!done) {
+            most = std::max(most.load(), ThreadCount());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const QImage image = DecodeHeif(file);
+    done = true;
+    watcher.join();
+    QCOMPARE(image.size(), QSize(1280, 960));
+    QCOMPARE(most.load() - before, 1);   // the watcher alone
 }
 
 void HeifFileKindsTest::primaryItemType_data()
