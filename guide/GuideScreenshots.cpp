@@ -5,6 +5,7 @@
 //
 // Without a pack the program's own (Japanese) texts are shown.
 #include "session/DropOutcome.h"
+#include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
@@ -91,19 +92,23 @@ int main(int argc, char* argv[])
     const QString output = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(output) || !home.isValid())
         return 1;
-    if (argc == 3 && !LoadLanguageLibraryFrom(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "cannot load the language pack in %s\n", argv[2]);
-        return 1;
+    Session session;
+    if (argc == 3) {
+        auto pack = LanguagePack::OpenIn(QString::fromLocal8Bit(argv[2]));
+        if (!pack) {
+            std::fprintf(stderr, "cannot load the language pack in %s\n", argv[2]);
+            return 1;
+        }
+        session.UseLanguagePack(std::move(pack));
     }
     UseFontForTexts();
     QTranslator qtTexts;
-    InstallQtTranslation(qtTexts);
+    InstallQtTranslation(qtTexts, session);
 
     const QString work = QDir(home.path()).filePath(QStringLiteral("work"));
     const QString photos = QDir(home.path()).filePath(QStringLiteral("Pictures"));
     QDir().mkpath(work);
     QDir().mkpath(photos);
-    Session session;
     session.SetWorkingFolder(work);
     session.PowerPointAvailable = true;
     MainDialog window(session);
@@ -147,9 +152,9 @@ int main(int argc, char* argv[])
     options.hide();
 
     FileChooserRequest request;
-    request.title = LoadText(186);
+    request.title = session.Text(186);
     request.allKindsFilter = ExtensionsFilter(1240, ImageExtensions());
-    request.filter = LoadText(125);
+    request.filter = session.Text(125);
     request.multiple = true;
     request.startFolder = photos;
     QFileDialog dialog(&window);

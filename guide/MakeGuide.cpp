@@ -7,6 +7,7 @@
 // PAGE holds "@MESSAGES@" where the rows of the message table go and "@VERSION@" for the
 // program's version. EXPLANATIONS is a table "number<TAB>what it means and what to do" (HTML);
 // number 0 is said of a message that has no explanation of its own.
+#include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
@@ -44,10 +45,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s PAGE EXPLANATIONS OUTPUT [PACK-FOLDER]\n", argv[0]);
         return 2;
     }
-    if (argc == 5 && !LoadLanguageLibraryFrom(QString::fromLocal8Bit(argv[4]))) {
+    std::unique_ptr<LanguagePack> pack;
+    if (argc == 5 && !(pack = LanguagePack::OpenIn(QString::fromLocal8Bit(argv[4])))) {
         std::fprintf(stderr, "cannot load the language pack in %s\n", argv[4]);
         return 1;
     }
+    const std::shared_ptr<const TextTable> texts = pack ? pack->Texts() : TextTable::BuiltIn();
     const QString page = QString::fromUtf8(ReadAll(argv[1]));
     const QHash<int, QString> explanations = ParseStringTable(ReadAll(argv[2]));
     if (!page.contains(QStringLiteral("@MESSAGES@")) || explanations.isEmpty()) {
@@ -72,7 +75,7 @@ int main(int argc, char* argv[])
 
     QString rows;
     for (int number : std::as_const(ordered)) {
-        const QString text = LoadText(number);
+        const QString text = texts->Text(number);
         if (text.isEmpty()) {
             std::fprintf(stderr, "%s: message %d has no text\n", argv[2], number);
             return 1;

@@ -1,13 +1,15 @@
 #include "Messages.h"
 
 #include "MessageNumbers.h"
-#include "StringTable.h"
+#include "TextTable.h"
 
 #include <cstdio>
 
 bool MessageBoxStyleFor(int number, MessageStyle* style)
 {
-    return BuiltInMessageBox(number, style);
+    // A box is part of the message, not of its translation: it comes from the program's own table
+    // whatever language pack is in use.
+    return TextTable::BuiltIn()->Box(number, style);
 }
 
 MessageStyle MessageBoxFor(int number)

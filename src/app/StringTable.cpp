@@ -1,9 +1,8 @@
 #include "StringTable.h"
 
-#include "CoreResources.h"
+#include "TextTable.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 
 #include <array>
@@ -12,21 +11,15 @@
 
 namespace {
 
-constexpr auto kBuiltInRoot = ":/kv";
-
-struct TableCache {
+struct Published {
     std::mutex mutex;
-    QString root = QString::fromLatin1(kBuiltInRoot);
-    bool loaded = false;
-    QHash<int, QString> texts;
-    bool boxesLoaded = false;
-    QHash<int, MessageStyle> boxes;
+    std::shared_ptr<const TextTable> texts;
 };
 
-TableCache& Cache()
+Published& PublishedSlot()
 {
-    static TableCache cache;
-    return cache;
+    static Published published;
+    return published;
 }
 
 constexpr std::array<std::pair<const char*, MessageStyle>, 6> kBoxNames{{
@@ -47,12 +40,6 @@ bool BoxNamed(const QByteArray& name, MessageStyle* style)
         }
     }
     return false;
-}
-
-QByteArray ReadTable(const QString& root)
-{
-    QFile file(root + QStringLiteral("/strings.tsv"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -98,46 +85,26 @@ QHash<int, QString> ParseStringTable(const QByteArray& data)
     return ParseStringTableRows(data).texts;
 }
 
-QString CurrentResourceRoot()
+void PublishTexts(std::shared_ptr<const TextTable> texts)
 {
-    TableCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    return cache.root;
+    Published& published = PublishedSlot();
+    std::lock_guard lock(published.mutex);
+    published.texts = std::move(texts);
 }
 
-void SetCurrentResourceRoot(const QString& root)
+std::shared_ptr<const TextTable> PublishedTexts()
 {
-    TableCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    cache.root = root;
-    cache.loaded = false;
-    cache.texts.clear();
+    Published& published = PublishedSlot();
+    std::lock_guard lock(published.mutex);
+    return published.texts ? published.texts : TextTable::BuiltIn();
 }
 
 QString LoadText(int number)
 {
-    TableCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    if (!cache.loaded) {
-        EnsureCoreResources();
-        cache.texts = ParseStringTable(ReadTable(cache.root));
-        cache.loaded = true;
-    }
-    return cache.texts.value(number);
+    return PublishedTexts()->Text(number);
 }
 
-bool BuiltInMessageBox(int number, MessageStyle* style)
+QString ResourcePath(const QString& relative)
 {
-    TableCache& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    if (!cache.boxesLoaded) {
-        EnsureCoreResources();
-        cache.boxes = ParseStringTableRows(ReadTable(QString::fromLatin1(kBuiltInRoot))).boxes;
-        cache.boxesLoaded = true;
-    }
-    const auto found = cache.boxes.constFind(number);
-    if (found == cache.boxes.constEnd())
-        return false;
-    *style = *found;
-    return true;
+    return PublishedTexts()->ResourcePath(relative);
 }

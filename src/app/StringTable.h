@@ -7,15 +7,18 @@
 #include <QString>
 #include <QStringList>
 
-// Every text the user sees is looked up here by number. The texts come from the current resource
-// root: the language pack when one was registered, otherwise the program's own table.
-// A number without a text gives an empty text.
-QString LoadText(int number);
+#include <memory>
 
-// The resource root the texts and images are read from (":/kv" built in). The language pack
-// switches it once at start-up, before any worker exists.
-QString CurrentResourceRoot();
-void SetCurrentResourceRoot(const QString& root);
+class TextTable;
+
+// Every text the user sees, by number, from the texts of the session that took a language pack
+// last (the program's own before): for the callers not yet handed their session's TextTable.
+QString LoadText(int number);
+// A resource under the same root as those texts.
+QString ResourcePath(const QString& relative);
+// Makes `texts` what LoadText reads (null: the program's own again).
+void PublishTexts(std::shared_ptr<const TextTable> texts);
+std::shared_ptr<const TextTable> PublishedTexts();
 
 // A table of "number<TAB>text" lines, and "number<TAB>box<TAB>text" for a message shown in a box,
 // box being its icon and buttons: warning-ok, warning-ok-cancel, warning-yes-no-cancel, error-ok,
@@ -31,7 +34,3 @@ StringTable ParseStringTableRows(const QByteArray& data);
 
 // The texts of ParseStringTableRows, for the language packs and the guide's explanations.
 QHash<int, QString> ParseStringTable(const QByteArray& data);
-
-// The box of a message number in the program's own table, whatever language pack is in use: a
-// box is part of the message, not of its translation. False for a number without one.
-bool BuiltInMessageBox(int number, MessageStyle* style);

@@ -63,11 +63,12 @@ private:
 
 } // namespace
 
-int RunCli(const QStringList& words, QTextStream& out, QTextStream& err)
+int RunCli(const QStringList& words, QTextStream& out, QTextStream& err, std::unique_ptr<LanguagePack> pack)
 {
     // kvpx reads the user's settings but never creates or writes anything of them.
     Session session;
     ReadSettings(session.Settings());
+    session.UseLanguagePack(std::move(pack));
     return RunCli(session, words, out, err);
 }
 

@@ -2,6 +2,7 @@
 
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProfile.h"
+#include "app/StringTable.h"
 
 Session::Session()
     : m_resident(std::make_shared<ResidentRenderWorker>(LibreOfficeEngine::FindProgram(), OfficeProfile::DefaultFolder()))
@@ -9,7 +10,26 @@ Session::Session()
     m_presentation.Reset();
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    if (m_pack && PublishedTexts() == m_texts)
+        PublishTexts(nullptr);
+}
+
+void Session::UseLanguagePack(std::unique_ptr<LanguagePack> pack)
+{
+    const bool published = m_pack && PublishedTexts() == m_texts;
+    m_pack = std::move(pack);
+    m_texts = m_pack ? m_pack->Texts() : TextTable::BuiltIn();
+    m_messages = m_messages.Speaking(m_texts);
+    if (m_pack || published)
+        PublishTexts(m_pack ? m_texts : nullptr);
+}
+
+QString Session::LanguageOfTexts() const
+{
+    return m_pack ? m_pack->Language() : QStringLiteral("ja");
+}
 
 std::unique_ptr<OfficeEngine> Session::MakeOfficeEngine() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/LanguagePack.h"
 #include "app/Messenger.h"
 #include "AppState.h"
 #include "StripPosition.h"
@@ -37,8 +38,22 @@ public:
 
     // Where the run's messages go and the caption of their boxes: the window's boxes, kvpx's
     // lines or a test's script; until the program sets its own they are printed to stderr.
+    // They always speak the session's texts.
     const Messenger& Messages() const { return m_messages; }
-    void SetMessages(Messenger messages) { m_messages = std::move(messages); }   // before any job runs
+    void SetMessages(const Messenger& messages) { m_messages = messages.Speaking(m_texts); }   // before any job runs
+
+    // The texts the run shows: the language pack's once the session took one, otherwise the
+    // program's own. Shared with whatever holds them (a job, a dialog), unchanged for good.
+    const TextTable& Texts() const { return *m_texts; }
+    const std::shared_ptr<const TextTable>& SharedTexts() const { return m_texts; }
+    QString Text(int number) const { return m_texts->Text(number); }
+    // Takes the pack the run speaks (null: back to the program's own texts). Before any job
+    // runs and before the window is made, as the texts of both are taken when they start.
+    void UseLanguagePack(std::unique_ptr<LanguagePack> pack);
+    // The pack in use, or null.
+    const LanguagePack* Pack() const { return m_pack.get(); }
+    // The language of the texts in use as a locale name: "ja" for the program's own.
+    QString LanguageOfTexts() const;
 
     AppSettings& Settings() { return m_settings; }
     const AppSettings& Settings() const { return m_settings; }
@@ -77,6 +92,8 @@ private:
     AppState m_state = AppState::Starting;
     StripPosition m_strip;
     AppSettings m_settings;
+    std::unique_ptr<LanguagePack> m_pack;
+    std::shared_ptr<const TextTable> m_texts = TextTable::BuiltIn();
     Messenger m_messages;
     QString m_workingFolder;
     OfficeEngineMaker m_officeEngineMaker;

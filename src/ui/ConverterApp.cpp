@@ -73,7 +73,7 @@ ConverterApp::~ConverterApp() = default;
 
 void ConverterApp::UseScreenLanguage()
 {
-    InstallQtTranslation(m_qtTranslator);
+    InstallQtTranslation(m_qtTranslator, m_session);
     UseWindowCaptionForMessages(m_session);
 }
 

@@ -44,7 +44,7 @@ void DialogCommands::Options()
 
 void DialogCommands::Help()
 {
-    const QString guide = UserGuidePath(LanguageOfTexts(), QCoreApplication::applicationDirPath());
+    const QString guide = UserGuidePath(m_session.LanguageOfTexts(), QCoreApplication::applicationDirPath());
     if (guide.isEmpty()) {
         m_session.Messages().Show(Msg::GuideMissing);
         return;
@@ -57,7 +57,7 @@ void DialogCommands::Help()
 
 void DialogCommands::Version()
 {
-    KVVERONLY dialog(ProgramVersion(), LanguageLibraryVersion(), m_session.Messages(), m_openUrl, &m_window);
+    KVVERONLY dialog(ProgramVersion(), m_session.Pack() ? m_session.Pack()->Version() : QString(), m_session.Messages(), m_openUrl, &m_window);
     dialog.exec();
 }
 

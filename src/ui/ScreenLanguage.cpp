@@ -1,9 +1,9 @@
 #include "ScreenLanguage.h"
 
+#include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "app/MessageNumbers.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,10 +12,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-bool InstallQtTranslation(QTranslator& translator)
+bool InstallQtTranslation(QTranslator& translator, const Session& session)
 {
     QCoreApplication::removeTranslator(&translator);
-    const QLocale language(LanguageOfTexts());
+    const QLocale language(session.LanguageOfTexts());
     if (language.language() == QLocale::English || language.language() == QLocale::C)
         return false;
     if (!translator.load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -34,16 +34,17 @@ void UseFontForTexts()
     }
 }
 
-void SpeakEnglishWithoutJapaneseFont()
+void SpeakEnglishWithoutJapaneseFont(Session& session)
 {
-    if (!LanguageLibraryPath().isEmpty() || !QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+    if (session.Pack() || !QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         return;
-    LoadLanguageLibraryFrom(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(EnglishPackFolder)));
+    if (auto english = LanguagePack::OpenIn(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(EnglishPackFolder))))
+        session.UseLanguagePack(std::move(english));
 }
 
 void UseWindowCaptionForMessages(Session& session)
 {
-    const QString caption = LoadText(Msg::ProgramTitle);
+    const QString caption = session.Text(Msg::ProgramTitle);
     if (!caption.isEmpty())
         session.SetMessages(session.Messages().Captioned(caption));
 }

@@ -9,14 +9,14 @@ class Session;
 
 // Loads Qt's translation for the language of the texts in use into translator and installs it;
 // English needs none, Qt's own texts are English. False when none is installed.
-bool InstallQtTranslation(QTranslator& translator);
+bool InstallQtTranslation(QTranslator& translator, const Session& session);
 
 // The built-in texts are Japanese: a Japanese font keeps their characters in Japanese forms.
 void UseFontForTexts();
 
 // Without any font that has Japanese characters the built-in texts would show as empty boxes: the
 // English pack beside the program takes their place. Call after the pack was chosen.
-void SpeakEnglishWithoutJapaneseFont();
+void SpeakEnglishWithoutJapaneseFont(Session& session);
 
 // The session's message boxes take the caption of the window without a presentation (message 102).
 void UseWindowCaptionForMessages(Session& session);

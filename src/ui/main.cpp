@@ -4,7 +4,7 @@
 #include "ScreenLanguage.h"
 #include "session/PresentationController.h"
 
-#include "app/LanguageResources.h"
+#include "app/LanguagePack.h"
 #include "app/MemoryReuse.h"
 #include "session/Session.h"
 #include "app/SettingsFile.h"
@@ -13,7 +13,9 @@
 #include "session/OfficeVersionCheck.h"
 #include "session/PresentationJournal.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 
 int main(int argc, char* argv[])
 {
@@ -27,9 +29,9 @@ int main(int argc, char* argv[])
     ConverterApp app(argc, argv);
     Session& session = app.CurrentSession();
     StartupSteps steps;
-    steps.loadLanguageLibrary = [] {
-        LoadLanguageLibrary();
-        SpeakEnglishWithoutJapaneseFont();
+    steps.loadLanguageLibrary = [&session] {
+        session.UseLanguagePack(LanguagePack::ChooseFor(QCoreApplication::applicationDirPath(), QLocale::system()));
+        SpeakEnglishWithoutJapaneseFont(session);
     };
     steps.loadSettings = [&session] { return LoadSettings(session.Settings()); };
     // The working folder stays this copy's until main returns, after it has been removed.
@@ -50,7 +52,7 @@ int main(int argc, char* argv[])
             session.WarmUp().Start(session.MakeOfficeEngine());
     };
     steps.saveSettings = [&session] { SaveSettings(session.Settings()); };
-    steps.unloadLanguageLibrary = [] { UnloadLanguageLibrary(); };
+    steps.unloadLanguageLibrary = [&session] { session.UseLanguagePack(nullptr); };
     steps.removeWorkingFolder = [&session] {
         ForgetJournal(session);
         RemoveWorkingFolder(session.WorkingFolder());

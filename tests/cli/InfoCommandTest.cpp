@@ -106,10 +106,9 @@ void InfoCommandTest::summaryLabelsInTheLanguageOfTheTexts()
 {
     QFETCH(bool, englishPack);
     QFETCH(QString, expected);
-    if (englishPack)
-        QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
-    const KvpxRun r = RunKvpx({QStringLiteral("info"), m_plf});
-    UnloadLanguageLibrary();
+    auto pack = englishPack ? LanguagePack::ChooseFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))) : nullptr;
+    QCOMPARE(bool(pack), englishPack);
+    const KvpxRun r = RunKvpx({QStringLiteral("info"), m_plf}, std::move(pack));
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, expected.arg(m_plf));
 }

@@ -4,7 +4,7 @@
 
 #include "app/MessageFormat.h"
 #include "app/SettingsFile.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "cli/Cli.h"
 
 #include <QDir>
@@ -21,12 +21,13 @@ struct KvpxRun {
     QString err;
 };
 
-inline KvpxRun RunKvpx(const QStringList& args)
+// The run speaks the pack given, as kvpx speaks the one beside it.
+inline KvpxRun RunKvpx(const QStringList& args, std::unique_ptr<LanguagePack> pack = nullptr)
 {
     KvpxRun r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    r.status = RunCli(args, out, err);
+    r.status = RunCli(args, out, err, std::move(pack));
     out.flush();
     err.flush();
     return r;
@@ -61,8 +62,8 @@ private:
     bool m_placed = false;
 };
 
-// A message's text as kvpx prints it, its placeholders filled with VALUES.
+// A message's text as kvpx prints it (in the program's own texts), its placeholders filled with VALUES.
 inline QString Text(int number, const QVariantList& values = {})
 {
-    return FormatMessageText(LoadText(number), values);
+    return FormatMessageText(TextTable::BuiltIn()->Text(number), values);
 }

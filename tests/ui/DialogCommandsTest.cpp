@@ -298,9 +298,11 @@ void DialogCommandsTest::helpOpensTheGuide()
 {
     QFETCH(bool, englishPack);
     QFETCH(QString, language);
-    if (englishPack)
-        QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
-    const QString conversionFailed = LoadText(169).toHtmlEscaped();
+    if (englishPack) {
+        m_session->UseLanguagePack(LanguagePack::ChooseFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
+        QVERIFY(m_session->Pack());
+    }
+    const QString conversionFailed = m_session->Text(169).toHtmlEscaped();
     TestMessageSink sink(*m_session);
     UrlRecorder browser;
     const FakeXdgMime desktop("browser.desktop");
@@ -311,7 +313,6 @@ void DialogCommandsTest::helpOpensTheGuide()
         window.MenuAction(CommandId::Help)->trigger();
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    UnloadLanguageLibrary();
 
     QVERIFY(sink.numbers().isEmpty());
     QCOMPARE(browser.urls.size(), 1);

@@ -17,24 +17,14 @@ class EnglishWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void everyTextInEnglish();
 };
-
-void EnglishWindowTest::initTestCase()
-{
-    QVERIFY(LoadLanguageLibraryFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
-}
-
-void EnglishWindowTest::cleanupTestCase()
-{
-    UnloadLanguageLibrary();
-}
 
 void EnglishWindowTest::everyTextInEnglish()
 {
     Session session;
+    session.UseLanguagePack(LanguagePack::ChooseFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
+    QVERIFY(session.Pack());
     MainDialog window(session);
     QStringList texts{window.windowTitle(), window.SaveButton()->text()};
     const QList<QAction*> menus = window.MenuBarActions();

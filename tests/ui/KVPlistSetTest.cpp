@@ -2,6 +2,8 @@
 #include "TestEnvironment.h"
 #include "session/AppState.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
+#include "app/StringTable.h"
 #include "document/Presentation.h"
 #include "ui/DigitKeyFilter.h"
 #include "ui/KVPlistSet.h"
@@ -331,8 +333,7 @@ void KVPlistSetTest::typedTexts()
 void KVPlistSetTest::longEffectNamesWidenTheDialog()
 {
     QTemporaryDir pack;
-    QFile builtIn(CurrentResourceRoot() + QStringLiteral("/strings.tsv"));
-    LoadText(102);   // registers the built-in resources
+    QFile builtIn(TextTable::BuiltIn()->ResourcePath(QStringLiteral("strings.tsv")));
     QVERIFY(builtIn.open(QIODevice::ReadOnly));
     QByteArray table = builtIn.readAll();
     const QString longName = QStringLiteral("スライドイン\u3000左から右へ、ゆっくりと画面の端から端まで");
@@ -342,7 +343,6 @@ void KVPlistSetTest::longEffectNamesWidenTheDialog()
     file.write(table);
     file.close();
 
-    const QString builtInRoot = CurrentResourceRoot();
     Presentation presentation;
     int normalWidth = 0;
     {
@@ -351,7 +351,7 @@ void KVPlistSetTest::longEffectNamesWidenTheDialog()
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         normalWidth = dialog.width();
     }
-    SetCurrentResourceRoot(pack.path());
+    PublishTexts(TextTable::ReadFrom(pack.path()));
     {
         KVPlistSet dialog(presentation.Settings());
         dialog.show();
@@ -366,7 +366,7 @@ void KVPlistSetTest::longEffectNamesWidenTheDialog()
         QVERIFY(list->geometry().right() < dialog.EffectGroup()->width());
         QVERIFY(dialog.CancelButton()->geometry().right() <= right + 1);
     }
-    SetCurrentResourceRoot(builtInRoot);
+    PublishTexts(nullptr);
 }
 
 KV_TEST_MAIN(KVPlistSetTest, QApplication)

@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
+#include "app/StringTable.h"
 #include "ui/KVVERONLY.h"
 
 #include <QApplication>
@@ -127,17 +129,15 @@ void KVVERONLYTest::linesAreWholeAndInsideThePicture_data()
 void KVVERONLYTest::linesAreWholeAndInsideThePicture()
 {
     QFETCH(QString, credit);
-    const QString builtInRoot = CurrentResourceRoot();
     QTemporaryDir pack;
     if (!credit.isEmpty()) {
-        LoadText(102);
-        QFile builtIn(builtInRoot + QStringLiteral("/strings.tsv"));
+        QFile builtIn(TextTable::BuiltIn()->ResourcePath(QStringLiteral("strings.tsv")));
         QVERIFY(builtIn.open(QIODevice::ReadOnly));
         QFile file(QDir(pack.path()).filePath(QStringLiteral("strings.tsv")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(builtIn.readAll() + "\n1082\t" + credit.toUtf8() + "\n");
         file.close();
-        SetCurrentResourceRoot(pack.path());
+        PublishTexts(TextTable::ReadFrom(pack.path()));
     }
     {
         KVVERONLY dialog(QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.0"), Messenger(), Opener());
@@ -162,7 +162,7 @@ void KVVERONLYTest::linesAreWholeAndInsideThePicture()
         for (QLabel* line : {dialog.VersionLabel(), dialog.CreditLabel(0), dialog.CreditLabel(1)})
             QCOMPARE(line->x(), dialog.CopyrightLabel()->x());
     }
-    SetCurrentResourceRoot(builtInRoot);
+    PublishTexts(nullptr);
 }
 
 KV_TEST_MAIN(KVVERONLYTest, QApplication)

@@ -39,11 +39,13 @@ private:
 
 namespace {
 
-// Loads the texts of the row: the program's own, or the English pack the German desktop gets.
-bool LoadTexts(bool englishPack)
+// Gives the session the texts of the row: the program's own, or the English pack the German
+// desktop gets.
+bool UseTexts(Session& session, bool englishPack)
 {
-    UnloadLanguageLibrary();
-    return !englishPack || LoadLanguageLibraryFor(LanguagePackFolder(), QLocale::system());
+    if (englishPack)
+        session.UseLanguagePack(LanguagePack::ChooseFor(LanguagePackFolder(), QLocale::system()));
+    return bool(session.Pack()) == englishPack;
 }
 
 QString YesText()
@@ -58,7 +60,6 @@ QString YesText()
 void ScreenLanguageTest::cleanup()
 {
     QCoreApplication::removeTranslator(&m_translator);
-    UnloadLanguageLibrary();
 }
 
 void ScreenLanguageTest::qtTextsFollowTheTexts_data()
@@ -72,9 +73,10 @@ void ScreenLanguageTest::qtTextsFollowTheTexts()
 {
     QFETCH(bool, englishPack);
     QCOMPARE(QLocale::system().language(), QLocale::German);
-    QVERIFY(LoadTexts(englishPack));
-    QCOMPARE(LanguageOfTexts(), englishPack ? QStringLiteral("en") : QStringLiteral("ja"));
-    QCOMPARE(InstallQtTranslation(m_translator), !englishPack);
+    Session session;
+    QVERIFY(UseTexts(session, englishPack));
+    QCOMPARE(session.LanguageOfTexts(), englishPack ? QStringLiteral("en") : QStringLiteral("ja"));
+    QCOMPARE(InstallQtTranslation(m_translator, session), !englishPack);
 
     const QString yes = YesText();
     QVERIFY2(yes != QStringLiteral("&Ja") && !yes.contains(QStringLiteral("Ja")), qPrintable(yes));
@@ -84,8 +86,8 @@ void ScreenLanguageTest::qtTextsFollowTheTexts()
         QVERIFY2(yes.contains(QStringLiteral("はい")), qPrintable(yes));
 
     FileChooserRequest request;
-    request.title = LoadText(186);
-    request.filter = LoadText(125);
+    request.title = session.Text(186);
+    request.filter = session.Text(125);
     QFileDialog dialog;
     PrepareFileDialog(dialog, request);
     for (const char* name : {"fileTypeLabel", "fileNameLabel", "lookInLabel"}) {
@@ -105,14 +107,14 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption_data()
 void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
 {
     QFETCH(bool, englishPack);
-    QVERIFY(LoadTexts(englishPack));
-    InstallQtTranslation(m_translator);
-    QtMessageSink sink;
     Session session;
+    QVERIFY(UseTexts(session, englishPack));
+    InstallQtTranslation(m_translator, session);
+    QtMessageSink sink;
     session.SetMessages(Messenger(sink, QStringLiteral("korvantaplex")));
     UseWindowCaptionForMessages(session);
     MainDialog window(session);
-    QCOMPARE(window.windowTitle(), LoadText(102));
+    QCOMPARE(window.windowTitle(), session.Text(102));
 
     QString caption;
     QString no;

@@ -3,9 +3,11 @@
 #include "TestFiles.h"
 #include "TestMessageSink.h"
 #include "app/CoreResources.h"
+#include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +23,6 @@ class EnglishPackTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanup();
     void everyBuiltInTextHasEnglish();
     void menuHasEveryCommand();
     void chosenByLanguage_data();
@@ -68,20 +69,16 @@ void EnglishPackTest::initTestCase()
     QVERIFY2(QFile::exists(m_packFolder + QStringLiteral("/en/LangRC_trial.rcc")), "the English pack is not built");
 }
 
-void EnglishPackTest::cleanup()
-{
-    UnloadLanguageLibrary();
-}
-
 void EnglishPackTest::everyBuiltInTextHasEnglish()
 {
-    QVERIFY(LoadLanguageLibraryFrom(m_packFolder + QStringLiteral("/en")));
+    const auto englishPack = LanguagePack::OpenIn(m_packFolder + QStringLiteral("/en"));
+    QVERIFY(englishPack);
     QStringList faults;
     QList<int> numbers = m_builtIn.keys();
     std::sort(numbers.begin(), numbers.end());
     for (int number : numbers) {
         const QString japanese = m_builtIn.value(number);
-        const QString english = LoadText(number);
+        const QString english = englishPack->Texts()->Text(number);
         const QString n = QString::number(number);
         if (english.isEmpty()) {
             faults << n + QStringLiteral(": no English text");
@@ -103,7 +100,7 @@ void EnglishPackTest::everyBuiltInTextHasEnglish()
             faults << n + QStringLiteral(": filter patterns differ");
     }
     // And nothing the built-in table lacks: a number only in the pack is a typo.
-    const QHash<int, QString> pack = ParseStringTable(ReadBytes(QStringLiteral(":/kvlang/strings.tsv")));
+    const QHash<int, QString> pack = ParseStringTable(ReadBytes(englishPack->Texts()->ResourcePath(QStringLiteral("strings.tsv"))));
     for (auto it = pack.begin(); it != pack.end(); ++it) {
         if (!m_builtIn.contains(it.key()))
             faults << QString::number(it.key()) + QStringLiteral(": not in the built-in table");
@@ -114,8 +111,9 @@ void EnglishPackTest::everyBuiltInTextHasEnglish()
 void EnglishPackTest::menuHasEveryCommand()
 {
     const auto builtIn = MenuLines(SourceDir() + QStringLiteral("/resources/ui/menu131.tsv"));
-    QVERIFY(LoadLanguageLibraryFrom(m_packFolder + QStringLiteral("/en")));
-    const auto english = MenuLines(QStringLiteral(":/kvlang/menu131.tsv"));
+    const auto pack = LanguagePack::OpenIn(m_packFolder + QStringLiteral("/en"));
+    QVERIFY(pack);
+    const auto english = MenuLines(pack->Texts()->ResourcePath(QStringLiteral("menu131.tsv")));
     QVERIFY(!builtIn.isEmpty());
     QCOMPARE(english.size(), builtIn.size());
     for (qsizetype i = 0; i < builtIn.size(); ++i) {
@@ -159,20 +157,23 @@ void EnglishPackTest::chosenByLanguage()
     if (packBeside)
         QVERIFY(QFile::copy(english, program.path() + QStringLiteral("/LangRC_trial.rcc")));
 
-    QCOMPARE(LoadLanguageLibraryFor(program.path(), QLocale(locale)), !expected.isEmpty());
+    const auto pack = LanguagePack::ChooseFor(program.path(), QLocale(locale));
+    QCOMPARE(bool(pack), !expected.isEmpty());
     const QString path = expected.isEmpty()
         ? QString() : QDir::cleanPath(program.path() + u'/' + expected + QStringLiteral("/LangRC_trial.rcc"));
-    QCOMPARE(LanguageLibraryPath(), path);
+    QCOMPARE(pack ? pack->Path() : QString(), path);
 }
 
 void EnglishPackTest::messagesInEnglish()
 {
-    QVERIFY(LoadLanguageLibraryFor(m_packFolder, QLocale(QStringLiteral("en_US"))));
-    QCOMPARE(LanguageLibraryVersion(), ProgramVersion());
-    TestMessageSink sink;
+    Session session;
+    session.UseLanguagePack(LanguagePack::ChooseFor(m_packFolder, QLocale(QStringLiteral("en_US"))));
+    QVERIFY(session.Pack());
+    QCOMPARE(session.Pack()->Version(), ProgramVersion());
+    TestMessageSink sink(session);
     sink.ScriptAnswers({IDNO});
-    QCOMPARE(sink.Messages().Show(180), int(IDNO));
-    QCOMPARE(sink.Messages().Show(185), int(IDOK));
+    QCOMPARE(session.Messages().Show(180), int(IDNO));
+    QCOMPARE(session.Messages().Show(185), int(IDOK));
     QCOMPARE(sink.shown().at(0).text,
              QStringLiteral("A presentation file with the same name already exists. Do you want to replace it?"));
     QCOMPARE(sink.shown().at(0).style, (MessageStyle{MessageIcon::Question, MessageButtons::YesNo}));

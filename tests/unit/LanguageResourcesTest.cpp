@@ -1,8 +1,9 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
+#include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
+#include "session/Session.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,12 +20,12 @@ class LanguageResourcesTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanup();
     void noPackUsesBuiltInTexts();
     void everyLookupComesFromThePack();
     void languageOfTexts_data();
     void languageOfTexts();
-    void unloadGoesBack();
+    void packsSideBySide();
+    void packGoesWithItsLastHolder();
     void packVersion_data();
     void packVersion();
     void unreadablePack_data();
@@ -87,94 +88,124 @@ void LanguageResourcesTest::initTestCase()
     };
 }
 
-void LanguageResourcesTest::cleanup()
-{
-    UnloadLanguageLibrary();
-}
-
 void LanguageResourcesTest::noPackUsesBuiltInTexts()
 {
-    TestMessageSink sink;
-    QVERIFY(!LoadLanguageLibraryFrom(m_dir.path()));
-    QVERIFY(LanguageLibraryPath().isEmpty());
-    QVERIFY(LanguageLibraryVersion().isEmpty());
-    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
-    QCOMPARE(ResourcePath(QStringLiteral("strings.tsv")), QStringLiteral(":/kv/strings.tsv"));
-    QVERIFY(QFile::exists(ResourcePath(QStringLiteral("strings.tsv"))));
-    QCOMPARE(sink.Messages().Show(169), int(IDOK));
+    QVERIFY(!LanguagePack::OpenIn(m_dir.path()));
+    Session session;
+    TestMessageSink sink(session);
+    QVERIFY(!session.Pack());
+    QCOMPARE(session.Text(102), QStringLiteral("Korvantaplex trial"));
+    QCOMPARE(session.LanguageOfTexts(), QStringLiteral("ja"));
+    QCOMPARE(session.Texts().ResourcePath(QStringLiteral("strings.tsv")), QStringLiteral(":/kv/strings.tsv"));
+    QVERIFY(QFile::exists(session.Texts().ResourcePath(QStringLiteral("strings.tsv"))));
+    QCOMPARE(session.Messages().Show(169), int(IDOK));
     QCOMPARE(sink.shown().first().text, QStringLiteral("ファイルの変換に失敗しました。"));
     QVERIFY(sink.numbers() == QList<int>{169});
 }
 
 void LanguageResourcesTest::languageOfTexts_data()
 {
-    QTest::addColumn<bool>("withPack");
     QTest::addColumn<QByteArray>("language");   // the pack's language.txt; null for none
     QTest::addColumn<QString>("expected");      // empty: the user's language
-    QTest::newRow("no pack: the program's own") << false << QByteArray() << QStringLiteral("ja");
-    QTest::newRow("pack says English") << true << QByteArray("en\n") << QStringLiteral("en");
-    QTest::newRow("pack says German") << true << QByteArray("de_DE") << QStringLiteral("de_DE");
-    QTest::newRow("pack says nothing") << true << QByteArray() << QString();
-    QTest::newRow("pack says nonsense") << true << QByteArray("\xff\x01zz-") << QString();
+    QTest::newRow("pack says English") << QByteArray("en\n") << QStringLiteral("en");
+    QTest::newRow("pack says German") << QByteArray("de_DE") << QStringLiteral("de_DE");
+    QTest::newRow("pack says nothing") << QByteArray() << QString();
+    QTest::newRow("pack says nonsense") << QByteArray("\xff\x01zz-") << QString();
 }
 
 void LanguageResourcesTest::languageOfTexts()
 {
-    QFETCH(bool, withPack);
     QFETCH(QByteArray, language);
     QFETCH(QString, expected);
-    if (withPack) {
-        QMap<QString, QByteArray> files = m_standardFiles;
-        if (!language.isNull())
-            files.insert(QStringLiteral("language.txt"), language);
-        const QString folder = BuildPack(files);
-        QVERIFY(LoadLanguageLibraryFrom(folder));
-    }
-    QCOMPARE(LanguageOfTexts(), expected.isEmpty() ? QLocale::system().name() : expected);
+    QMap<QString, QByteArray> files = m_standardFiles;
+    if (!language.isNull())
+        files.insert(QStringLiteral("language.txt"), language);
+    Session session;
+    session.UseLanguagePack(LanguagePack::OpenIn(BuildPack(files)));
+    QVERIFY(session.Pack());
+    QCOMPARE(session.LanguageOfTexts(), expected.isEmpty() ? QLocale::system().name() : expected);
 }
 
 void LanguageResourcesTest::everyLookupComesFromThePack()
 {
     const QString folder = BuildPack(m_standardFiles);
     QVERIFY(!folder.isEmpty());
-    QVERIFY(LoadLanguageLibraryFrom(folder));
-    QCOMPARE(LanguageLibraryPath(), folder + QStringLiteral("/LangRC_trial.rcc"));
-    QCOMPARE(LanguageLibraryVersion(), QStringLiteral("2.3.4.5"));
+    Session session;
+    TestMessageSink sink(session);
+    session.UseLanguagePack(LanguagePack::OpenIn(folder));
+    QVERIFY(session.Pack());
+    QCOMPARE(session.Pack()->Path(), folder + QStringLiteral("/LangRC_trial.rcc"));
+    QCOMPARE(session.Pack()->Version(), QStringLiteral("2.3.4.5"));
 
-    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex pack"));
-    QCOMPARE(LoadText(213), QStringLiteral(" high "));
+    QCOMPARE(session.Text(102), QStringLiteral("Korvantaplex pack"));
+    QCOMPARE(session.Text(213), QStringLiteral(" high "));
     // What the pack lacks is missing: no text falls back to the program's own.
-    QCOMPARE(LoadText(103), QString());
+    QCOMPARE(session.Text(103), QString());
 
-    TestMessageSink sink;
+    // The messages set before the pack was taken speak it too.
     sink.ScriptAnswers({IDOK, IDNO});
-    QCOMPARE(sink.Messages().Show(169), int(IDOK));
-    QCOMPARE(sink.Messages().Show(180), int(IDNO));
+    QCOMPARE(session.Messages().Show(169), int(IDOK));
+    QCOMPARE(session.Messages().Show(180), int(IDNO));
     QCOMPARE(sink.shown().at(0).text, QStringLiteral("conversion failed"));
     QCOMPARE(sink.shown().at(1).text, QStringLiteral("overwrite?"));
     // A box whose text the pack lacks still shows, with an empty text.
-    QCOMPARE(sink.Messages().Show(185), int(IDOK));
+    QCOMPARE(session.Messages().Show(185), int(IDOK));
     QCOMPARE(sink.shown().at(2).text, QString());
 
-    QCOMPARE(ResourcePath(QStringLiteral("images/open.png")), QStringLiteral(":/kvlang/images/open.png"));
-    QCOMPARE(QImage(ResourcePath(QStringLiteral("images/open.png"))).pixelColor(0, 0), QColor(Qt::red));
+    const QString image = session.Texts().ResourcePath(QStringLiteral("images/open.png"));
+    QVERIFY(image.endsWith(QStringLiteral("/kvlang/images/open.png")));
+    QCOMPARE(QImage(image).pixelColor(0, 0), QColor(Qt::red));
     // The program's own resources stay reachable for what never comes from a pack.
     QCOMPARE(ProgramResourcePath(QStringLiteral("strings.tsv")), QStringLiteral(":/kv/strings.tsv"));
     QVERIFY(QFile::exists(ProgramResourcePath(QStringLiteral("strings.tsv"))));
 }
 
-void LanguageResourcesTest::unloadGoesBack()
+void LanguageResourcesTest::packsSideBySide()
+{
+    // Two sessions, each with a pack of its own (or the same pack twice): each speaks its own.
+    QMap<QString, QByteArray> other = m_standardFiles;
+    other.insert(QStringLiteral("strings.tsv"), QByteArray("102\tthe other pack\n"));
+    const QString first = BuildPack(m_standardFiles);
+    Session one;
+    Session two;
+    Session three;
+    one.UseLanguagePack(LanguagePack::OpenIn(first));
+    two.UseLanguagePack(LanguagePack::OpenIn(BuildPack(other)));
+    three.UseLanguagePack(LanguagePack::OpenIn(first));
+    QVERIFY(one.Pack() && two.Pack() && three.Pack());
+    QCOMPARE(one.Text(102), QStringLiteral("Korvantaplex pack"));
+    QCOMPARE(two.Text(102), QStringLiteral("the other pack"));
+    QCOMPARE(three.Text(102), QStringLiteral("Korvantaplex pack"));
+    QVERIFY(one.Texts().Root() != three.Texts().Root());
+    // One going takes nothing from the other that holds the same file.
+    const QString image = three.Texts().ResourcePath(QStringLiteral("images/open.png"));
+    const QString gone = one.Texts().ResourcePath(QStringLiteral("images/open.png"));
+    QVERIFY(QFile::exists(gone));
+    one.UseLanguagePack(nullptr);
+    QCOMPARE(one.Text(102), QStringLiteral("Korvantaplex trial"));
+    QVERIFY(!QFile::exists(gone));
+    QVERIFY(QFile::exists(image));
+    QCOMPARE(two.Text(102), QStringLiteral("the other pack"));
+}
+
+void LanguageResourcesTest::packGoesWithItsLastHolder()
 {
     const QString folder = BuildPack(m_standardFiles);
-    QVERIFY(LoadLanguageLibraryFrom(folder));
-    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex pack"));
-    UnloadLanguageLibrary();
-    QVERIFY(LanguageLibraryPath().isEmpty());
-    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
-    QVERIFY(!QFile::exists(QStringLiteral(":/kvlang/strings.tsv")));
-    // Loading again, from the same folder, works.
-    QVERIFY(LoadLanguageLibraryFrom(folder));
-    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex pack"));
+    auto pack = LanguagePack::OpenIn(folder);
+    QVERIFY(pack);
+    const QString strings = pack->Texts()->ResourcePath(QStringLiteral("strings.tsv"));
+    QVERIFY(QFile::exists(strings));
+    // A job still holding the texts keeps them and the pack's files.
+    std::shared_ptr<const TextTable> held = pack->Texts();
+    pack.reset();
+    QVERIFY(QFile::exists(strings));
+    QCOMPARE(held->Text(102), QStringLiteral("Korvantaplex pack"));
+    held.reset();
+    QVERIFY(!QFile::exists(strings));
+    // Opening it again, from the same folder, works.
+    pack = LanguagePack::OpenIn(folder);
+    QVERIFY(pack);
+    QCOMPARE(pack->Texts()->Text(102), QStringLiteral("Korvantaplex pack"));
 }
 
 void LanguageResourcesTest::packVersion_data()
@@ -198,9 +229,9 @@ void LanguageResourcesTest::packVersion()
     QMap<QString, QByteArray> files{{QStringLiteral("strings.tsv"), QByteArray("102\tx\n")}};
     if (!version.isEmpty())
         files.insert(QStringLiteral("version.txt"), version);
-    const QString folder = BuildPack(files);
-    QVERIFY(LoadLanguageLibraryFrom(folder));
-    QCOMPARE(LanguageLibraryVersion(), expected);
+    const auto pack = LanguagePack::OpenIn(BuildPack(files));
+    QVERIFY(pack);
+    QCOMPARE(pack->Version(), expected);
 }
 
 void LanguageResourcesTest::unreadablePack_data()
@@ -227,10 +258,11 @@ void LanguageResourcesTest::unreadablePack()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    TestMessageSink sink;
-    QVERIFY(!LoadLanguageLibraryFrom(dir));
-    QVERIFY(LanguageLibraryPath().isEmpty());
-    QCOMPARE(LoadText(102), QStringLiteral("Korvantaplex trial"));
+    Session session;
+    TestMessageSink sink(session);
+    session.UseLanguagePack(LanguagePack::OpenIn(dir));
+    QVERIFY(!session.Pack());
+    QCOMPARE(session.Text(102), QStringLiteral("Korvantaplex trial"));
     QVERIFY(sink.shown().isEmpty());
 }
 

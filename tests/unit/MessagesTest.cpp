@@ -5,6 +5,7 @@
 #include "app/MessageFormat.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,24 +183,19 @@ void MessagesTest::everyMessageShownByNumberHasABox()
 // A language pack gives texts; the box stays the program's, even where a pack writes one.
 void MessagesTest::boxesStayTheBuiltInTablesUnderAPack()
 {
-    LoadText(102);
-    const QString builtIn = CurrentResourceRoot();
     QTemporaryDir pack;
     QFile file(QDir(pack.path()).filePath(QStringLiteral("strings.tsv")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("169\tquestion-yes-no\tConversion failed\n106\terror-ok\tNew\n");
     file.close();
-    SetCurrentResourceRoot(pack.path());
+    const auto texts = TextTable::ReadFrom(pack.path());
+    QCOMPARE(texts->Text(169), QStringLiteral("Conversion failed"));
     MessageStyle style;
-    const bool boxed = MessageBoxStyleFor(169, &style);
-    const bool unboxed = MessageBoxStyleFor(106, &style);
-    const QString text = LoadText(169);
-    SetCurrentResourceRoot(builtIn);
-    QVERIFY(boxed);
-    QVERIFY(!unboxed);
-    QCOMPARE(text, QStringLiteral("Conversion failed"));
-    MessageBoxStyleFor(169, &style);
-    QCOMPARE(style, MessageStyles::ErrorOk);
+    QVERIFY(!MessageBoxStyleFor(106, &style));
+    TestMessageSink sink;
+    QCOMPARE(sink.Messages().Speaking(texts).Show(169), int(IDOK));
+    QCOMPARE(sink.shown().first().text, QStringLiteral("Conversion failed"));
+    QCOMPARE(sink.shown().first().style, MessageStyles::ErrorOk);
 }
 
 void MessagesTest::showTextHasNoHelpContext()
