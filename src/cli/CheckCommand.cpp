@@ -4,7 +4,7 @@
 #include "app/MessageNumbers.h"
 #include "TerminalText.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
+#include "session/Session.h"
 #include "document/StoredPresentationCheck.h"
 
 #include <QJsonArray>
@@ -13,14 +13,14 @@
 
 namespace {
 
-QString ProblemText(const JobMessage& problem)
+QString ProblemText(const TextTable& texts, const JobMessage& problem)
 {
-    return FormatMessageText(LoadText(problem.number), problem.arguments);
+    return FormatMessageText(texts.Text(problem.number), problem.arguments);
 }
 
 } // namespace
 
-CheckCommand::CheckCommand()
+CheckCommand::CheckCommand(const Session& session)
     : CliCommand(QStringLiteral("check"),
                  QStringLiteral("check a stored presentation on a stick as the projector will read it"),
                  QStringLiteral("Checks the stored presentation PATH (a .plf file, or a folder holding one: every .plf\n"
@@ -33,6 +33,7 @@ CheckCommand::CheckCommand()
                                 "N.plf.XXXXXX) are problems too; the next store onto the medium removes them.\n"
                                 "Only reads."),
                  QStringLiteral("all is well"), QStringLiteral("problems were found (each is listed)"))
+    , m_session(session)
 {
     AddArgument(QStringLiteral("PATH"), QStringLiteral("the .plf file, or the folder holding it"));
     AddJsonOption(QStringLiteral("print one JSON object: {\"ok\": bool, \"images\": n,\n"
@@ -47,17 +48,17 @@ int CheckCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextS
     if (Json(parser)) {
         QJsonArray problems;
         for (const StoredProblem& p : check.problems)
-            problems.append(QJsonObject{{QStringLiteral("file"), p.file}, {QStringLiteral("problem"), ProblemText(p.problem)}});
+            problems.append(QJsonObject{{QStringLiteral("file"), p.file}, {QStringLiteral("problem"), ProblemText(m_session.Texts(), p.problem)}});
         // Keys in the documented order, which a JSON object type would not keep.
         out << "{\"ok\": " << (ok ? "true" : "false") << ", \"images\": " << check.images << ", \"problems\": "
             << QString::fromUtf8(QJsonDocument(problems).toJson(QJsonDocument::Compact)) << "}\n";
     } else {
-        out << TerminalText(path) << ": " << CountText(Msg::KvpxImageOne, Msg::KvpxImages, check.images)
-            << (ok ? CliText(Msg::KvpxNoProblems)
-                   : CountText(Msg::KvpxProblemOne, Msg::KvpxProblems, int(check.problems.size())))
+        out << TerminalText(path) << ": " << CountText(m_session.Texts(), Msg::KvpxImageOne, Msg::KvpxImages, check.images)
+            << (ok ? CliText(m_session.Texts(), Msg::KvpxNoProblems)
+                   : CountText(m_session.Texts(), Msg::KvpxProblemOne, Msg::KvpxProblems, int(check.problems.size())))
             << '\n';
         for (const StoredProblem& p : check.problems)
-            out << "  " << TerminalText(p.file) << ": " << TerminalText(ProblemText(p.problem)) << '\n';
+            out << "  " << TerminalText(p.file) << ": " << TerminalText(ProblemText(m_session.Texts(), p.problem)) << '\n';
     }
     return ok ? ExitOk : ExitRefused;
 }

@@ -22,7 +22,7 @@ std::vector<std::unique_ptr<CliCommand>> MakeCommands(const Session& session)
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     // Subcommands are listed here in the order "kvpx --help" shows them.
-    commands.push_back(std::make_unique<CheckCommand>());
+    commands.push_back(std::make_unique<CheckCommand>(session));
     commands.push_back(std::make_unique<ConvertCommand>(session));
     commands.push_back(std::make_unique<InfoCommand>(session));
     commands.push_back(std::make_unique<MakeCommand>(session));
@@ -102,6 +102,6 @@ int RunCli(Session& session, const QStringList& words, QTextStream& out, QTextSt
         err.flush();
         return status;
     }
-    err << "kvpx: " << CliText(Msg::KvpxUnknownCommand, {first}) << '\n' << CliText(Msg::KvpxSeeHelp) << '\n';
+    err << "kvpx: " << CliText(session.Texts(), Msg::KvpxUnknownCommand, {first}) << '\n' << CliText(session.Texts(), Msg::KvpxSeeHelp) << '\n';
     return ExitUsage;
 }

@@ -1,14 +1,14 @@
 #include "CliTexts.h"
 
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 
-QString CliText(int number, const QVariantList& values)
+QString CliText(const TextTable& texts, int number, const QVariantList& values)
 {
-    return FormatMessageText(LoadText(number), values);
+    return FormatMessageText(texts.Text(number), values);
 }
 
-QString CountText(int one, int many, int count)
+QString CountText(const TextTable& texts, int one, int many, int count)
 {
-    return CliText(count == 1 ? one : many, {count});
+    return CliText(texts, count == 1 ? one : many, {count});
 }

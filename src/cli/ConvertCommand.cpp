@@ -86,7 +86,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
     }
     settings.SKIP_HIDDEN_SLIDES = SkipHidden(parser) ? 1 : 0;
     if (!QDir().mkpath(folder)) {
-        err << "kvpx convert: " << CliText(Msg::KvpxCannotCreateFolder, {folder}) << '\n';
+        err << "kvpx convert: " << CliText(m_session.Texts(), Msg::KvpxCannotCreateFolder, {folder}) << '\n';
         return refused(ExitRefused);
     }
 
@@ -100,7 +100,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         total = n;
         if (CancelRequested(status) || n == 0)
             return;   // interrupted before the deck was read, or nothing in it: no count to tell
-        err << "kvpx convert: " << CountText(Msg::KvpxSlideOne, Msg::KvpxSlides, n) << '\n';
+        err << "kvpx convert: " << CountText(m_session.Texts(), Msg::KvpxSlideOne, Msg::KvpxSlides, n) << '\n';
         err.flush();
     };
     ProgressLine line(err);
@@ -125,7 +125,7 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
         return refused(ExitRefused);
     if (interrupted) {
         // The slides finished so far stay in the folder; no presentation file claims a whole deck.
-        err << "kvpx convert: " << CliText(Msg::KvpxSlidesInterrupted, {presentation.Count(), result.slideCount}) << '\n';
+        err << "kvpx convert: " << CliText(m_session.Texts(), Msg::KvpxSlidesInterrupted, {presentation.Count(), result.slideCount}) << '\n';
         return refused(ExitRefused);
     }
 
@@ -147,10 +147,10 @@ int ConvertCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTex
             << ", \"hiddenLeftOut\": " << (result.hiddenLeftOut ? "true" : "false") << "}\n";
     } else {
         out << QDir(folder).filePath(name + QStringLiteral(".plf")) << ": "
-            << CliText(Msg::KvpxSlidesOfDeck, {presentation.Count(), result.slideCount});
+            << CliText(m_session.Texts(), Msg::KvpxSlidesOfDeck, {presentation.Count(), result.slideCount});
         if (result.hiddenSlides > 0)
-            out << (result.hiddenLeftOut ? CountText(Msg::KvpxHiddenLeftOutOne, Msg::KvpxHiddenLeftOut, result.hiddenSlides)
-                                         : CountText(Msg::KvpxHiddenTakenOne, Msg::KvpxHiddenTaken, result.hiddenSlides));
+            out << (result.hiddenLeftOut ? CountText(m_session.Texts(), Msg::KvpxHiddenLeftOutOne, Msg::KvpxHiddenLeftOut, result.hiddenSlides)
+                                         : CountText(m_session.Texts(), Msg::KvpxHiddenTakenOne, Msg::KvpxHiddenTaken, result.hiddenSlides));
         out << '\n';
     }
     return ExitOk;

@@ -6,7 +6,7 @@
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "document/Presentation.h"
 #include "session/SlideShowChoice.h"
 #include "document/PresentationFile.h"
@@ -32,16 +32,16 @@ void PrintJson(const SlideShowSettings& s, const PlfEntryReport& report, int ent
 }
 
 // The names the settings dialog gives the values.
-QString IntervalName(int interval)
+QString IntervalName(const TextTable& texts, int interval)
 {
     const int index = IntervalTable::IndexOf(interval);
-    return index >= 0 ? LoadText(IntervalTable::TextNumber(index)) : LoadText(Msg::Manual);
+    return index >= 0 ? texts.Text(IntervalTable::TextNumber(index)) : texts.Text(Msg::Manual);
 }
 
-QString EffectName(int code)
+QString EffectName(const TextTable& texts, int code)
 {
     const int index = EffectTable::IndexOf(code);
-    return index > 0 ? LoadText(EffectTable::TextNumber(index)) : LoadText(Msg::Off);
+    return index > 0 ? texts.Text(EffectTable::TextNumber(index)) : texts.Text(Msg::Off);
 }
 
 // Columns a text takes on a terminal: East Asian wide and full-width characters take two.
@@ -58,14 +58,14 @@ int TerminalColumns(const QString& text)
     return columns;
 }
 
-void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntryReport& report, int entries,
-                  QTextStream& out)
+void PrintSummary(const TextTable& texts, const QString& path, const SlideShowSettings& s, const PlfEntryReport& report,
+                  int entries, QTextStream& out)
 {
     // The labels in the language of the texts, their values starting in one column.
     enum { File, Interval, Repeat, Effect, Images, Missing };
     QStringList labels;
     for (int number = Msg::FirstInfoLabel; number <= Msg::LastInfoLabel; ++number)
-        labels.append(LoadText(number));
+        labels.append(texts.Text(number));
     int width = 0;
     for (const QString& label : std::as_const(labels))
         width = std::max(width, TerminalColumns(label));
@@ -75,19 +75,19 @@ void PrintSummary(const QString& path, const SlideShowSettings& s, const PlfEntr
     };
 
     out << label(File) << TerminalText(path) << '\n'
-        << label(Interval) << IntervalName(s.Interval) << " (" << s.Interval << ")\n"
-        << label(Repeat) << LoadText(s.Repeat ? Msg::On : Msg::Off) << " (" << s.Repeat << ")\n"
-        << label(Effect) << EffectName(s.Effect) << " (" << s.Effect << ")\n"
+        << label(Interval) << IntervalName(texts, s.Interval) << " (" << s.Interval << ")\n"
+        << label(Repeat) << texts.Text(s.Repeat ? Msg::On : Msg::Off) << " (" << s.Repeat << ")\n"
+        << label(Effect) << EffectName(texts, s.Effect) << " (" << s.Effect << ")\n"
         << label(Images) << report.kept.size() << '\n';
     for (int i = 0; i < report.kept.size(); ++i)
         out << QStringLiteral("  %1  ").arg(i + 1, 3) << TerminalText(report.kept[i]) << '\n';
     if (!report.missing.isEmpty()) {
-        out << label(Missing) << report.missing.size() << ' ' << LoadText(Msg::InfoMissingNote) << '\n';
+        out << label(Missing) << report.missing.size() << ' ' << texts.Text(Msg::InfoMissingNote) << '\n';
         for (const QString& name : report.missing)
             out << "       " << TerminalText(name) << '\n';
     }
     if (entries > MaxImages)
-        out << FormatMessageText(LoadText(Msg::TooManyListed), {entries}) << ' ' << FormatMessageText(LoadText(Msg::OnlyFirstShown), {MaxImages})
+        out << FormatMessageText(texts.Text(Msg::TooManyListed), {entries}) << ' ' << FormatMessageText(texts.Text(Msg::OnlyFirstShown), {MaxImages})
             << '\n';
 }
 
@@ -130,6 +130,6 @@ int InfoCommand::Run(const QCommandLineParser& parser, QTextStream& out, QTextSt
     if (json)
         PrintJson(presentation.Settings(), report, entries, out);
     else
-        PrintSummary(path, presentation.Settings(), report, entries, out);
+        PrintSummary(m_session.Texts(), path, presentation.Settings(), report, entries, out);
     return ExitOk;
 }

@@ -119,7 +119,7 @@ QJsonArray SkippedReport(const QList<int>& shortInputs, const QStringList& input
             // An image the normaliser passed over without a word still deserves one here.
             const JobMessage named = FileNotConverted(inputs.at(input));
             messages.Show(named);
-            texts.append(FormatMessageText(LoadText(named.number), named.arguments));
+            texts.append(FormatMessageText(messages.Text(named.number), named.arguments));
         }
         for (const QString& text : std::as_const(texts))
             skipped.append(QJsonObject{{QStringLiteral("input"), inputs.at(input)}, {QStringLiteral("message"), text}});
@@ -275,12 +275,13 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     }
     const QString workingFolder = working.path();
     const FolderLock runLock(workingFolder);
+    run.ShareTextsOf(m_session);
     run.SetWorkingFolder(workingFolder);
     run.Settings() = userSettings;
     run.SetOfficeEngineMaker([this] { return m_session.MakeOfficeEngine(); });
 
     // Everything that can refuse the destination is asked before the long work.
-    const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder);
+    const SaveNameCheck named = CheckSaveName(parser.value(QStringLiteral("name")), workingFolder, m_session.Texts());
     if (named.message != 0) {
         messages.Show(named.message);
         return ExitRefused;
@@ -317,9 +318,9 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
         if (n == 0)
             return;   // a deck without slides: its message says so
         if (KindOf(inputs.at(current)) == DroppedKind::Deck)
-            err << "kvpx make: " << file << ": " << CountText(Msg::KvpxSlideOne, Msg::KvpxSlides, n) << '\n';
+            err << "kvpx make: " << file << ": " << CountText(m_session.Texts(), Msg::KvpxSlideOne, Msg::KvpxSlides, n) << '\n';
         else
-            err << "kvpx make: " << file << ": " << CountText(Msg::KvpxImageOne, Msg::KvpxImages, n) << '\n';
+            err << "kvpx make: " << file << ": " << CountText(m_session.Texts(), Msg::KvpxImageOne, Msg::KvpxImages, n) << '\n';
         err.flush();
     };
     progress.report.step = [&] {
@@ -357,17 +358,17 @@ int MakeCommand::Make(const QCommandLineParser& parser, QTextStream& out, QTextS
     if (!saved)
         return ExitRefused;
     if (!interruptedBefore && interrupt.Interrupted())
-        err << "kvpx make: " << CliText(Msg::KvpxStoringFinished) << '\n';
+        err << "kvpx make: " << CliText(m_session.Texts(), Msg::KvpxStoringFinished) << '\n';
 
     const QString plf = run.PresentationPath;
     if (Json(parser))
         out << JsonReport(plf, presentation, skipped, result.hiddenSlides);
     else
-        out << plf << ": " << CountText(Msg::KvpxImageOne, Msg::KvpxImages, presentation.Count())
-            << (skipped.isEmpty() ? QString() : CliText(Msg::KvpxSkipped, {int(result.shortInputs.size())}))
+        out << plf << ": " << CountText(m_session.Texts(), Msg::KvpxImageOne, Msg::KvpxImages, presentation.Count())
+            << (skipped.isEmpty() ? QString() : CliText(m_session.Texts(), Msg::KvpxSkipped, {int(result.shortInputs.size())}))
             << (result.hiddenSlides <= 0 ? QString()
-                : SkipHidden(parser) ? CountText(Msg::KvpxHiddenLeftOutOne, Msg::KvpxHiddenLeftOut, result.hiddenSlides)
-                                     : CountText(Msg::KvpxHiddenTakenOne, Msg::KvpxHiddenTaken, result.hiddenSlides))
+                : SkipHidden(parser) ? CountText(m_session.Texts(), Msg::KvpxHiddenLeftOutOne, Msg::KvpxHiddenLeftOut, result.hiddenSlides)
+                                     : CountText(m_session.Texts(), Msg::KvpxHiddenTakenOne, Msg::KvpxHiddenTaken, result.hiddenSlides))
             << '\n';
     return result.shortInputs.isEmpty() ? ExitOk : ExitPartly;
 }

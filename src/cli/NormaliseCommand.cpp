@@ -68,12 +68,12 @@ QString OutcomeName(NormaliseOutcome outcome)
 }
 
 // The outcome as a reader of the terminal is told it; the JSON keeps the names above.
-QString OutcomeText(NormaliseOutcome outcome)
+QString OutcomeText(const TextTable& texts, NormaliseOutcome outcome)
 {
     switch (outcome) {
-    case NormaliseOutcome::Done: return CliText(Msg::KvpxDone);
-    case NormaliseOutcome::Dropped: return CliText(Msg::KvpxDropped);
-    case NormaliseOutcome::Stopped: return CliText(Msg::KvpxStopped);
+    case NormaliseOutcome::Done: return CliText(texts, Msg::KvpxDone);
+    case NormaliseOutcome::Dropped: return CliText(texts, Msg::KvpxDropped);
+    case NormaliseOutcome::Stopped: return CliText(texts, Msg::KvpxStopped);
     }
     return {};
 }
@@ -125,7 +125,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
     }
     const QDir folder(outputFolder);
     if (!QDir().mkpath(outputFolder) || !QFileInfo(outputFolder).isDir()) {
-        err << "kvpx normalise: " << CliText(Msg::KvpxCannotCreateFolder, {outputFolder}) << '\n';
+        err << "kvpx normalise: " << CliText(m_session.Texts(), Msg::KvpxCannotCreateFolder, {outputFolder}) << '\n';
         return ExitRefused;
     }
     const QStringList outputs = OutputPaths(files, folder, parser.isSet(QStringLiteral("force")));
@@ -139,7 +139,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         allDone = allDone && r.outcome == NormaliseOutcome::Done;
         if (total > QuietBatch) {
             err << "kvpx normalise: " << (i + 1) << '/' << total << ' ' << files[i] << ": "
-                << OutcomeText(r.outcome) << '\n';
+                << OutcomeText(m_session.Texts(), r.outcome) << '\n';
             err.flush();
         }
         if (json) {
@@ -153,7 +153,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         } else if (!output.isEmpty()) {
             out << files[i] << " -> " << output << " (" << r.width << 'x' << r.height << ")\n";
         } else {
-            out << files[i] << ": " << OutcomeText(r.outcome) << '\n';
+            out << files[i] << ": " << OutcomeText(m_session.Texts(), r.outcome) << '\n';
         }
     };
     const auto commit = [&](int i, NormaliseResult& r) {
@@ -166,7 +166,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
                 output = outputs[i];
             } else {
                 QFile::remove(r.path);
-                err << "kvpx normalise: " << CliText(Msg::KvpxCannotWrite, {outputs[i]}) << '\n';
+                err << "kvpx normalise: " << CliText(m_session.Texts(), Msg::KvpxCannotWrite, {outputs[i]}) << '\n';
                 // A name the folder cannot hold is this file's fault; anything else is the folder's.
                 r.outcome = IsNameFault(error) ? NormaliseOutcome::Dropped : NormaliseOutcome::Stopped;
             }
@@ -188,7 +188,7 @@ int NormaliseCommand::Run(const QCommandLineParser& parser, QTextStream& out, QT
         interrupted = interrupt.Interrupted();
     }
     if (interrupted)
-        err << "kvpx normalise: " << CliText(Msg::KvpxFilesInterrupted, {summary.committed, total}) << '\n';
+        err << "kvpx normalise: " << CliText(m_session.Texts(), Msg::KvpxFilesInterrupted, {summary.committed, total}) << '\n';
     NormaliseResult notBegun;
     notBegun.outcome = NormaliseOutcome::Stopped;
     for (int i = summary.committed; i < total; ++i)

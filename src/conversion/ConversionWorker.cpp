@@ -289,7 +289,7 @@ bool ConversionWorker(const QString& sourcePath, const QString& folder, OfficeEn
     int blank = 0;
     for (int number = 1; number <= count; ++number) {
         if (number == MaxImages + 1) {
-            report.messages.ShowWith(Msg::TooManySlides, FormatMessageText(LoadText(Msg::FirstSlidesKept), {MaxImages}));
+            report.messages.ShowWith(Msg::TooManySlides, FormatMessageText(report.messages.Text(Msg::FirstSlidesKept), {MaxImages}));
             break;
         }
         PreparedSlide prepared = ahead.Take(number - 1);

@@ -10,7 +10,7 @@
 #include "SplitExport.h"
 #include "SvgLinkGuard.h"
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/InputFile.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -39,10 +39,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcEngine, "kv.office", QtWarningMsg)
 
 // The export path is slower but works with any office: the log says once why it is taken.
-void SayExportPathOnce()
+void SayExportPathOnce(const TextTable& texts)
 {
     static std::once_flag said;
-    std::call_once(said, [] { qCWarning(lcEngine).noquote() << LoadText(Msg::SlidesThroughExport); });
+    std::call_once(said, [&texts] { qCWarning(lcEngine).noquote() << texts.Text(Msg::SlidesThroughExport); });
 }
 
 const QString kFallbackProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
@@ -202,12 +202,12 @@ OfficeStatus LibreOfficeEngine::Open(const QString& deckPath, const WorkerStatus
         if (!IsInstalled())
             return OfficeStatus::NotInstalled;
         if (!m_sandbox.Usable())
-            OfficeSandbox::SayNotUsed();
+            OfficeSandbox::SayNotUsed(*m_texts);
         if (!LinksPicturesOutsideFile(deckPath)) {
             const OfficeStatus painted = OpenWithKit(deckPath, status);
             if (painted != OfficeStatus::CannotStart && painted != OfficeStatus::Crashed)
                 return painted;
-            SayExportPathOnce();
+            SayExportPathOnce(*m_texts);
         }
         // The pages the deck makes: its slides, less the hidden ones left out. Where those are
         // not known, one office exports the whole deck and its PDF tells.

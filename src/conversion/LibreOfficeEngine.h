@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TextTable.h"
 #include "OfficeEngine.h"
 #include "OfficeProcess.h"
 #include "OfficeSandbox.h"
@@ -53,6 +54,8 @@ public:
     // The sandbox conversions run in (bwrap from PATH unless set). Where it cannot be made, the
     // office runs without it, guarded by its profile's settings alone.
     void SetSandbox(const OfficeSandbox& sandbox) { m_sandbox = sandbox; }
+    // The texts the engine's lines in the log are said in (the program's own unless set).
+    void SetTexts(std::shared_ptr<const TextTable> texts) { m_texts = std::move(texts); }
     // How many offices export one deck at once; 0: as many as this machine's cores and memory
     // allow.
     void SetOfficeCount(int offices) { m_officeCount = offices; }
@@ -94,6 +97,7 @@ private:
     QString m_profileFolder;
     OfficeProcess::Limits m_limits;
     OfficeSandbox m_sandbox = OfficeSandbox::Default();
+    std::shared_ptr<const TextTable> m_texts = TextTable::BuiltIn();
     int m_officeCount = 0;
     int m_expectedSlides = -1;
     bool m_exportHidden = true;

@@ -1,7 +1,7 @@
 #include "OfficeSandbox.h"
 
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,9 +143,9 @@ bool OfficeSandbox::Works() const
     return works;
 }
 
-void OfficeSandbox::SayNotUsed()
+void OfficeSandbox::SayNotUsed(const TextTable& texts)
 {
-    qCWarning(lcSandbox).noquote() << LoadText(Msg::NoSandbox);
+    qCWarning(lcSandbox).noquote() << texts.Text(Msg::NoSandbox);
 }
 
 QStringList OfficeSandbox::Command(const QString& program, const QStringList& arguments, const QStringList& writable,

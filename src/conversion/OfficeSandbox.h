@@ -8,6 +8,8 @@
 // system it needs (its installation, libraries, fonts, a few files of /etc) and write access
 // only to the folders of its job. The sandbox dies with the process that started it.
 // Each run makes its own sandbox, so several offices can run side by side, each in its own.
+class TextTable;
+
 class OfficeSandbox {
 public:
     // A sandbox made with bwrap as found on PATH; an empty program makes none.
@@ -24,7 +26,7 @@ public:
     bool Usable() const { return Wanted() && Works(); }
     // Says in the message log that a deck is converted without the sandbox (bwrap missing or
     // unable to run): every conversion that goes without it says so, as such runs are weaker.
-    static void SayNotUsed();
+    static void SayNotUsed(const TextTable& texts);
 
     // The command line that runs program with arguments inside the sandbox; the folders in
     // writable (which must exist) are the only ones it can change, workingFolder its current one.

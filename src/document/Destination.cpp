@@ -37,7 +37,7 @@ bool ProbeDestination(const QString& folder, const Messenger& messages)
     const QString probe = CreateProbeFile(folder, &error);
     if (probe.isEmpty()) {
         const int message = ProbeFailureMessage(error, folder);
-        messages.ShowWith(message, WriteFailureDetail(message, error));
+        messages.ShowWith(message, WriteFailureDetail(messages.Texts(), message, error));
         return false;
     }
     ::unlink(QFile::encodeName(probe).constData());
@@ -104,6 +104,6 @@ StoreFolder CreateStoreFolder(const QString& folder, const Messenger& messages)
     if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return StoreFolder::Exists;
     const int message = WriteFailureMessage(error, folder, Msg::FolderNotCreated);
-    messages.ShowWith(message, WriteFailureDetail(message, error));
+    messages.ShowWith(message, WriteFailureDetail(messages.Texts(), message, error));
     return StoreFolder::Failed;
 }

@@ -1,7 +1,7 @@
 #include "document/RemovableDrive.h"
 
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/TextPaths.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ bool IsRemovableDevice(const QString& device, const RemovableRules& rules)
     return disk.contains(QLatin1String("/usb")) || disk.contains(QLatin1String("/mmc"));
 }
 
-QList<VolumeInfo> MountedVolumes(const RemovableRules& rules)
+QList<VolumeInfo> MountedVolumes(const TextTable& texts, const RemovableRules& rules)
 {
     QList<VolumeInfo> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
@@ -47,7 +47,7 @@ QList<VolumeInfo> MountedVolumes(const RemovableRules& rules)
         volume.rootPath = storage.rootPath();
         const QString device = QString::fromLocal8Bit(storage.device());
         volume.displayName = storage.name().isEmpty()
-            ? LoadText(Msg::RemovableDiskName) + QStringLiteral(" (") + device + QLatin1Char(')')
+            ? texts.Text(Msg::RemovableDiskName) + QStringLiteral(" (") + device + QLatin1Char(')')
             : storage.name();
         volume.removable = IsRemovableDevice(device, rules)
             || UnderMediaFolder(volume.rootPath, rules.mediaRoots);
@@ -57,9 +57,9 @@ QList<VolumeInfo> MountedVolumes(const RemovableRules& rules)
     return volumes;
 }
 
-bool FindRemovableDrive(const QList<VolumeInfo>& volumes, QString* rootPath)
+bool FindRemovableDrive(const QList<VolumeInfo>& volumes, const TextTable& texts, QString* rootPath)
 {
-    const QString removableText = LoadText(Msg::RemovableDiskName);
+    const QString removableText = texts.Text(Msg::RemovableDiskName);
     const VolumeInfo* first = nullptr;
     for (const VolumeInfo& volume : volumes) {
         if (!volume.removable || !volume.ready)
@@ -77,7 +77,7 @@ bool FindRemovableDrive(const QList<VolumeInfo>& volumes, QString* rootPath)
     return true;
 }
 
-bool FindRemovableDrive(QString* rootPath)
+bool FindRemovableDrive(const TextTable& texts, QString* rootPath)
 {
-    return FindRemovableDrive(MountedVolumes(), rootPath);
+    return FindRemovableDrive(MountedVolumes(texts), texts, rootPath);
 }

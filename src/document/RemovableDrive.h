@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TextTable;
+
 // A mounted volume as the destination choice sees it.
 struct VolumeInfo {
     QString rootPath;      // where it is mounted
@@ -26,10 +28,11 @@ bool IsRemovableDevice(const QString& device, const RemovableRules& rules);
 
 // The mounted volumes in the system's order. A volume is removable when its device is, or when
 // it is mounted below one of the media folders.
-QList<VolumeInfo> MountedVolumes(const RemovableRules& rules = RemovableRules());
+// A volume without a name is named after message 161 of texts.
+QList<VolumeInfo> MountedVolumes(const TextTable& texts, const RemovableRules& rules = RemovableRules());
 
 // The removable volume a destination choice starts on: among the removable volumes that are
 // ready, the first whose display name contains message 161, else the first of them. False when
 // there is none.
-bool FindRemovableDrive(const QList<VolumeInfo>& volumes, QString* rootPath);
-bool FindRemovableDrive(QString* rootPath);
+bool FindRemovableDrive(const QList<VolumeInfo>& volumes, const TextTable& texts, QString* rootPath);
+bool FindRemovableDrive(const TextTable& texts, QString* rootPath);

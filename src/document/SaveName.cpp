@@ -93,7 +93,7 @@ QString UnusableCharacters(const QString& name)
     return found;
 }
 
-SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
+SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder, const TextTable& texts)
 {
     SaveNameCheck check;
     check.name = WithoutPlfExtension(typed);
@@ -102,7 +102,7 @@ SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder)
     else if (const int message = UnusableNameMessage(check.name); message != 0)
         check.message = message;
     if (check.message == Msg::UnusableName)
-        check.detail = CharactersDetail(UnusableCharacters(check.name));
+        check.detail = CharactersDetail(texts, UnusableCharacters(check.name));
     else if (FileSystemRefuses(check.name, workingFolder))
         check.message = Msg::UnusableName;
     return check;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TextTable;
+
 // The rules a presentation's name must pass before it is saved under it. The name becomes a
 // folder, a .plf file and the stem of every image on a FAT medium, so it must be a plain FAT
 // file name.
@@ -28,4 +30,4 @@ struct SaveNameCheck {
 
 // Checks a typed name: at most 60 characters; not an UnusableFileName; and a file of that name
 // can be made in workingFolder where none of that name exists yet. Shows nothing.
-SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder);
+SaveNameCheck CheckSaveName(const QString& typed, const QString& workingFolder, const TextTable& texts);

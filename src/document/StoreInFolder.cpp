@@ -4,7 +4,7 @@
 #include "app/InputFile.h"
 #include "app/MessageDetails.h"
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/ReadBack.h"
 #include "app/SafeFileWriter.h"
 #include "app/SystemError.h"
@@ -40,10 +40,10 @@ bool Fail(SaveWorkerOutcome& outcome, int message, const QString& detail = QStri
     return false;
 }
 
-bool WriteFailed(SaveWorkerOutcome& outcome, int error, const QString& path)
+bool WriteFailed(SaveWorkerOutcome& outcome, const TextTable& texts, int error, const QString& path)
 {
     const int message = WriteFailureMessage(error, path);
-    return Fail(outcome, message, WriteFailureDetail(message, error));
+    return Fail(outcome, message, WriteFailureDetail(texts, message, error));
 }
 
 // Flushes whatever of the folder's medium is still in memory: the files, their times, the names.
@@ -113,12 +113,14 @@ private:
 bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveWorkerOutcome& outcome,
                    const JobReport& report)
 {
+    // The details are said in the texts of the messages that will show them.
+    const TextTable& texts = report.messages.Texts();
     outcome.result = SaveResult::FailureIntact;
     const FolderLock lock(work.folder, LockWaitMs);
     if (lock.Outcome() == FolderLock::Result::Busy)
         return Fail(outcome, Msg::FolderBusy);
     if (lock.Outcome() == FolderLock::Result::Failed)
-        return WriteFailed(outcome, lock.Error(), work.folder);
+        return WriteFailed(outcome, texts, lock.Error(), work.folder);
     RemoveStoreLeftovers(work.folder, work.name);
     RemoveStoreLeftoversBeside(work.folder);
 
@@ -139,7 +141,7 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     qint64 available = 0;
     const StoreFit fit = FitOnMedium(work.folder, sizes, replaced, &needed, &available);
     if (fit == StoreFit::Never)
-        return Fail(outcome, Msg::DiskFull, RoomDetail(needed, available));
+        return Fail(outcome, Msg::DiskFull, RoomDetail(texts, needed, available));
     if (fit == StoreFit::AfterOldGoes)
         DeleteStoredFiles(replaced);
 
@@ -151,12 +153,12 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     for (int i = 0; i < count; ++i) {
         const int source = ::open(QFile::encodeName(workingPath(i)).constData(), O_RDONLY | O_CLOEXEC);
         if (source < 0)
-            return WriteFailed(outcome, errno, storedPath(i));
+            return WriteFailed(outcome, texts, errno, storedPath(i));
         QString path;
         const bool copied = StageCopy(source, storedPath(i), &path, &error);
         ::close(source);
         if (!copied)
-            return WriteFailed(outcome, error, storedPath(i));
+            return WriteFailed(outcome, texts, error, storedPath(i));
         staged.Add(path, storedPath(i));
         const struct timespec times[2] = {work.fileTime, work.fileTime};
         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
@@ -164,10 +166,10 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     }
     QString stagedPlf;
     if (!StageBytes(plfBytes, plfPath, &stagedPlf, &error))
-        return WriteFailed(outcome, error, plfPath);
+        return WriteFailed(outcome, texts, error, plfPath);
     staged.Add(stagedPlf, plfPath);
     if (!SyncMedium(work.folder))
-        return WriteFailed(outcome, errno, work.folder);
+        return WriteFailed(outcome, texts, errno, work.folder);
 
     // Every file is read back from the medium; one that differs fails the store. The medium is
     // asked for the next files while earlier ones are compared.
@@ -182,21 +184,21 @@ bool StoreInFolder(const Presentation& presentation, const SaveWork& work, SaveW
     RequestFromMedium(stagedPlf);
     requestAhead(0);
     if (!matches(stagedPlf, plfBytes))
-        return Fail(outcome, Msg::PresentationNotCreated, LoadText(Msg::ReadBackDiffers));
+        return Fail(outcome, Msg::PresentationNotCreated, texts.Text(Msg::ReadBackDiffers));
     for (int i = 0; i < count; ++i) {
         requestAhead(i + 1);
         QByteArray bytes;
         if (!ReadWhole(workingPath(i), &bytes) || !matches(staged.Staged(i), bytes))
-            return Fail(outcome, Msg::PresentationNotCreated, LoadText(Msg::ReadBackDiffers));
+            return Fail(outcome, Msg::PresentationNotCreated, texts.Text(Msg::ReadBackDiffers));
         report.Step();
     }
 
     if (fit == StoreFit::SideBySide)
         DeleteStoredFiles(replaced);
     if (!staged.PutInPlace(&error))
-        return WriteFailed(outcome, error, work.folder);
+        return WriteFailed(outcome, texts, error, work.folder);
     if (!SyncMedium(work.folder))
-        return WriteFailed(outcome, errno, work.folder);
+        return WriteFailed(outcome, texts, errno, work.folder);
     staged.Keep();
     outcome.result = SaveResult::Success;
     outcome.message = 0;

@@ -130,6 +130,7 @@ private:
         }
         // The deck becomes a presentation of its own, as it does in the empty window.
         Session deck;
+        deck.ShareTextsOf(m_session);
         deck.SetWorkingFolder(folder);
         deck.Settings() = m_session.Settings();
         deck.SetMessages(m_session.Messages());

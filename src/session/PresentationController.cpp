@@ -269,7 +269,7 @@ bool PresentationController::AddImages(const QStringList& files, bool ctrlHeld, 
     m_session.SetState(previous);
     const int count = document.Count();
     if (previous == AppState::Empty) {
-        const QString name = LoadText(Msg::NewPresentationName);
+        const QString name = m_session.Text(Msg::NewPresentationName);
         if (!WritePresentationFile(document, m_session.WorkingFolder(), name, m_session.Messages())) {
             Fail();
             return false;

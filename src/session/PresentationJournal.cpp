@@ -27,7 +27,7 @@ QString NotePath(const QString& workingFolder)
 QString WorkingName(const Session& session)
 {
     const QString base = WithoutExtension(FileNameOfPath(session.PresentationPath));
-    return base.isEmpty() ? LoadText(Msg::NewPresentationName) : base;
+    return base.isEmpty() ? session.Text(Msg::NewPresentationName) : base;
 }
 
 bool IsStored(AppState state)

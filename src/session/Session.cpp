@@ -26,6 +26,12 @@ void Session::UseLanguagePack(std::unique_ptr<LanguagePack> pack)
         PublishTexts(m_pack ? m_texts : nullptr);
 }
 
+void Session::ShareTextsOf(const Session& other)
+{
+    m_texts = other.m_texts;
+    m_messages = m_messages.Speaking(m_texts);
+}
+
 QString Session::LanguageOfTexts() const
 {
     return m_pack ? m_pack->Language() : QStringLiteral("ja");
@@ -36,6 +42,7 @@ std::unique_ptr<OfficeEngine> Session::MakeOfficeEngine() const
     if (m_officeEngineMaker)
         return m_officeEngineMaker();
     auto engine = std::make_unique<LibreOfficeEngine>();
+    engine->SetTexts(m_texts);
     engine->SetResidentWorker(m_resident);
     return engine;
 }

@@ -50,6 +50,9 @@ public:
     // Takes the pack the run speaks (null: back to the program's own texts). Before any job
     // runs and before the window is made, as the texts of both are taken when they start.
     void UseLanguagePack(std::unique_ptr<LanguagePack> pack);
+    // A session made for part of another's work (a deck of kvpx make, say) speaks the other's
+    // texts; the pack stays the other's.
+    void ShareTextsOf(const Session& other);
     // The pack in use, or null.
     const LanguagePack* Pack() const { return m_pack.get(); }
     // The language of the texts in use as a locale name: "ja" for the program's own.

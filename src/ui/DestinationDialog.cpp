@@ -83,11 +83,11 @@ DestinationDialog::DestinationDialog(const QString& title, const QString& startF
     , m_places(new QListWidget(this))
     , m_tree(new QTreeView(this))
     , m_path(new QLabel(this))
-    , m_newFolder(new QPushButton(LoadText(Msg::NewFolderButton), this))
-    , m_ok(new QPushButton(LoadText(Msg::OkButton), this))
-    , m_cancel(new QPushButton(LoadText(Msg::CancelButton), this))
+    , m_newFolder(new QPushButton(m_messages.Text(Msg::NewFolderButton), this))
+    , m_ok(new QPushButton(m_messages.Text(Msg::OkButton), this))
+    , m_cancel(new QPushButton(m_messages.Text(Msg::CancelButton), this))
 {
-    setWindowTitle(LoadText(Msg::DestinationTitle));
+    setWindowTitle(m_messages.Text(Msg::DestinationTitle));
     setModal(true);
 
     for (const DestinationPlace& place : places) {
@@ -228,7 +228,7 @@ void DestinationDialog::OnSelectionChanged()
     const bool allowed = Allowed(folder);
     m_ok->setEnabled(allowed);
     m_newFolder->setEnabled(allowed);
-    m_path->setText(FormatMessageText(LoadText(Msg::DestinationPath), {WrappablePath(folder)}));
+    m_path->setText(FormatMessageText(m_messages.Text(Msg::DestinationPath), {WrappablePath(folder)}));
 }
 
 void DestinationDialog::MakeNewFolder()
@@ -238,11 +238,11 @@ void DestinationDialog::MakeNewFolder()
     if (parent.isEmpty() || (QFileInfo(parent).isDir() && !Allowed(parent)))
         return;
     const QDir parentDir(parent);
-    const QString folder = parentDir.filePath(UnusedFolderName(parentDir, LoadText(Msg::NewFolderName)));
+    const QString folder = parentDir.filePath(UnusedFolderName(parentDir, m_messages.Text(Msg::NewFolderName)));
     if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0) {
         const int error = errno;
         const int message = WriteFailureMessage(error, parent, Msg::FolderNotCreated);
-        m_messages.ShowWith(message, WriteFailureDetail(message, error));
+        m_messages.ShowWith(message, WriteFailureDetail(m_messages.Texts(), message, error));
         return;
     }
     static_cast<FolderTreeModel*>(m_model)->SetRenamable(folder);
@@ -259,10 +259,10 @@ void DestinationDialog::accept()
         QDialog::accept();
 }
 
-QString DestinationStartFolder()
+QString DestinationStartFolder(const TextTable& texts)
 {
     QString folder;
-    if (FindRemovableDrive(&folder) && !IsSystemFolder(folder))
+    if (FindRemovableDrive(texts, &folder) && !IsSystemFolder(folder))
         return folder;
     for (const QString& candidate : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                      QDir::homePath()}) {
@@ -272,26 +272,26 @@ QString DestinationStartFolder()
     return QString();
 }
 
-QList<DestinationPlace> DestinationPlaces()
+QList<DestinationPlace> DestinationPlaces(const TextTable& texts)
 {
     QList<DestinationPlace> places;
-    for (const VolumeInfo& volume : MountedVolumes()) {
+    for (const VolumeInfo& volume : MountedVolumes(texts)) {
         if (volume.removable && volume.ready)
             places.append({volume.displayName, volume.rootPath});
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QDir(documents).exists() && !IsSystemFolder(documents))
-        places.append({LoadText(Msg::DocumentsPlace), documents});
+        places.append({texts.Text(Msg::DocumentsPlace), documents});
     const QString home = QDir::homePath();
     if (home != documents && QDir(home).exists() && !IsSystemFolder(home))
-        places.append({LoadText(Msg::HomePlace), home});
+        places.append({texts.Text(Msg::HomePlace), home});
     return places;
 }
 
 bool DestinationDialogChooser::Choose(QWidget* owner, const QString& title, QString* folder)
 {
-    DestinationDialog dialog(title, DestinationStartFolder(), m_workingFolder ? m_workingFolder() : QString(),
-                             m_messages, DestinationPlaces(), owner);
+    DestinationDialog dialog(title, DestinationStartFolder(m_messages.Texts()), m_workingFolder ? m_workingFolder() : QString(),
+                             m_messages, DestinationPlaces(m_messages.Texts()), owner);
     const int result = dialog.exec();
     RepaintBehind(owner);
     if (result != QDialog::Accepted)

@@ -96,8 +96,8 @@ private:
 // Where the browser starts: the removable medium FindRemovableDrive chooses, else the user's
 // documents folder when it exists, else the home folder; never a system folder, so it may be
 // empty.
-QString DestinationStartFolder();
+QString DestinationStartFolder(const TextTable& texts);
 
 // The places listed above the tree: the ready removable media, then the documents and home
 // folders that exist.
-QList<DestinationPlace> DestinationPlaces();
+QList<DestinationPlace> DestinationPlaces(const TextTable& texts);

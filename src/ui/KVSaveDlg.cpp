@@ -25,15 +25,15 @@ KVSaveDlg::KVSaveDlg(const QString& initialName, const QString& workingFolder, M
     : QDialog(parent)
     , m_messages(std::move(messages))
     , m_workingFolder(workingFolder)
-    , m_text(new QLabel(LoadText(Msg::SaveNamePrompt), this))
+    , m_text(new QLabel(m_messages.Text(Msg::SaveNamePrompt), this))
     , m_edit(new QLineEdit(this))
-    , m_ok(new QPushButton(LoadText(Msg::OkButton), this))
-    , m_cancel(new QPushButton(LoadText(Msg::CancelButton), this))
+    , m_ok(new QPushButton(m_messages.Text(Msg::OkButton), this))
+    , m_cancel(new QPushButton(m_messages.Text(Msg::CancelButton), this))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setModal(true);
-    setWindowTitle(LoadText(Msg::SaveNameTitle));
+    setWindowTitle(m_messages.Text(Msg::SaveNameTitle));
 
     m_text->setWordWrap(true);
     m_edit->setMaxLength(EditLimit);
@@ -64,7 +64,7 @@ KVSaveDlg::KVSaveDlg(const QString& initialName, const QString& workingFolder, M
 
 void KVSaveDlg::OnOK()
 {
-    const SaveNameCheck check = CheckSaveName(m_edit->text(), m_workingFolder);
+    const SaveNameCheck check = CheckSaveName(m_edit->text(), m_workingFolder, m_messages.Texts());
     if (check.message != 0) {
         Refuse(check.message, check.detail);
         return;

@@ -23,9 +23,9 @@ const QColor LinkColour(0, 0, 255);
 
 } // namespace
 
-QString KVVERONLY::VersionLine(const QString& programVersion, const QString& languagePackVersion)
+QString KVVERONLY::VersionLine(const TextTable& texts, const QString& programVersion, const QString& languagePackVersion)
 {
-    QString line = LoadText(Msg::VersionPrefix) + programVersion;
+    QString line = texts.Text(Msg::VersionPrefix) + programVersion;
     if (!languagePackVersion.isEmpty())
         line += QStringLiteral(" (Lib ") + languagePackVersion + QLatin1Char(')');
     return line;
@@ -40,14 +40,14 @@ KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackV
     , m_logo(new QLabel(this))
     , m_rule(new QLabel(this))
 {
-    setWindowTitle(LoadText(Msg::VersionTitle));
+    setWindowTitle(m_messages.Text(Msg::VersionTitle));
     setModal(true);
 
-    m_version = MakeLine(VersionLine(programVersion, languagePackVersion));
-    m_copyright = MakeLine(LoadText(Msg::Copyright));
-    m_maker = MakeLine(LoadText(Msg::Maker));
-    m_credit1 = MakeLine(LoadText(Msg::FirstCredit));
-    m_credit2 = MakeLine(LoadText(Msg::SecondCredit));
+    m_version = MakeLine(VersionLine(m_messages.Texts(), programVersion, languagePackVersion));
+    m_copyright = MakeLine(m_messages.Text(Msg::Copyright));
+    m_maker = MakeLine(m_messages.Text(Msg::Maker));
+    m_credit1 = MakeLine(m_messages.Text(Msg::FirstCredit));
+    m_credit2 = MakeLine(m_messages.Text(Msg::SecondCredit));
 
     QFont underlined = m_maker->font();
     underlined.setUnderline(true);
@@ -58,7 +58,7 @@ KVVERONLY::KVVERONLY(const QString& programVersion, const QString& languagePackV
     m_maker->setCursor(Qt::PointingHandCursor);
     m_maker->installEventFilter(this);
 
-    m_ok = new QPushButton(LoadText(Msg::OkButton), this);
+    m_ok = new QPushButton(m_messages.Text(Msg::OkButton), this);
     m_ok->setDefault(true);
     m_ok->setMinimumWidth(std::max(80, m_ok->sizeHint().width()));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -93,7 +93,7 @@ void KVVERONLY::LayOut()
     const int block = std::max({copyrightWidth, m_version->sizeHint().width(), m_credit1->sizeHint().width(),
                                 m_credit2->sizeHint().width()});
 
-    const QPixmap logo = Artwork::AboutLogo(LoadText(Msg::ProgramTitle), ratio);
+    const QPixmap logo = Artwork::AboutLogo(m_messages.Text(Msg::ProgramTitle), ratio);
     const QSize logoSize = logo.deviceIndependentSize().toSize();
     const int w = std::max({MinimumPicture.width(), block + 2 * TextMargin, logoSize.width() + 2 * TextMargin});
     // Ten lines' height leaves the four lines and their gaps room below the rule.
@@ -140,7 +140,7 @@ bool KVVERONLY::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         // A press that is dragged off the name before release is no click.
         if (mouse->button() == Qt::LeftButton && m_maker->rect().contains(mouse->position().toPoint())) {
-            const QString address = LoadText(Msg::SupportAddress);
+            const QString address = m_messages.Text(Msg::SupportAddress);
             // Without a browser the address is shown, so the user can take it elsewhere.
             if (!m_opener(QUrl(address)))
                 m_messages.Show({Msg::AddressNotOpened, {address}});

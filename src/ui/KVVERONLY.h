@@ -26,7 +26,7 @@ public:
               UrlOpener opener = {}, QWidget* parent = nullptr);
 
     // Message 223, the program's version and " (Lib a.b.c.d)" when a pack is loaded.
-    static QString VersionLine(const QString& programVersion, const QString& languagePackVersion);
+    static QString VersionLine(const TextTable& texts, const QString& programVersion, const QString& languagePackVersion);
 
     QLabel* Picture() const { return m_picture; }
     QLabel* VersionLabel() const { return m_version; }

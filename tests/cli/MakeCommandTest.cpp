@@ -295,6 +295,14 @@ void MakeCommandTest::replaceOnlyWhenAsked()
     QVERIFY2(r.err.contains(Text(1100)), qPrintable(r.err));
     QCOMPARE(ReadBytes(folder + QStringLiteral("/Talk.plf")), firstPlf);
     QCOMPARE(Files(folder).size(), 5);
+    // Said in the language of the pack kvpx speaks, as every message of its run.
+    auto english = LanguagePack::OpenIn(LanguagePackFolder() + QStringLiteral("/en"));
+    QVERIFY(english);
+    const QString refusal = english->Texts()->Text(1100);
+    QVERIFY(!refusal.isEmpty() && refusal != Text(1100));
+    r = RunKvpx(QStringList{QStringLiteral("make")} + target + QStringList{m_portrait}, std::move(english));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
 
     // --replace deletes the old presentation with its images first; other files stay.
     r = Make(QStringList{QStringLiteral("--replace")} + target + QStringList{m_portrait});

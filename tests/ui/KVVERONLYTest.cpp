@@ -1,8 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
-#include "app/StringTable.h"
 #include "ui/KVVERONLY.h"
 
 #include <QApplication>
@@ -91,7 +89,7 @@ void KVVERONLYTest::withoutABrowserTheAddressIsShown()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::mouseClick(dialog.MakerLabel(), Qt::LeftButton);
     QCOMPARE(sink.shown().size(), 1);
-    QVERIFY2(sink.shown().first().text.contains(LoadText(119)), qPrintable(sink.shown().first().text));
+    QVERIFY2(sink.shown().first().text.contains(TextTable::BuiltIn()->Text(119)), qPrintable(sink.shown().first().text));
 }
 
 void KVVERONLYTest::clickOnTheNameOpensTheAddress()
@@ -111,7 +109,7 @@ void KVVERONLYTest::clickOnTheNameOpensTheAddress()
     QVERIFY(m_opened.isEmpty());
 
     QTest::mouseClick(dialog.MakerLabel(), Qt::LeftButton);
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(LoadText(119))});
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(TextTable::BuiltIn()->Text(119))});
     QVERIFY(m_opened.first().isValid());
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
@@ -137,10 +135,10 @@ void KVVERONLYTest::linesAreWholeAndInsideThePicture()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(builtIn.readAll() + "\n1082\t" + credit.toUtf8() + "\n");
         file.close();
-        PublishTexts(TextTable::ReadFrom(pack.path()));
     }
     {
-        KVVERONLY dialog(QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.0"), Messenger(), Opener());
+        const Messenger messages = Messenger().Speaking(credit.isEmpty() ? nullptr : TextTable::ReadFrom(pack.path()));
+        KVVERONLY dialog(QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.0"), messages, Opener());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect picture = dialog.Picture()->geometry();
@@ -162,7 +160,6 @@ void KVVERONLYTest::linesAreWholeAndInsideThePicture()
         for (QLabel* line : {dialog.VersionLabel(), dialog.CreditLabel(0), dialog.CreditLabel(1)})
             QCOMPARE(line->x(), dialog.CopyrightLabel()->x());
     }
-    PublishTexts(nullptr);
 }
 
 KV_TEST_MAIN(KVVERONLYTest, QApplication)

@@ -338,7 +338,7 @@ void UserJourneySlowTest::journey()
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("home/Documents"))));
-    const QString startFolder = DestinationStartFolder();
+    const QString startFolder = DestinationStartFolder(*TextTable::BuiltIn());
     QString startShown;
     bool startInSight = false;
     WhenModal<DestinationDialog>([&](DestinationDialog* dialog) {

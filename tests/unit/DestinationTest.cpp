@@ -205,7 +205,7 @@ void DestinationTest::findRemovableDrive()
     QFETCH(QList<VolumeInfo>, volumes);
     QFETCH(QString, expected);
     QString root = QStringLiteral("unchanged");
-    QCOMPARE(FindRemovableDrive(volumes, &root), !expected.isEmpty());
+    QCOMPARE(FindRemovableDrive(volumes, *TextTable::BuiltIn(), &root), !expected.isEmpty());
     QCOMPARE(root, expected.isEmpty() ? QStringLiteral("unchanged") : expected);
 }
 
@@ -252,7 +252,7 @@ void DestinationTest::mountedMediumIsFound()
     RemovableRules rules;
     rules.mediaRoots = {root.filePath(QStringLiteral("media"))};
     QList<VolumeInfo> ours;
-    for (const VolumeInfo& volume : MountedVolumes(rules)) {
+    for (const VolumeInfo& volume : MountedVolumes(*TextTable::BuiltIn(), rules)) {
         if (volume.rootPath.startsWith(root.path()))
             ours.append(volume);
     }
@@ -263,7 +263,7 @@ void DestinationTest::mountedMediumIsFound()
     // Without a label it is named as desktops name an unlabelled stick.
     QVERIFY(ours.first().displayName.startsWith(LoadText(161) + QStringLiteral(" (")));
     QString found;
-    QVERIFY(FindRemovableDrive(ours, &found));
+    QVERIFY(FindRemovableDrive(ours, *TextTable::BuiltIn(), &found));
     QCOMPARE(found, medium.Path());
 }
 

@@ -79,7 +79,7 @@ void SaveNameTest::check()
     QVERIFY(WriteBytes(working.filePath(QStringLiteral("thumbnail.dat")), "cache"));
     QVERIFY(QDir(working.path()).mkdir(QStringLiteral("WORK")));
 
-    const SaveNameCheck check = CheckSaveName(typed, working.path());
+    const SaveNameCheck check = CheckSaveName(typed, working.path(), *TextTable::BuiltIn());
     QCOMPARE(check.name, accepted);
     QCOMPARE(check.message, message);
     // The probe leaves nothing behind.
