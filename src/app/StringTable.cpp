@@ -1,26 +1,12 @@
 #include "StringTable.h"
 
-#include "TextTable.h"
-
 #include <QByteArray>
 #include <QHash>
 
 #include <array>
-#include <mutex>
 #include <utility>
 
 namespace {
-
-struct Published {
-    std::mutex mutex;
-    std::shared_ptr<const TextTable> texts;
-};
-
-Published& PublishedSlot()
-{
-    static Published published;
-    return published;
-}
 
 constexpr std::array<std::pair<const char*, MessageStyle>, 6> kBoxNames{{
     {"warning-ok", {MessageIcon::Warning, MessageButtons::Ok}},
@@ -83,28 +69,4 @@ StringTable ParseStringTableRows(const QByteArray& data)
 QHash<int, QString> ParseStringTable(const QByteArray& data)
 {
     return ParseStringTableRows(data).texts;
-}
-
-void PublishTexts(std::shared_ptr<const TextTable> texts)
-{
-    Published& published = PublishedSlot();
-    std::lock_guard lock(published.mutex);
-    published.texts = std::move(texts);
-}
-
-std::shared_ptr<const TextTable> PublishedTexts()
-{
-    Published& published = PublishedSlot();
-    std::lock_guard lock(published.mutex);
-    return published.texts ? published.texts : TextTable::BuiltIn();
-}
-
-QString LoadText(int number)
-{
-    return PublishedTexts()->Text(number);
-}
-
-QString ResourcePath(const QString& relative)
-{
-    return PublishedTexts()->ResourcePath(relative);
 }

@@ -7,19 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class TextTable;
-
-// Every text the user sees, by number, from the texts of the session that took a language pack
-// last (the program's own before): for the callers not yet handed their session's TextTable.
-QString LoadText(int number);
-// A resource under the same root as those texts.
-QString ResourcePath(const QString& relative);
-// Makes `texts` what LoadText reads (null: the program's own again).
-void PublishTexts(std::shared_ptr<const TextTable> texts);
-std::shared_ptr<const TextTable> PublishedTexts();
-
 // A table of "number<TAB>text" lines, and "number<TAB>box<TAB>text" for a message shown in a box,
 // box being its icon and buttons: warning-ok, warning-ok-cancel, warning-yes-no-cancel, error-ok,
 // question-yes-no, information-ok. Lines starting with '#' are comments. A middle field that names

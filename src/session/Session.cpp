@@ -3,6 +3,7 @@
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProfile.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 Session::Session()
     : m_resident(std::make_shared<ResidentRenderWorker>(LibreOfficeEngine::FindProgram(), OfficeProfile::DefaultFolder()))

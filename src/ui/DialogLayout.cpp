@@ -2,6 +2,7 @@
 
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QButtonGroup>
 #include <QDialog>

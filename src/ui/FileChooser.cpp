@@ -2,6 +2,7 @@
 
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 QStringList QtNameFilters(const QString& filter)
 {

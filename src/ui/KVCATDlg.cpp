@@ -3,6 +3,7 @@
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/ThreadPriority.h"
 
 #include <QCloseEvent>

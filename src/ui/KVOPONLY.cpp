@@ -3,6 +3,7 @@
 #include "DialogLayout.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

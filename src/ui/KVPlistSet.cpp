@@ -4,6 +4,7 @@
 #include "DigitKeyFilter.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -20,6 +20,7 @@
 #include "app/SortByName.h"
 #include "app/TextPaths.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "session/PresentationController.h"
 
 #include <QAction>

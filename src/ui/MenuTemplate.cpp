@@ -1,6 +1,7 @@
 #include "MenuTemplate.h"
 
 #include "app/LanguageResources.h"
+#include "app/TextTable.h"
 
 #include <QFile>
 

@@ -4,6 +4,7 @@
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -5,6 +5,7 @@
 #include "KVSaveDlg.h"
 #include "app/MessageNumbers.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 WindowUser::WindowUser(QWidget& owner, const Messenger& messages, std::function<QString()> workingFolder,
                        SaveNameAsker* nameAsker, DestinationChooser* destinations)

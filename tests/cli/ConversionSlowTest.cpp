@@ -6,6 +6,7 @@
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "cli/Cli.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/DeckInspection.h"

@@ -8,6 +8,7 @@
 #include "app/MessageFormat.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "cli/Cli.h"
 #include "imaging/JpegEncoder.h"
 #include "document/PresentationFile.h"

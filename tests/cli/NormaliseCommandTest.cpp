@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "imaging/JpegEncoder.h"
 
 #include <QBuffer>

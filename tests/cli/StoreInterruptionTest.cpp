@@ -5,6 +5,7 @@
 #include "document/StoredLayout.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

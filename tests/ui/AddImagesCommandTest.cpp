@@ -8,6 +8,7 @@
 #include "app/MessageFormat.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/WorkingFolder.h"
 #include "ui/CIkThumb.h"
 #include "ui/CommandIds.h"

@@ -8,6 +8,7 @@
 #include "app/LanguageResources.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "document/PresentationFile.h"
 #include "imaging/JpegEncoder.h"
 #include "FakeXdgMime.h"

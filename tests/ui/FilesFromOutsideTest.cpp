@@ -5,6 +5,7 @@
 #include "app/MessageFormat.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/WorkingFolder.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"

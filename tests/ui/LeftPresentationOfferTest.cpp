@@ -9,6 +9,7 @@
 #include "ui/MainDialog.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 #include "app/SettingsFile.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "ui/FileChooser.h"
 #include "ui/QtFileChooser.h"
 #include "ui/QtMessageSink.h"

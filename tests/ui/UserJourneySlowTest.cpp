@@ -10,6 +10,7 @@
 #include "WhenModal.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/WorkingFolder.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "document/PresentationFile.h"

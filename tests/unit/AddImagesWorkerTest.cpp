@@ -5,6 +5,7 @@
 #include "document/AddImagesInput.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "document/AddImagesWorker.h"
 #include "document/Presentation.h"
 #include "imaging/ImageNormaliser.h"

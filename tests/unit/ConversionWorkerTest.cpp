@@ -8,6 +8,7 @@
 #include "app/MessageFormat.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/OfficeSandbox.h"

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "document/Destination.h"
 #include "document/RemovableDrive.h"
 

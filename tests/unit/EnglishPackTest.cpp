@@ -7,6 +7,7 @@
 #include "app/LanguageResources.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>

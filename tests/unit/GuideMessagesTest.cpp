@@ -4,6 +4,7 @@
 #include "app/CoreResources.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -6,6 +6,7 @@
 #include "app/FolderLock.h"
 #include "session/Session.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeJobFolder.h"
 #include "conversion/OfficeProcess.h"

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/RenderWorkerProgram.h"

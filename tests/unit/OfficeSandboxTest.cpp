@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeSandbox.h"
 

@@ -7,6 +7,7 @@
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 #include "session/PresentationController.h"

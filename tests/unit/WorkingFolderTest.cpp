@@ -5,6 +5,7 @@
 #include "ScopedTmpfs.h"
 #include "app/MessageFormat.h"
 #include "app/StringTable.h"
+#include "app/TextTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
