@@ -53,6 +53,7 @@ bool CIkFile::ReadHeader()
     m_format.clear();
     m_progressive = false;
     m_animated = false;
+    m_deep = false;
     m_failure = ImageFailure::Unknown;
     if (!EnsureData())
         return false;
@@ -67,6 +68,7 @@ bool CIkFile::ReadHeader()
     m_format = header.format;
     m_progressive = header.isJpeg && header.frameMarker == 0xC2;
     m_animated = header.animated;
+    m_deep = header.deep;
     return true;
 }
 
@@ -95,6 +97,7 @@ bool CIkFile::ClaimDecodeMemory(MemoryBudget::Claim& claim) const
         || m_fileType == ImageFileType::JpegExif;
     in.progressive = m_progressive;
     in.animated = m_animated;
+    in.deep = m_deep;
     in.size = QSize(m_width, m_height);
     in.decodeSize = m_decodeSize;
     in.fileBytes = m_data.size();

@@ -81,5 +81,6 @@ private:
     MemoryBudget* m_budget = nullptr;
     bool m_progressive = false;
     bool m_animated = false;
+    bool m_deep = false;
     ImageFailure m_failure = ImageFailure::Unknown;
 };

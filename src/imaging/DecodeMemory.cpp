@@ -30,9 +30,12 @@ qint64 DecodeMemory(const DecodeMemoryInput& in)
         // its last scan (4:2:0: one and a half samples a pixel).
         bytes = 3 * ShrunkPixels(in.size, in.decodeSize) + (in.progressive ? 3 * full : 0);
     } else if (in.format == "heif" || in.format == "avif") {
-        // The coded planes (up to 16 bits), a grid's canvas, RGB, and the AV1 decoder's pool of
-        // frames: measured 14 to 15 bytes a pixel (a 12 MP AVIF, a 100 MP HEIC grid).
-        bytes = 16 * full;
+        // The coded planes, a grid's canvas, RGB, and the decoder's own frames. Deeper samples
+        // take two bytes in the planes and a conversion to 8 bits at full size. Measured, a 12 MP
+        // AVIF (the whole process less its start): 8 bits 6 B/px through libavcodec, 18 through
+        // libheif's own AV1 decoder (where libavcodec is missing or refuses the picture); 10 bits
+        // 18 and 24. HEIC: 14 to 15 (12 MP), a 100 MP grid 6.5.
+        bytes = (in.deep ? 24 : in.format == "avif" ? 18 : 16) * full;
     } else if (in.format == "webp") {
         // A premultiplied picture before it goes on white; an animation's first frame is made on
         // two canvases of the full size.

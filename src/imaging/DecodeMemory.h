@@ -12,6 +12,7 @@ struct DecodeMemoryInput {
     bool jpeg = false;
     bool progressive = false;   // a progressive JPEG
     bool animated = false;      // a WebP animation
+    bool deep = false;          // HEIF, AVIF: more than 8 bits a sample
     QSize size;                 // as stored
     QSize decodeSize;           // what the decoder may shrink to (empty: full size)
     qint64 fileBytes = 0;

@@ -68,10 +68,10 @@ ImageFailure FailureOf(const heif_error& error)
 }
 
 // The primary image's handle; the context must outlive it and data must outlive both.
-// hevcDecoder, when given, decodes the context's HEVC pictures in place of libheif's own.
-// Without a handle, *failure says why: NotAnImage for a file that is no HEIF at all.
+// hevcDecoder and av1Decoder, when given, decode the context's HEVC and AV1 pictures in place of
+// libheif's own. Without a handle, *failure says why: NotAnImage for a file that is no HEIF at all.
 Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_plugin* hevcDecoder = nullptr,
-                   ImageFailure* failure = nullptr)
+                   const heif_decoder_plugin* av1Decoder = nullptr, ImageFailure* failure = nullptr)
 {
     ImageFailure local = ImageFailure::NotAnImage;
     ImageFailure& why = failure ? *failure : local;
@@ -103,6 +103,8 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
     // fill the cores, and each thread more takes memory of its own.
     heif_context_set_max_decoding_threads(context->get(), 0);
     if (hevcDecoder && !UseHevcDecoder(context->get(), *hevcDecoder))
+        return {};
+    if (av1Decoder && !UseHevcDecoder(context->get(), *av1Decoder))
         return {};
     heif_error error = heif_context_read_from_memory_without_copy(context->get(), data.constData(),
                                                                   size_t(data.size()), nullptr);
@@ -201,8 +203,9 @@ QByteArray ColourProfile(const heif_image_handle* handle)
     return ProfileOf(*nclx);
 }
 
-// Decoding options with the AV1 decoder that keeps to the calling thread: dav1d, libheif's first
-// choice, starts a thread for every core for each picture (a batch of AVIF grids ran 166 at once).
+// Decoding options; for AV1 pictures left to libheif's own decoders, the one that keeps to the
+// calling thread: dav1d, libheif's first choice, starts a thread for every core for each picture
+// (a batch of AVIF grids ran 166 at once). libheif 1.15 does not keep to it for a grid's tiles.
 std::unique_ptr<heif_decoding_options, OptionsFree> DecodingOptions(bool av1)
 {
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
@@ -242,13 +245,14 @@ HeifHeader ReadHeifHeader(const QByteArray& data)
 {
     HeifHeader h;
     Context context;
-    const Handle handle = OpenPrimary(data, &context, nullptr, &h.failure);
+    const Handle handle = OpenPrimary(data, &context, nullptr, nullptr, &h.failure);
     if (!handle)
         return h;
     h.valid = true;
     h.width = heif_image_handle_get_width(handle.get());
     h.height = heif_image_handle_get_height(handle.get());
     h.format = IsAvif(data) ? QByteArrayLiteral("avif") : QByteArrayLiteral("heif");
+    h.bitDepth = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     return h;
 }
 
@@ -429,10 +433,10 @@ qint64 MostCodedPixels(const heif_image_handle* handle)
 }
 
 QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
-                     bool* final = nullptr)
+                     const heif_decoder_plugin* av1Decoder, bool* final = nullptr)
 {
     Context context;
-    const Handle handle = OpenPrimary(data, &context, hevcDecoder);
+    const Handle handle = OpenPrimary(data, &context, hevcDecoder, av1Decoder);
     if (!handle)
         return {};
     const HevcPictureLimit limit(MostCodedPixels(handle.get()));
@@ -444,7 +448,7 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
     const bool opaque = heif_image_handle_has_alpha_channel(handle.get()) == 0;
     const bool grid = HeifPrimaryItemType(data) == "grid";
     const bool planar = factor > 1 && opaque && !grid && PlanesAsCoded(handle.get());
-    const bool av1 = HasAv1(data);
+    const bool av1 = HasAv1(data) && !av1Decoder;   // AV1 left to libheif's decoders
     QImage image = planar ? DecodeShrunk(handle.get(), factor, av1)
         : factor > 1 && opaque && grid ? DecodeShrunkGrid(handle.get(), factor, av1)
                                        : QImage();
@@ -471,18 +475,19 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
 
 QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
 {
-    return DecodeHeifWith(data, minimumSize, &HevcDecoderPlugin());
+    return DecodeHeifWith(data, minimumSize, &HevcDecoderPlugin(), Av1DecoderPlugin());
 }
 
-QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder)
+QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
+                      const heif_decoder_plugin* av1Decoder)
 {
     bool final = false;
-    QImage image = DecodePrimary(data, minimumSize, hevcDecoder, &final);
-    // A photo the faster decoder cannot take (a picture layout or stream it refuses) still
-    // comes through libheif's own; AVIF never went through it. A stream that declares a picture
-    // far larger than its image would take gigabytes there too, and pictures that do not cover the
-    // image would not cover it there either.
-    if (image.isNull() && hevcDecoder && !final && IsHeif(data) && !IsAvif(data))
-        image = DecodePrimary(data, minimumSize, nullptr);
+    QImage image = DecodePrimary(data, minimumSize, hevcDecoder, av1Decoder, &final);
+    // A photo the faster decoders cannot take (a picture layout or stream they refuse) still
+    // comes through libheif's own. A stream that declares a picture far larger than its image
+    // would take gigabytes there too, and pictures that do not cover the image would not cover
+    // it there either.
+    if (image.isNull() && (hevcDecoder || av1Decoder) && !final && IsHeif(data))
+        image = DecodePrimary(data, minimumSize, nullptr, nullptr);
     return image;
 }

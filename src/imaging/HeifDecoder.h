@@ -19,6 +19,7 @@ struct HeifHeader {
     int width = 0;
     int height = 0;
     QByteArray format;
+    int bitDepth = 0;   // of the primary image's luma samples
     // Why not valid: NotAnImage for a file that is no HEIF at all, HeifKindUnsupported for one
     // this libheif has no decoder for, else Damaged or TooManyPixels.
     ImageFailure failure = ImageFailure::NotAnImage;
@@ -32,6 +33,8 @@ HeifHeader ReadHeifHeader(const QByteArray& data);
 // comes shrunk by a power of two, never below minimumSize (as a JPEG's decoder does).
 QImage DecodeHeif(const QByteArray& data, QSize minimumSize = QSize());
 
-// The same with hevcDecoder in place of libavcodec's for HEVC pictures (nullptr: libheif's own
-// decoder alone). A picture hevcDecoder cannot decode is decoded again by libheif's own.
-QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder);
+// The same with hevcDecoder and av1Decoder in place of libavcodec's for HEVC and AV1 pictures
+// (nullptr: libheif's own decoders alone). A picture they cannot decode is decoded again by
+// libheif's own.
+QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
+                      const heif_decoder_plugin* av1Decoder = nullptr);

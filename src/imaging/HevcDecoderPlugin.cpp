@@ -1,5 +1,6 @@
 #include "HevcDecoderPlugin.h"
 
+#include "Av1SequenceHeader.h"
 #include "HeifImagePtr.h"
 #include "HevcSequenceHeader.h"
 #include "ImageLimits.h"
@@ -17,6 +18,7 @@ extern "C" {
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -29,10 +31,11 @@ namespace {
 
 // libavcodec brings some sixty libraries of its own (encoders, drawing, sound): linked, every
 // start of kvpx, the window and each office conversion paid about 60 ms of processor time for
-// them. It is opened the first time a HEIC picture is decoded instead, the version our headers
-// describe; where it is missing, libheif's own decoder does the work.
+// them. It is opened the first time a HEIC or AVIF picture is decoded instead, the version our
+// headers describe; where it is missing, libheif's own decoders do the work.
 struct Avcodec {
     decltype(&avcodec_find_decoder) findDecoder = nullptr;
+    decltype(&avcodec_find_decoder_by_name) findDecoderByName = nullptr;
     decltype(&avcodec_alloc_context3) allocContext = nullptr;
     decltype(&avcodec_free_context) freeContext = nullptr;
     decltype(&avcodec_open2) open = nullptr;
@@ -63,6 +66,7 @@ const Avcodec& Av()
             all = all && function;
         };
         bind(codec, "avcodec_find_decoder", av.findDecoder);
+        bind(codec, "avcodec_find_decoder_by_name", av.findDecoderByName);
         bind(codec, "avcodec_alloc_context3", av.allocContext);
         bind(codec, "avcodec_free_context", av.freeContext);
         bind(codec, "avcodec_open2", av.open);
@@ -106,9 +110,11 @@ struct FrameFree {
     void operator()(AVFrame* f) const { Av().frameFree(&f); }
 };
 
-// What libheif pushes for one picture: the parameter sets of its hvcC box, then the picture's
-// NAL units, each behind a 4-byte big-endian length.
+// What libheif pushes for one picture. HEVC: the parameter sets of its hvcC box, then the
+// picture's NAL units, each behind a 4-byte big-endian length. AV1: av1C's OBUs, then the
+// picture's, as a stream of OBUs that carry their sizes.
 struct Decoder {
+    bool av1 = false;
     std::vector<uint8_t> units;
 };
 
@@ -200,10 +206,22 @@ qint64 MostPicturePixels()
     return pictureLimit > 0 ? std::min<qint64>(pictureLimit, MaxHeifPixels) : MaxHeifPixels;
 }
 
-// The one picture of the stream.
-std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet)
+// The AV1 OBUs as they are, in a packet with the zeroed padding libavcodec reads past the end.
+std::unique_ptr<AVPacket, PacketFree> Obus(const std::vector<uint8_t>& units)
 {
-    const AVCodec* codec = Av().findDecoder(AV_CODEC_ID_HEVC);
+    std::unique_ptr<AVPacket, PacketFree> packet(Av().packetAlloc());
+    if (!packet || units.empty() || units.size() > size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
+        || Av().newPacket(packet.get(), int(units.size())) < 0)
+        return {};
+    std::memcpy(packet->data, units.data(), units.size());
+    return packet;
+}
+
+// The one picture of the stream. AV1 goes to libavcodec's dav1d wrapper, which passes the
+// thread count on (its own AV1 decoder needs hardware).
+std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet, bool av1)
+{
+    const AVCodec* codec = av1 ? Av().findDecoderByName("libdav1d") : Av().findDecoder(AV_CODEC_ID_HEVC);
     if (!codec)
         return {};
     std::unique_ptr<AVCodecContext, CodecFree> context(Av().allocContext(codec));
@@ -221,6 +239,18 @@ std::unique_ptr<AVFrame, FrameFree> DecodePicture(const AVPacket& packet)
     if (!frame || Av().receiveFrame(context.get(), frame.get()) < 0)
         return {};
     return frame;
+}
+
+// A frame's colour field as the number stored in it: libavcodec passes on what the stream codes
+// (an AV1 stream any byte), also values its enumeration does not name and that may not be read
+// as that enumeration.
+template <typename Enum>
+uint16_t StoredValue(const Enum& field)
+{
+    std::underlying_type_t<Enum> value;
+    static_assert(sizeof value == sizeof field);
+    std::memcpy(&value, &field, sizeof value);
+    return uint16_t(value);
 }
 
 heif_error MakeImage(const AVFrame& frame, heif_image** out)
@@ -263,10 +293,10 @@ heif_error MakeImage(const AVFrame& frame, heif_image** out)
     if (!nclx)
         return Failure("Out of memory");
     // Values outside H.273 stay unspecified, as with libheif's decoder.
-    heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(frame.color_primaries));
-    heif_nclx_color_profile_set_transfer_characteristics(nclx, uint16_t(frame.color_trc));
-    heif_nclx_color_profile_set_matrix_coefficients(nclx, uint16_t(frame.colorspace));
-    nclx->full_range_flag = frame.color_range == AVCOL_RANGE_JPEG;
+    heif_nclx_color_profile_set_color_primaries(nclx, StoredValue(frame.color_primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, StoredValue(frame.color_trc));
+    heif_nclx_color_profile_set_matrix_coefficients(nclx, StoredValue(frame.colorspace));
+    nclx->full_range_flag = StoredValue(frame.color_range) == AVCOL_RANGE_JPEG;
     const heif_error set = heif_image_set_nclx_color_profile(image.get(), nclx);
     heif_nclx_color_profile_free(nclx);
     if (set.code != heif_error_Ok)
@@ -286,13 +316,34 @@ int Supports(heif_compression_format format)
     return format == heif_compression_HEVC ? 200 : 0;
 }
 
-heif_error NewDecoder(void** decoder)
+heif_error NewDecoderFor(bool av1, void** decoder)
 {
     *decoder = nullptr;
     if (!Av().loaded)
         return Failure("libavcodec not found");
-    *decoder = new (std::nothrow) Decoder;
+    *decoder = new (std::nothrow) Decoder{av1, {}};
     return *decoder ? Success() : Failure("Out of memory");
+}
+
+heif_error NewDecoder(void** decoder)
+{
+    return NewDecoderFor(false, decoder);
+}
+
+const char* Av1PluginName()
+{
+    return "libavcodec AV1";
+}
+
+int Av1Supports(heif_compression_format format)
+{
+    // Above libheif's own decoders (dav1d's 150 included), for AV1 only.
+    return format == heif_compression_AV1 ? 200 : 0;
+}
+
+heif_error NewAv1Decoder(void** decoder)
+{
+    return NewDecoderFor(true, decoder);
 }
 
 void FreeDecoder(void* decoder)
@@ -329,17 +380,26 @@ bool DeclaresTooLarge(const std::vector<uint8_t>& units)
     return false;
 }
 
+// Whether the AV1 sequence header declares a picture larger than the limit.
+bool Av1DeclaresTooLarge(const std::vector<uint8_t>& units)
+{
+    const qsizetype size = qsizetype(std::min<size_t>(units.size(), INT_MAX));
+    const QSize coded = Av1MostCodedSize(QByteArray::fromRawData(reinterpret_cast<const char*>(units.data()), size));
+    return coded.isValid() && qint64(coded.width()) * coded.height() > MostPicturePixels();
+}
+
 heif_error DecodeImage(void* decoder, heif_image** out)
 {
     *out = nullptr;
-    if (DeclaresTooLarge(static_cast<Decoder*>(decoder)->units)) {
+    const Decoder& d = *static_cast<Decoder*>(decoder);
+    if (d.av1 ? Av1DeclaresTooLarge(d.units) : DeclaresTooLarge(d.units)) {
         pictureLimitExceeded = true;
         return Failure("Picture size out of range");
     }
-    const auto packet = AnnexB(static_cast<Decoder*>(decoder)->units);
+    const auto packet = d.av1 ? Obus(d.units) : AnnexB(d.units);
     if (!packet)
         return Failure("Damaged NAL units");
-    const auto frame = DecodePicture(*packet);
+    const auto frame = DecodePicture(*packet, d.av1);
     if (!frame)
         return Failure("Picture not decoded");
     const heif_error made = MakeImage(*frame, out);
@@ -366,11 +426,37 @@ constexpr heif_decoder_plugin Plugin = {
     "avcodec-hevc",
 };
 
+constexpr heif_decoder_plugin Av1Plugin = {
+    3,   // plugin API version
+    Av1PluginName,
+    nullptr,
+    nullptr,
+    Av1Supports,
+    NewAv1Decoder,
+    FreeDecoder,
+    PushData,
+    DecodeImage,
+    SetStrictDecoding,
+    "avcodec-av1",
+};
+
+// Whether this libavcodec decodes AV1 in software.
+bool HasAv1Decoder()
+{
+    static const bool has = Av().loaded && Av().findDecoderByName("libdav1d") != nullptr;
+    return has;
+}
+
 } // namespace
 
 const heif_decoder_plugin& HevcDecoderPlugin()
 {
     return Plugin;
+}
+
+const heif_decoder_plugin* Av1DecoderPlugin()
+{
+    return HasAv1Decoder() ? &Av1Plugin : nullptr;
 }
 
 bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin)

@@ -11,11 +11,17 @@ struct heif_decoder_plugin;
 // again without it.
 const heif_decoder_plugin& HevcDecoderPlugin();
 
-// Makes plugin the HEVC decoder of this context only (never AVIF's). False when libheif refuses.
+// The same for the AV1 pictures of AVIF photos, through libavcodec's dav1d wrapper on one thread:
+// libheif's own dav1d decoder starts a thread for every core for each picture, and its grid
+// tiles do not keep to the decoder a decode asks for. Nothing where libavcodec or its AV1
+// decoder is missing (libheif's own then decode). Register it with UseHevcDecoder.
+const heif_decoder_plugin* Av1DecoderPlugin();
+
+// Makes plugin a decoder of this context only. False when libheif refuses.
 // libavcodec is opened on first use; where it is missing, the context keeps libheif's decoder.
 bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin);
 
-// While it lives, pictures the plugin decodes on this thread may have at most this many pixels
+// While it lives, pictures the plugins decode on this thread may have at most this many pixels
 // (a damaged file's stream may declare a far larger picture than the file's image; the decoder
 // would take gigabytes for it before the size is compared). 0: the pixel limit of every image.
 class HevcPictureLimit {
@@ -26,6 +32,6 @@ public:
     HevcPictureLimit& operator=(const HevcPictureLimit&) = delete;
     // Whether a picture was refused for its size since this limit was set.
     static bool Exceeded();
-    // The pixels of the pictures decoded on this thread since this limit was set.
+    // The pixels of the pictures the plugins decoded on this thread since this limit was set.
     static long long DecodedPixels();
 };

@@ -177,8 +177,11 @@ ImageHeader ReadImageHeader(const QByteArray& data)
         return found;
     }
     const HeifHeader heif = ReadHeifHeader(data);
-    if (heif.valid || heif.failure != ImageFailure::NotAnImage)
-        return FromDecoder(heif, heif.format);
+    if (heif.valid || heif.failure != ImageFailure::NotAnImage) {
+        ImageHeader found = FromDecoder(heif, heif.format);
+        found.deep = heif.bitDepth > 8;
+        return found;
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -20,6 +20,7 @@ struct ImageHeader {
     quint8 precision = 0;
     quint8 components = 0;
     bool animated = false;   // a WebP animation: decoded on its whole canvas, twice over
+    bool deep = false;       // a HEIF or AVIF photo of more than 8 bits a sample
     ImageFailure failure = ImageFailure::Unknown;   // why, when not valid
 };
 

@@ -228,21 +228,28 @@ int ThreadCount()
 void HeifFileKindsTest::av1DecodedOnTheCallersThread_data()
 {
     QTest::addColumn<bool>("av1Brand");
-    QTest::newRow("brands naming AV1") << true;
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("brands naming AV1") << true << false;
     // libheif decodes its AV1 pictures just the same; its first AV1 decoder would start a thread
     // for every core for each of them (17 on this machine), beside every worker's own.
-    QTest::newRow("brands naming no AV1") << false;
+    QTest::newRow("brands naming no AV1") << false << false;
+    // libheif does not keep a grid's tiles to the decoder asked for.
+    QTest::newRow("grid of 2 x 2 tiles") << true << true;
 }
 
 void HeifFileKindsTest::av1DecodedOnTheCallersThread()
 {
     QFETCH(bool, av1Brand);
+    QFETCH(bool, grid);
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("picture.png"));
     QVERIFY(DetailedPicture(1280, 960).save(png));
     const QString avif = dir.filePath(QStringLiteral("picture.avif"));
     bool ok = false;
-    RunTool(QStringLiteral("avifenc"), {QStringLiteral("-s"), QStringLiteral("10"), png, avif}, &ok);
+    QStringList args{QStringLiteral("-s"), QStringLiteral("10")};
+    if (grid)
+        args << QStringLiteral("-g") << QStringLiteral("2x2");
+    RunTool(QStringLiteral("avifenc"), args + QStringList{png, avif}, &ok);
     if (!ok)
         QSKIP("avifenc is missing (Debian package libavif-bin)");
     QByteArray file = ReadBytes(avif);

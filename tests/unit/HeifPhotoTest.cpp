@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/ImageHeader.h"
 #include "imaging/ImageNormaliser.h"
 #include "imaging/JpegEncoder.h"
 
@@ -198,6 +199,8 @@ void HeifPhotoTest::photosLookLikeTheirSource()
     const NormaliseResult r = Run(source);
     QCOMPARE(int(r.outcome), int(NormaliseOutcome::Done));
     QVERIFY(r.messages.isEmpty());
+    // Deeper samples take more memory to decode: the header says so, for the budget's estimate.
+    QCOMPARE(ReadImageHeader(ReadBytes(source)).deep, name.startsWith(S("deep")));
     QCOMPARE(QSize(r.width, r.height), QSize(1024, 768));
     const double psnr = Psnr(ReadRgbImage(r.path), ReadRgbImage(reference));
     QVERIFY2(psnr >= 28, qPrintable(S("PSNR %1 dB").arg(psnr)));
