@@ -41,7 +41,7 @@ Figures RunInDialog(AppState mode, const JobFunction& job)
     QElapsedTimer wall;
     wall.start();
     probe.Start();
-    KVCATDlg dialog(mode, job);
+    KVCATDlg dialog(*TextTable::BuiltIn(), mode, job);
     dialog.exec();
     dialog.JoinWorker();
     probe.Stop();

@@ -8,7 +8,6 @@
 #include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "document/PresentationFile.h"
 #include "session/PresentationController.h"
 #include "ui/CIkThumb.h"
@@ -140,12 +139,12 @@ int main(int argc, char* argv[])
     if (!Save(window, output, "window-images.png"))
         return 1;
 
-    KVPlistSet settings(session.Document().Settings(), &window);
+    KVPlistSet settings(session.Texts(), session.Document().Settings(), &window);
     settings.show();
     if (!Save(settings, output, "settings.png"))
         return 1;
     settings.hide();
-    KVOPONLY options(ConversionOptionsOf(session.Settings()), &window);
+    KVOPONLY options(session.Texts(), ConversionOptionsOf(session.Settings()), &window);
     options.show();
     if (!Save(options, output, "options.png"))
         return 1;
@@ -153,7 +152,7 @@ int main(int argc, char* argv[])
 
     FileChooserRequest request;
     request.title = session.Text(186);
-    request.allKindsFilter = ExtensionsFilter(1240, ImageExtensions());
+    request.allKindsFilter = ExtensionsFilter(session.Texts(), 1240, ImageExtensions());
     request.filter = session.Text(125);
     request.multiple = true;
     request.startFolder = photos;

@@ -5,20 +5,7 @@
 
 #include <QFile>
 
-#include <mutex>
-
 namespace {
-
-struct Published {
-    std::mutex mutex;
-    std::shared_ptr<const TextTable> texts;
-};
-
-Published& PublishedSlot()
-{
-    static Published published;
-    return published;
-}
 
 QByteArray ReadTable(const QString& root)
 {
@@ -61,28 +48,4 @@ bool TextTable::Box(int number, MessageStyle* style) const
 QString TextTable::ResourcePath(const QString& relative) const
 {
     return relative.startsWith(u'/') ? m_root + relative : m_root + u'/' + relative;
-}
-
-void PublishTexts(std::shared_ptr<const TextTable> texts)
-{
-    Published& published = PublishedSlot();
-    std::lock_guard lock(published.mutex);
-    published.texts = std::move(texts);
-}
-
-std::shared_ptr<const TextTable> PublishedTexts()
-{
-    Published& published = PublishedSlot();
-    std::lock_guard lock(published.mutex);
-    return published.texts ? published.texts : TextTable::BuiltIn();
-}
-
-QString LoadText(int number)
-{
-    return PublishedTexts()->Text(number);
-}
-
-QString ResourcePath(const QString& relative)
-{
-    return PublishedTexts()->ResourcePath(relative);
 }

@@ -36,12 +36,3 @@ private:
     QHash<int, MessageStyle> m_boxes;
     std::shared_ptr<const void> m_resources;
 };
-
-// Every text the user sees, by number, from the texts of the session that took a language pack
-// last (the program's own before): for the callers not yet handed their session's TextTable.
-QString LoadText(int number);
-// A resource under the same root as those texts.
-QString ResourcePath(const QString& relative);
-// Makes `texts` what LoadText reads (null: the program's own again).
-void PublishTexts(std::shared_ptr<const TextTable> texts);
-std::shared_ptr<const TextTable> PublishedTexts();

@@ -12,7 +12,6 @@
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "session/MakePresentation.h"
 #include "session/PresentationController.h"

@@ -11,7 +11,6 @@
 #include "app/MessageNumbers.h"
 #include "app/Messenger.h"
 #include "app/OrderedWorkers.h"
-#include "app/StringTable.h"
 #include "imaging/ExifHeaderWriter.h"
 #include "imaging/FitToBox.h"
 #include "imaging/ImageLimits.h"

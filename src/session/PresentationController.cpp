@@ -4,7 +4,6 @@
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/SortByName.h"
-#include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "app/WorkingFolder.h"
 #include "conversion/ConversionSource.h"

@@ -3,7 +3,6 @@
 #include "app/MessageNumbers.h"
 #include "app/ProfileFile.h"
 #include "app/SafeFileWriter.h"
-#include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
 #include "session/Session.h"

@@ -2,7 +2,6 @@
 
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeProfile.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 Session::Session()
@@ -11,20 +10,13 @@ Session::Session()
     m_presentation.Reset();
 }
 
-Session::~Session()
-{
-    if (m_pack && PublishedTexts() == m_texts)
-        PublishTexts(nullptr);
-}
+Session::~Session() = default;
 
 void Session::UseLanguagePack(std::unique_ptr<LanguagePack> pack)
 {
-    const bool published = m_pack && PublishedTexts() == m_texts;
     m_pack = std::move(pack);
     m_texts = m_pack ? m_pack->Texts() : TextTable::BuiltIn();
     m_messages = m_messages.Speaking(m_texts);
-    if (m_pack || published)
-        PublishTexts(m_pack ? m_texts : nullptr);
 }
 
 void Session::ShareTextsOf(const Session& other)

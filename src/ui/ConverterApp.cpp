@@ -74,6 +74,7 @@ ConverterApp::~ConverterApp() = default;
 void ConverterApp::UseScreenLanguage()
 {
     InstallQtTranslation(m_qtTranslator, m_session);
+    m_messageSink.SetTexts(m_session.SharedTexts());
     UseWindowCaptionForMessages(m_session);
 }
 

@@ -5,7 +5,6 @@
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "app/SystemError.h"
 #include "document/Destination.h"
 #include "document/RemovableDrive.h"

@@ -8,7 +8,6 @@
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "app/LanguageResources.h"
 #include "session/PresentationController.h"
 #include "session/Session.h"
@@ -28,7 +27,7 @@ DialogCommands::DialogCommands(PresentationController& controller, QWidget& wind
 
 void DialogCommands::PresentationSettings()
 {
-    KVPlistSet dialog(m_session.Document().Settings(), &m_window);
+    KVPlistSet dialog(m_session.Texts(), m_session.Document().Settings(), &m_window);
     if (dialog.exec() == QDialog::Accepted)
         m_controller.ChangeSlideShow(dialog.Choice());
 }
@@ -37,7 +36,7 @@ void DialogCommands::Options()
 {
     // The choice lives in the session's settings, which the next conversion reads and which
     // are written to the settings file at exit.
-    KVOPONLY dialog(ConversionOptionsOf(m_session.Settings()), &m_window);
+    KVOPONLY dialog(m_session.Texts(), ConversionOptionsOf(m_session.Settings()), &m_window);
     if (dialog.exec() == QDialog::Accepted)
         ApplyConversionOptions(m_session.Settings(), dialog.Choice());
 }

@@ -1,7 +1,6 @@
 #include "DialogLayout.h"
 
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 #include <QButtonGroup>
@@ -13,18 +12,18 @@
 
 #include <algorithm>
 
-DialogButtons MakeDialogButtons(QDialog* dialog, bool withCancel)
+DialogButtons MakeDialogButtons(QDialog* dialog, const TextTable& texts, bool withCancel)
 {
     DialogButtons buttons;
     buttons.row = new QHBoxLayout;
     buttons.row->addStretch();
-    buttons.ok = new QPushButton(LoadText(Msg::OkButton), dialog);
+    buttons.ok = new QPushButton(texts.Text(Msg::OkButton), dialog);
     buttons.ok->setDefault(true);
     QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons.row->addWidget(buttons.ok);
     int width = std::max(80, buttons.ok->sizeHint().width());
     if (withCancel) {
-        buttons.cancel = new QPushButton(LoadText(Msg::CancelButton), dialog);
+        buttons.cancel = new QPushButton(texts.Text(Msg::CancelButton), dialog);
         buttons.cancel->setAutoDefault(false);
         QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
         buttons.row->addWidget(buttons.cancel);

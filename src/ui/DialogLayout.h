@@ -7,6 +7,7 @@ class QDialog;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class TextTable;
 
 // The parts the program's small dialogs share, so they look alike: group boxes stacked above a
 // row of buttons at the right, OK (message 225, the default) and Cancel (226) of one width.
@@ -16,7 +17,7 @@ struct DialogButtons {
     QBoxLayout* row = nullptr;
 };
 
-DialogButtons MakeDialogButtons(QDialog* dialog, bool withCancel);
+DialogButtons MakeDialogButtons(QDialog* dialog, const TextTable& texts, bool withCancel);
 
 // Lays the groups out one below the other with the buttons under them; the dialog keeps the
 // size that shows everything whole.

@@ -1,7 +1,6 @@
 #include "FileChooser.h"
 
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 QStringList QtNameFilters(const QString& filter)
@@ -19,11 +18,11 @@ QStringList QtNameFilters(const QString& filter)
     return filters;
 }
 
-QString ExtensionsFilter(int message, const QStringList& extensions)
+QString ExtensionsFilter(const TextTable& texts, int message, const QStringList& extensions)
 {
     QStringList patterns;
     for (const QString& extension : extensions)
         patterns.append(QLatin1Char('*') + extension);
     const QString list = patterns.join(QLatin1Char(';'));
-    return FormatMessageText(LoadText(message), {list}) + QLatin1Char('|') + list + QStringLiteral("||");
+    return FormatMessageText(texts.Text(message), {list}) + QLatin1Char('|') + list + QStringLiteral("||");
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class TextTable;
+
 class QWidget;
 
 // One request for the file-open dialog.
@@ -28,4 +30,4 @@ QStringList QtNameFilters(const QString& filter);
 
 // A filter text of one entry for the given extensions (".jpg", ...): the description is the text
 // of message number with "%s" filled by the patterns, "*.jpg;*.jpeg".
-QString ExtensionsFilter(int message, const QStringList& extensions);
+QString ExtensionsFilter(const TextTable& texts, int message, const QStringList& extensions);

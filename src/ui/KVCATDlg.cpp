@@ -2,7 +2,6 @@
 
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "app/ThreadPriority.h"
 
@@ -23,7 +22,7 @@ constexpr int SavedPause = 1000;
 
 } // namespace
 
-KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
+KVCATDlg::KVCATDlg(const TextTable& texts, AppState mode, WorkerFunction worker, QWidget* parent)
     : QDialog(parent)
     , m_progress(new QProgressBar(this))
     , m_percent(new QLabel(QStringLiteral("0"), this))
@@ -38,10 +37,10 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
                    | (saving ? Qt::WindowFlags() : Qt::WindowCloseButtonHint));
     setModal(true);
     switch (m_params.mode) {
-    case AppState::Converting: setWindowTitle(LoadText(Msg::ConvertingTitle)); break;
-    case AppState::AddingImages: setWindowTitle(LoadText(Msg::AddingImagesTitle)); break;
+    case AppState::Converting: setWindowTitle(texts.Text(Msg::ConvertingTitle)); break;
+    case AppState::AddingImages: setWindowTitle(texts.Text(Msg::AddingImagesTitle)); break;
     case AppState::Saving:
-    case AppState::SavingAs: setWindowTitle(LoadText(Msg::SavingTitle)); break;
+    case AppState::SavingAs: setWindowTitle(texts.Text(Msg::SavingTitle)); break;
     default: break;
     }
 
@@ -66,7 +65,7 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     if (!saving) {
-        m_cancel = new QPushButton(LoadText(Msg::CancelButton), this);
+        m_cancel = new QPushButton(texts.Text(Msg::CancelButton), this);
         m_cancel->setAutoDefault(false);
         m_cancel->setMinimumWidth(96);
         connect(m_cancel, &QPushButton::clicked, this, &KVCATDlg::OnCancel);
@@ -74,7 +73,7 @@ KVCATDlg::KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent)
     } else {
         // Saving has no button; keep the dialog's height so it looks the same in every mode.
         auto* spacer = new QWidget(this);
-        spacer->setFixedHeight(QPushButton(LoadText(Msg::CancelButton)).sizeHint().height());
+        spacer->setFixedHeight(QPushButton(texts.Text(Msg::CancelButton)).sizeHint().height());
         buttonRow->addWidget(spacer);
     }
     layout->addLayout(buttonRow);

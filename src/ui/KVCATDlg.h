@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+class TextTable;
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,7 +26,8 @@ class KVCATDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    KVCATDlg(AppState mode, WorkerFunction worker, QWidget* parent = nullptr);
+    // Its title and button in texts.
+    KVCATDlg(const TextTable& texts, AppState mode, WorkerFunction worker, QWidget* parent = nullptr);
     ~KVCATDlg() override;
 
     WorkerStatus Status() const { return m_status.load(); }

@@ -2,7 +2,6 @@
 
 #include "DialogLayout.h"
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 #include <QCheckBox>
@@ -11,18 +10,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-KVOPONLY::KVOPONLY(const ConversionOptions& options, QWidget* parent)
+KVOPONLY::KVOPONLY(const TextTable& texts, const ConversionOptions& options, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(LoadText(Msg::OptionsTitle));
+    setWindowTitle(texts.Text(Msg::OptionsTitle));
     setModal(true);
 
-    auto* group = new QGroupBox(LoadText(Msg::ConversionGroup), this);
-    m_high = new QRadioButton(LoadText(Msg::HighQuality), group);
-    m_standard = new QRadioButton(LoadText(Msg::StandardQuality), group);
+    auto* group = new QGroupBox(texts.Text(Msg::ConversionGroup), this);
+    m_high = new QRadioButton(texts.Text(Msg::HighQuality), group);
+    m_standard = new QRadioButton(texts.Text(Msg::StandardQuality), group);
     MakeChoice(this, {m_high, m_standard});
     // Of the same conversion, but no part of the quality choice: set apart below it.
-    m_leaveOutHidden = new QCheckBox(LoadText(Msg::LeaveOutHiddenSlides), group);
+    m_leaveOutHidden = new QCheckBox(texts.Text(Msg::LeaveOutHiddenSlides), group);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(28, 10, 28, 12);
     groupLayout->setSpacing(10);
@@ -31,7 +30,7 @@ KVOPONLY::KVOPONLY(const ConversionOptions& options, QWidget* parent)
     groupLayout->addSpacing(8);
     groupLayout->addWidget(m_leaveOutHidden);
 
-    const DialogButtons buttons = MakeDialogButtons(this, true);
+    const DialogButtons buttons = MakeDialogButtons(this, texts, true);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
 

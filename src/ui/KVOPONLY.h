@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class TextTable;
+
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
@@ -15,7 +17,7 @@ class KVOPONLY final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit KVOPONLY(const ConversionOptions& options, QWidget* parent = nullptr);
+    KVOPONLY(const TextTable& texts, const ConversionOptions& options, QWidget* parent = nullptr);
 
     // The options the controls show.
     ConversionOptions Choice() const;

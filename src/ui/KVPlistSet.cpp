@@ -3,7 +3,6 @@
 #include "DialogLayout.h"
 #include "DigitKeyFilter.h"
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 #include <QApplication>
@@ -20,13 +19,13 @@ namespace {
 // Room the list needs beside its widest name: the drop-down arrow and the frame.
 constexpr int ListChrome = 31;
 
-QComboBox* MakeList(QWidget* parent, const QList<int>& textNumbers)
+QComboBox* MakeList(QWidget* parent, const TextTable& texts, const QList<int>& textNumbers)
 {
     auto* list = new QComboBox(parent);
     list->setEditable(false);
     int widest = 0;
     for (int number : textNumbers) {
-        const QString text = LoadText(number);
+        const QString text = texts.Text(number);
         list->addItem(text);
         widest = std::max(widest, list->fontMetrics().horizontalAdvance(text));
     }
@@ -36,9 +35,9 @@ QComboBox* MakeList(QWidget* parent, const QList<int>& textNumbers)
     return list;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, int titleNumber, QGridLayout*& grid)
+QGroupBox* MakeGroup(QWidget* parent, const TextTable& texts, int titleNumber, QGridLayout*& grid)
 {
-    auto* group = new QGroupBox(LoadText(titleNumber), parent);
+    auto* group = new QGroupBox(texts.Text(titleNumber), parent);
     grid = new QGridLayout(group);
     grid->setContentsMargins(18, 8, 14, 10);
     grid->setHorizontalSpacing(6);
@@ -49,11 +48,11 @@ QGroupBox* MakeGroup(QWidget* parent, int titleNumber, QGridLayout*& grid)
 
 } // namespace
 
-KVPlistSet::KVPlistSet(const SlideShowSettings& settings, QWidget* parent)
+KVPlistSet::KVPlistSet(const TextTable& texts, const SlideShowSettings& settings, QWidget* parent)
     : QDialog(parent)
     , m_keyFilter(new DigitKeyFilter(this))
 {
-    setWindowTitle(LoadText(Msg::SettingsTitle));
+    setWindowTitle(texts.Text(Msg::SettingsTitle));
     setModal(true);
 
     QList<int> intervalTexts;
@@ -64,27 +63,27 @@ KVPlistSet::KVPlistSet(const SlideShowSettings& settings, QWidget* parent)
         effectTexts.append(EffectTable::TextNumber(i));
 
     QGridLayout* grid = nullptr;
-    m_intervalGroup = MakeGroup(this, Msg::IntervalGroup, grid);
-    m_manual = new QRadioButton(LoadText(Msg::Manual), m_intervalGroup);
-    m_automatic = new QRadioButton(LoadText(Msg::Automatic), m_intervalGroup);
-    m_intervalList = MakeList(m_intervalGroup, intervalTexts);
+    m_intervalGroup = MakeGroup(this, texts, Msg::IntervalGroup, grid);
+    m_manual = new QRadioButton(texts.Text(Msg::Manual), m_intervalGroup);
+    m_automatic = new QRadioButton(texts.Text(Msg::Automatic), m_intervalGroup);
+    m_intervalList = MakeList(m_intervalGroup, texts, intervalTexts);
     grid->addWidget(m_manual, 0, 0, 1, 3);
     grid->addWidget(m_automatic, 1, 0);
     grid->addWidget(m_intervalList, 1, 1, Qt::AlignLeft);
     MakeChoice(this, {m_manual, m_automatic});
     QGridLayout* intervalGrid = grid;
 
-    m_repeatGroup = MakeGroup(this, Msg::RepeatGroup, grid);
-    m_repeatOn = new QRadioButton(LoadText(Msg::On), m_repeatGroup);
-    m_repeatOff = new QRadioButton(LoadText(Msg::Off), m_repeatGroup);
+    m_repeatGroup = MakeGroup(this, texts, Msg::RepeatGroup, grid);
+    m_repeatOn = new QRadioButton(texts.Text(Msg::On), m_repeatGroup);
+    m_repeatOff = new QRadioButton(texts.Text(Msg::Off), m_repeatGroup);
     grid->addWidget(m_repeatOn, 0, 0, 1, 3);
     grid->addWidget(m_repeatOff, 1, 0, 1, 3);
     MakeChoice(this, {m_repeatOn, m_repeatOff});
 
-    m_effectGroup = MakeGroup(this, Msg::EffectGroup, grid);
-    m_effectOn = new QRadioButton(LoadText(Msg::On), m_effectGroup);
-    m_effectOff = new QRadioButton(LoadText(Msg::Off), m_effectGroup);
-    m_effectList = MakeList(m_effectGroup, effectTexts);
+    m_effectGroup = MakeGroup(this, texts, Msg::EffectGroup, grid);
+    m_effectOn = new QRadioButton(texts.Text(Msg::On), m_effectGroup);
+    m_effectOff = new QRadioButton(texts.Text(Msg::Off), m_effectGroup);
+    m_effectList = MakeList(m_effectGroup, texts, effectTexts);
     grid->addWidget(m_effectOn, 0, 0);
     grid->addWidget(m_effectList, 0, 1, Qt::AlignLeft);
     grid->addWidget(m_effectOff, 1, 0, 1, 3);
@@ -95,7 +94,7 @@ KVPlistSet::KVPlistSet(const SlideShowSettings& settings, QWidget* parent)
     intervalGrid->setColumnMinimumWidth(0, radioColumn);
     grid->setColumnMinimumWidth(0, radioColumn);
 
-    const DialogButtons buttons = MakeDialogButtons(this, true);
+    const DialogButtons buttons = MakeDialogButtons(this, texts, true);
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
 

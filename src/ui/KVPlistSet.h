@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class TextTable;
+
 class DigitKeyFilter;
 class QComboBox;
 class QGroupBox;
@@ -18,7 +20,7 @@ class KVPlistSet final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit KVPlistSet(const SlideShowSettings& settings, QWidget* parent = nullptr);
+    KVPlistSet(const TextTable& texts, const SlideShowSettings& settings, QWidget* parent = nullptr);
     ~KVPlistSet() override;
 
     // The values the controls show.

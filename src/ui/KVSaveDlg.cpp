@@ -4,7 +4,6 @@
 #include "app/MessageNumbers.h"
 #include "app/MessageSink.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "app/TextPaths.h"
 #include "document/SaveName.h"
 

@@ -4,7 +4,6 @@
 #include "DesktopOpener.h"
 #include "app/JobMessage.h"
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -19,7 +19,6 @@
 #include "session/Session.h"
 #include "app/SortByName.h"
 #include "app/TextPaths.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "session/PresentationController.h"
 
@@ -121,7 +120,7 @@ MainDialog::MainDialog(Session& session, Services services, QWidget* parent)
 
     m_mainWindowActive = 1;
     UpdateTitle(QString());
-    m_saveButton->setText(LoadText(Msg::SaveButton));
+    m_saveButton->setText(m_session.Text(Msg::SaveButton));
     CreateMenu();
     CreateToolBar();
     LayOut();
@@ -139,7 +138,7 @@ void MainDialog::CreateMenu()
 {
     auto* bar = new QMenuBar(this);
     m_menuBar = bar;
-    for (const MenuTemplate& menuTemplate : LoadMainMenu()) {
+    for (const MenuTemplate& menuTemplate : LoadMainMenu(m_session.Texts())) {
         QMenu* menu = bar->addMenu(menuTemplate.title);
         for (const MenuItemTemplate& item : menuTemplate.items) {
             if (item.command == 0) {
@@ -158,7 +157,7 @@ void MainDialog::CreateMenu()
         const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
         const qsizetype at = items.indexOf(settings);
         if (menu && at >= 0) {
-            auto* preview = new QAction(LoadText(Msg::PreviewMenuItem), menu);
+            auto* preview = new QAction(m_session.Text(Msg::PreviewMenuItem), menu);
             menu->insertAction(items.value(at + 1), preview);
             connect(preview, &QAction::triggered, this, [this] { RunCommand(CommandId::Preview); });
             m_menuActions.insert(CommandId::Preview, preview);
@@ -211,7 +210,7 @@ void MainDialog::CreateToolBar()
         icon.addPixmap(Artwork::ToolbarImage(command, 2.0));
         QAction* action = m_toolBar->addAction(icon, QString());
         const int message = TooltipMessage(command);
-        action->setToolTip(message ? LoadText(message) : QString());
+        action->setToolTip(message ? m_session.Text(message) : QString());
         connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
         m_toolActions.insert(command, action);
     }
@@ -258,7 +257,7 @@ void MainDialog::LayOut()
     m_picture->raise();
     m_picture->hide();
     // A first-time user sees what to do, not only a picture; the line goes with the picture.
-    m_emptyHint = new QLabel(LoadText(Msg::EmptyWindowHint), m_picture);
+    m_emptyHint = new QLabel(m_session.Text(Msg::EmptyWindowHint), m_picture);
     m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
     m_emptyHint->setWordWrap(true);
     m_emptyHint->setAlignment(Qt::AlignCenter);
@@ -346,14 +345,14 @@ void MainDialog::UpdateTitle(const QString& path)
 {
     QString title;
     if (path.isEmpty()) {
-        title = LoadText(Msg::ProgramTitle);
+        title = m_session.Text(Msg::ProgramTitle);
     } else {
         // The name and the extension from its last dot, as the title shows them: [ Show.plf ].
         const QString fileName = QFileInfo(path).fileName();
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString name = dot < 0 ? fileName : fileName.left(dot);
         const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-        title = FormatMessageText(LoadText(Msg::TitleWithFile), {name, extension});
+        title = FormatMessageText(m_session.Text(Msg::TitleWithFile), {name, extension});
     }
     setWindowTitle(title.left(599));
 }
@@ -366,7 +365,7 @@ void MainDialog::UpdateCounter()
         return;
     }
     const int selected = m_session.Strip().selected;
-    m_counter->setText(FormatMessageText(LoadText(Msg::Counter), {selected + 1, count}));
+    m_counter->setText(FormatMessageText(m_session.Text(Msg::Counter), {selected + 1, count}));
 }
 
 void MainDialog::ThumbnailFocus()
@@ -391,23 +390,23 @@ bool MainDialog::FileSelection(FileSelectionMode mode, QStringList& result, bool
     QString* kept = nullptr;
     switch (mode) {
     case FileSelectionMode::Presentation:
-        request.filter = LoadText(Msg::PresentationFilter);
-        request.title = LoadText(Msg::CommandOpen);
+        request.filter = m_session.Text(Msg::PresentationFilter);
+        request.title = m_session.Text(Msg::CommandOpen);
         remembered = &m_session.LastPresentationFolder;
         kept = &settings.HOLD_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::Images:
-        request.allKindsFilter = ExtensionsFilter(Msg::AllImagesFilter, ImageExtensions());
-        request.filter = LoadText(Msg::ImageFilter);
-        request.title = LoadText(Msg::ChooseImagesTitle);
+        request.allKindsFilter = ExtensionsFilter(m_session.Texts(), Msg::AllImagesFilter, ImageExtensions());
+        request.filter = m_session.Text(Msg::ImageFilter);
+        request.title = m_session.Text(Msg::ChooseImagesTitle);
         request.multiple = true;
         remembered = &m_session.LastImageFolder;
         kept = &settings.PPTF_DEFAULT_FOLDER;
         break;
     case FileSelectionMode::PowerPoint:
-        request.allKindsFilter = ExtensionsFilter(Msg::AllDecksFilter, DeckExtensions());
-        request.filter = LoadText(Msg::DeckFilter);
-        request.title = LoadText(Msg::ChooseDeckTitle);
+        request.allKindsFilter = ExtensionsFilter(m_session.Texts(), Msg::AllDecksFilter, DeckExtensions());
+        request.filter = m_session.Text(Msg::DeckFilter);
+        request.title = m_session.Text(Msg::ChooseDeckTitle);
         remembered = &m_session.LastPowerPointFolder;
         kept = &settings.PPTF_DEFAULT_FOLDER;
         break;

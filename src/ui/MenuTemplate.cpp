@@ -39,13 +39,13 @@ QList<MenuTemplate> ParseMenuTemplate(const QString& text)
 // The window's resources sit in a static library: register them before the first lookup.
 static void InitUiResources() { Q_INIT_RESOURCE(ui); }
 
-QList<MenuTemplate> LoadMainMenu()
+QList<MenuTemplate> LoadMainMenu(const TextTable& texts)
 {
     static const bool registered = (InitUiResources(), true);
     Q_UNUSED(registered);
     // A language pack without a menu would leave the window without commands: take ours then.
     const QString name = QStringLiteral("menu131.tsv");
-    QFile file(ResourcePath(name));
+    QFile file(texts.ResourcePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
         file.setFileName(ProgramResourcePath(name));
         if (!file.open(QIODevice::ReadOnly))

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class TextTable;
+
 // The main window's menu as a resource: menus in order, each with its items.
 struct MenuItemTemplate {
     int command = 0;          // 0 for a separator
@@ -18,5 +20,5 @@ struct MenuTemplate {
 // Lines that fit none of these are skipped.
 QList<MenuTemplate> ParseMenuTemplate(const QString& text);
 
-// Menu 131 from the current resource root, or the program's own when the root has none.
-QList<MenuTemplate> LoadMainMenu();
+// Menu 131 from the root of the texts, or the program's own when the root has none.
+QList<MenuTemplate> LoadMainMenu(const TextTable& texts);

@@ -3,8 +3,6 @@
 #include "RepaintBehind.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
-#include "app/TextTable.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -55,15 +53,17 @@ QWidget* OwnerWindow()
 
 } // namespace
 
-int QtMessageSink::ShowOnGuiThread(const QString& caption, const QString& text, MessageStyle style)
+int QtMessageSink::ShowOnGuiThread(const QString& caption, const QString& text, MessageStyle style) const
 {
     QWidget* owner = OwnerWindow();
     QMessageBox box(IconFor(style.icon), caption, text, ButtonsFor(style.buttons), owner);
     // The program's own texts for the two buttons it has them for.
-    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !LoadText(Msg::OkButton).isEmpty())
-        ok->setText(LoadText(Msg::OkButton));
-    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && !LoadText(Msg::CancelButton).isEmpty())
-        cancel->setText(LoadText(Msg::CancelButton));
+    const QString okText = m_texts->Text(Msg::OkButton);
+    const QString cancelText = m_texts->Text(Msg::CancelButton);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !okText.isEmpty())
+        ok->setText(okText);
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && !cancelText.isEmpty())
+        cancel->setText(cancelText);
     if (style.buttons == MessageButtons::YesNoCancel || style.buttons == MessageButtons::OkCancel)
         box.setEscapeButton(QMessageBox::Cancel);
     const int answer = box.exec();

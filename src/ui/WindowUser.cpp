@@ -4,7 +4,6 @@
 #include "KVCATDlg.h"
 #include "KVSaveDlg.h"
 #include "app/MessageNumbers.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 WindowUser::WindowUser(QWidget& owner, const Messenger& messages, std::function<QString()> workingFolder,
@@ -28,7 +27,7 @@ WindowUser::~WindowUser() = default;
 
 bool WindowUser::RunJob(AppState mode, const JobFunction& job, const ItemsReady& ready)
 {
-    KVCATDlg progress(mode, job, &m_owner);
+    KVCATDlg progress(m_messages.Texts(), mode, job, &m_owner);
     if (ready)
         QObject::connect(&progress, &KVCATDlg::ItemsReady, &m_owner, ready);
     const int outcome = progress.exec();
@@ -43,7 +42,7 @@ bool WindowUser::AskSaveName(const QString& proposed, QString* name)
 
 bool WindowUser::ChooseDestination(QString* folder)
 {
-    return m_destinations->Choose(&m_owner, LoadText(Msg::ChooseDestinationPrompt), folder);
+    return m_destinations->Choose(&m_owner, m_messages.Text(Msg::ChooseDestinationPrompt), folder);
 }
 
 bool WindowUser::MayReplace()

@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 #include "Utf16Bytes.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "document/Presentation.h"
 #include "document/PresentationFile.h"
 #include "imaging/ExifHeaderWriter.h"

@@ -5,7 +5,6 @@
 #include "TestMessageSink.h"
 #include "app/MessageFormat.h"
 #include "app/RunFolders.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "cli/Cli.h"
 #include "conversion/ConversionWorker.h"
@@ -493,7 +492,7 @@ void ConversionSlowTest::slideImages()
     if (hidden == 0)
         QVERIFY(converted.messages.isEmpty());
     else
-        QCOMPARE(converted.texts, QStringList{FormatMessageText(LoadText(1180), {QFileInfo(m_decks.at(0)).fileName()})});
+        QCOMPARE(converted.texts, QStringList{FormatMessageText(TextTable::BuiltIn()->Text(1180), {QFileInfo(m_decks.at(0)).fileName()})});
     QCOMPARE(converted.names.size(), count);
     for (int i = 0; i < count; ++i) {
         QCOMPARE(converted.names.at(i), QStringLiteral("PPTConvD-%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')));
@@ -520,7 +519,7 @@ void ConversionSlowTest::deckSplitOverTwoOfficesKeepsItsOrder()
 {
     const Converted converted = m_converted.value(QStringLiteral("split"));
     QVERIFY(converted.ok);
-    QCOMPARE(converted.texts, QStringList{FormatMessageText(LoadText(1180), {QFileInfo(m_decks.value(5)).fileName()})});
+    QCOMPARE(converted.texts, QStringList{FormatMessageText(TextTable::BuiltIn()->Text(1180), {QFileInfo(m_decks.value(5)).fileName()})});
     QCOMPARE(converted.names.size(), 5);
     for (int i = 0; i < 5; ++i) {
         const QImage slide(QDir(converted.folder).filePath(converted.names.at(i)));
@@ -541,7 +540,7 @@ void ConversionSlowTest::hiddenSlidesLeftOutOfASplitDeck()
     QCOMPARE(facts.hiddenSlides, QList<int>{4});
     const Converted converted = m_converted.value(QStringLiteral("split, hidden left out"));
     QVERIFY(converted.ok);
-    QCOMPARE(converted.texts, QStringList{FormatMessageText(LoadText(1182), {QFileInfo(deck).fileName()})});
+    QCOMPARE(converted.texts, QStringList{FormatMessageText(TextTable::BuiltIn()->Text(1182), {QFileInfo(deck).fileName()})});
     QCOMPARE(converted.names.size(), 4);
     for (int i = 0; i < 4; ++i) {
         const QImage slide(QDir(converted.folder).filePath(converted.names.at(i)));
@@ -567,9 +566,9 @@ void ConversionSlowTest::hiddenSlideLeftOutByKvpxMake()
     QStringList names;
     QVERIFY(ReadEntryNames(QDir(m_stick).filePath(QStringLiteral("Talk/Talk.plf")), names));
     QCOMPARE(names, (QStringList{QStringLiteral("Talk-001.jpg"), QStringLiteral("Talk-002.jpg")}));
-    QVERIFY2(m_makeErr.contains(FormatMessageText(LoadText(1182), {QFileInfo(m_decks.at(0)).fileName()})),
+    QVERIFY2(m_makeErr.contains(FormatMessageText(TextTable::BuiltIn()->Text(1182), {QFileInfo(m_decks.at(0)).fileName()})),
              qPrintable(m_makeErr));
-    QVERIFY2(m_makeOut.endsWith(QStringLiteral(": ") + FormatMessageText(LoadText(1404), {2}) + FormatMessageText(LoadText(1411), {1}) + u'\n'), qPrintable(m_makeOut));
+    QVERIFY2(m_makeOut.endsWith(QStringLiteral(": ") + FormatMessageText(TextTable::BuiltIn()->Text(1404), {2}) + FormatMessageText(TextTable::BuiltIn()->Text(1411), {1}) + u'\n'), qPrintable(m_makeOut));
 }
 
 void ConversionSlowTest::plainPagesAreNotWarnedAbout()
@@ -760,7 +759,7 @@ void ConversionSlowTest::slideListBombHitsTheMemoryBound()
     QVERIFY(!ConversionWorker(deck, folder, engine, ConversionSettings(), ReportTo(sink.Messages()), status, result));
     const QList<TestMessageSink::Shown> shown = sink.shown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().text, FormatMessageText(LoadText(1121), {int(OfficeSandbox::MemoryLimit() >> 20)}));
+    QCOMPARE(shown.first().text, FormatMessageText(TextTable::BuiltIn()->Text(1121), {int(OfficeSandbox::MemoryLimit() >> 20)}));
     QVERIFY2(timer.elapsed() < 240000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(result.slides.isEmpty());
     QCOMPARE(OfficesRunning(), QStringList());

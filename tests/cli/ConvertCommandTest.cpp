@@ -7,7 +7,6 @@
 #include "TestPdf.h"
 #include "app/MessageFormat.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "cli/Cli.h"
 #include "imaging/JpegEncoder.h"
@@ -241,7 +240,7 @@ void ConvertCommandTest::hiddenSlides()
     QStringList names;
     QVERIFY(ReadEntryNames(QDir(folder).filePath(QStringLiteral("talk.plf")), names));
     QCOMPARE(names.size(), images);
-    const QString told = FormatMessageText(LoadText(message), {QStringLiteral("talk.pptx"), 2});
+    const QString told = FormatMessageText(TextTable::BuiltIn()->Text(message), {QStringLiteral("talk.pptx"), 2});
     QVERIFY2(m_err.contains(told), qPrintable(m_err));
     if (json) {
         const QJsonObject report = QJsonDocument::fromJson(m_out.toUtf8()).object();

@@ -10,7 +10,6 @@
 #include "document/AddImagesInput.h"
 #include "app/MessageFormat.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "session/ConversionJob.h"
 #include "session/AddImagesJob.h"
 #include "conversion/ConversionWorker.h"

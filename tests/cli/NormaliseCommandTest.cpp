@@ -4,7 +4,6 @@
 #include "TestEnvironment.h"
 #include "app/Messages.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "imaging/JpegEncoder.h"
 
@@ -115,7 +114,7 @@ void NormaliseCommandTest::jsonReportsEveryInputInOrder()
                           QStringLiteral("wide.jpg")}));
     QVERIFY(r.err.contains(QLatin1String("5/5")));
     // The refused file is named, and why.
-    QVERIFY(r.err.contains(FormatMessageText(LoadText(1260), {QStringLiteral("broken.jpg")}) + u' ' + LoadText(1113)));
+    QVERIFY(r.err.contains(FormatMessageText(TextTable::BuiltIn()->Text(1260), {QStringLiteral("broken.jpg")}) + u' ' + TextTable::BuiltIn()->Text(1113)));
 }
 
 void NormaliseCommandTest::plainOutputAndQuality()
@@ -198,7 +197,7 @@ void NormaliseCommandTest::photoFaultsPassOver()
     QCOMPARE(a[2].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("done"));
     QCOMPARE(QDir(outDir).entryList(QDir::Files), (QStringList{QStringLiteral("good.jpg"), QStringLiteral("good2.jpg")}));
     if (fault != QLatin1String("long name"))
-        QVERIFY2(r.err.contains(FormatMessageText(LoadText(1260), {QFileInfo(bad).fileName()})), qPrintable(r.err));
+        QVERIFY2(r.err.contains(FormatMessageText(TextTable::BuiltIn()->Text(1260), {QFileInfo(bad).fileName()})), qPrintable(r.err));
 }
 
 // Only a failure of the output folder stops the rest.
@@ -237,8 +236,8 @@ void NormaliseCommandTest::messagesAndProgressInInputOrder()
     for (int i = 0; i < files.size(); ++i) {
         const bool refused = files[i] == bad;
         if (refused)
-            expected << QStringLiteral("kvpx: ") + FormatMessageText(LoadText(1260), {QStringLiteral("bad.jpg")})
-                            + u' ' + LoadText(1113);   // named, and why, on one line
+            expected << QStringLiteral("kvpx: ") + FormatMessageText(TextTable::BuiltIn()->Text(1260), {QStringLiteral("bad.jpg")})
+                            + u' ' + TextTable::BuiltIn()->Text(1113);   // named, and why, on one line
         expected << QStringLiteral("kvpx normalise: %1/17 %2: %3").arg(i + 1).arg(files[i],
                         refused ? Text(1420) : Text(1419));
     }

@@ -4,7 +4,6 @@
 #include "TestFiles.h"
 #include "document/StoredLayout.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 #include <QDeadlineTimer>
@@ -168,7 +167,7 @@ void StoreInterruptionTest::killedAtAnyMoment()
         QCOMPARE(check.status, left.isEmpty() ? 0 : 1);
         QStringList reported;
         for (const QJsonValue& p : QJsonDocument::fromJson(check.out.toUtf8()).object().value(QStringLiteral("problems")).toArray()) {
-            QCOMPARE(p[QStringLiteral("problem")].toString(), FormatMessageText(LoadText(1119), {}));
+            QCOMPARE(p[QStringLiteral("problem")].toString(), FormatMessageText(TextTable::BuiltIn()->Text(1119), {}));
             reported.append(p[QStringLiteral("file")].toString());
         }
         QCOMPARE(reported, left);

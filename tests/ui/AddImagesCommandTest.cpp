@@ -7,7 +7,6 @@
 #include "session/DropOutcome.h"
 #include "app/MessageFormat.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "app/WorkingFolder.h"
 #include "ui/CIkThumb.h"
@@ -65,7 +64,7 @@ QStringList Told(const TestMessageSink& sink)
 
 QString Text(int number, const QString& name)
 {
-    return FormatMessageText(LoadText(number), {name});
+    return FormatMessageText(TextTable::BuiltIn()->Text(number), {name});
 }
 
 } // namespace
@@ -240,7 +239,7 @@ void AddImagesCommandTest::commandPutsImagesWhereThePointerIs()
     QCOMPARE(window->MenuAction(CommandId::MoveLater)->isEnabled(), selectedAfter != layout.size() - 1);
     if (Start(start) == Start::Empty) {
         // A new presentation in the working folder, with nothing to undo.
-        const QString name = LoadText(176) + QStringLiteral(".plf");
+        const QString name = TextTable::BuiltIn()->Text(176) + QStringLiteral(".plf");
         QCOMPARE(m_session->PresentationPath, m_workingFolder + u'/' + name);
         QVERIFY(QFile::exists(m_session->PresentationPath));
         QVERIFY(window->windowTitle().contains(QStringLiteral("[ ") + name + QStringLiteral(" ]")));
@@ -269,17 +268,17 @@ void AddImagesCommandTest::fileDialogsOfferOurKinds()
     window->RunCommand(CommandId::Convert);
     QCOMPARE(m_chooser.asked.size(), 2);
     const FileChooserRequest images = m_chooser.asked.at(0);
-    QCOMPARE(images.filter, LoadText(125));
+    QCOMPARE(images.filter, TextTable::BuiltIn()->Text(125));
     // The first filter offers every image the program takes, from the program's one list.
     QStringList patterns;
     for (const QString& extension : ImageExtensions())
         patterns.append(QLatin1Char('*') + extension);
     QCOMPARE(images.allKindsFilter.section(u'|', 1, 1).split(u';'), patterns);
-    QCOMPARE(images.allKindsFilter.section(u'|', 0, 0), FormatMessageText(LoadText(1240), {patterns.join(u';')}));
-    QCOMPARE(images.title, LoadText(186));
+    QCOMPARE(images.allKindsFilter.section(u'|', 0, 0), FormatMessageText(TextTable::BuiltIn()->Text(1240), {patterns.join(u';')}));
+    QCOMPARE(images.title, TextTable::BuiltIn()->Text(186));
     QVERIFY(images.multiple);
     const FileChooserRequest decks = m_chooser.asked.at(1);
-    QCOMPARE(decks.filter, LoadText(153));
+    QCOMPARE(decks.filter, TextTable::BuiltIn()->Text(153));
     QCOMPARE(QtNameFilters(decks.allKindsFilter),
              QStringList{QStringLiteral("すべてのスライドファイル（*.ppt;*.pptx;*.odp;*.pdf） (*.ppt *.pptx *.odp *.pdf)")});
     QVERIFY(sink.numbers().isEmpty());

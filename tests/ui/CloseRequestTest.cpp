@@ -48,7 +48,7 @@ void CloseRequestTest::runningJobIsCancelledFirst()
     std::atomic<bool> sawCancel{false};
     std::atomic<bool> started{false};
     QSemaphore release;
-    KVCATDlg job(mode, [&](const JobReport&, const WorkerStatusFlag& status) {
+    KVCATDlg job(*TextTable::BuiltIn(), mode, [&](const JobReport&, const WorkerStatusFlag& status) {
         started = true;
         // A save never looks at the flag; the deadline only keeps a fault from hanging the run.
         QDeadlineTimer limit(20000);

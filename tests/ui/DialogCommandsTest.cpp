@@ -7,7 +7,6 @@
 #include "WhenModal.h"
 #include "app/LanguageResources.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "document/PresentationFile.h"
 #include "imaging/JpegEncoder.h"
@@ -238,7 +237,7 @@ void DialogCommandsTest::versionOpensTheMakersPage()
     // No language pack in the tests: the line ends with the program's version.
     QCOMPARE(line, QStringLiteral("Korvantaplex trial Ver.") + ProgramVersion());
     QVERIFY(stayedOpen);
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(LoadText(119))});
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(TextTable::BuiltIn()->Text(119))});
 }
 
 void DialogCommandsTest::previewNeedsImages()

@@ -1,6 +1,7 @@
 #include "JapaneseText.h"
 #include "TestEnvironment.h"
 #include "app/LanguageResources.h"
+#include "app/TextTable.h"
 #include "session/Session.h"
 #include "ui/CommandIds.h"
 #include "ui/MainDialog.h"
@@ -25,6 +26,11 @@ void EnglishWindowTest::everyTextInEnglish()
     Session session;
     session.UseLanguagePack(LanguagePack::ChooseFor(LanguagePackFolder(), QLocale(QStringLiteral("en_US"))));
     QVERIFY(session.Pack());
+    // A window of another session, open at the same time, keeps the program's own texts.
+    Session japanese;
+    MainDialog other(japanese);
+    QCOMPARE(other.windowTitle(), TextTable::BuiltIn()->Text(102));
+    QVERIFY(HasJapanese(other.SaveButton()->text()));
     MainDialog window(session);
     QStringList texts{window.windowTitle(), window.SaveButton()->text()};
     const QList<QAction*> menus = window.MenuBarActions();

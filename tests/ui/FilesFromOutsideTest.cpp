@@ -4,7 +4,6 @@
 #include "TestPdf.h"
 #include "app/MessageFormat.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "app/WorkingFolder.h"
 #include "document/Presentation.h"
@@ -111,7 +110,7 @@ void FilesFromOutsideTest::eachKindAsADrop_data()
     QTest::newRow("a deck converts") << QStringLiteral("deck") << 3 << int(AppState::Unsaved) << QStringLiteral("deck.plf")
                                      << QList<int>{};
     QTest::newRow("images are added") << QStringLiteral("images") << 2 << int(AppState::Unsaved)
-                                      << LoadText(176) + QStringLiteral(".plf") << QList<int>{};
+                                      << TextTable::BuiltIn()->Text(176) + QStringLiteral(".plf") << QList<int>{};
 }
 
 void FilesFromOutsideTest::eachKindAsADrop()
@@ -150,7 +149,7 @@ void FilesFromOutsideTest::missingFileIsNamed()
     const QString photo = Write(m_dir.filePath(QStringLiteral("here.jpg")), ImageFixtures::JpegBytes(QSize(320, 240), Qt::blue));
     DropWhenFree(m_window->DropTarget(), {gone, photo}, sink.Messages());
     QCOMPARE(sink.shown().size(), 1);
-    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1118), {gone}));
+    QCOMPARE(sink.shown().first().text, FormatMessageText(TextTable::BuiltIn()->Text(1118), {gone}));
     // The file that is there is taken all the same.
     QTRY_COMPARE(m_session->Document().Count(), 1);
 }

@@ -98,7 +98,7 @@ void KVCATDlgTest::captions()
     QFETCH(AppState, mode);
     QFETCH(QString, caption);
     QFETCH(bool, hasCancel);
-    KVCATDlg dialog(mode, [](const JobReport&, const WorkerStatusFlag&) { return true; });
+    KVCATDlg dialog(*TextTable::BuiltIn(), mode, [](const JobReport&, const WorkerStatusFlag&) { return true; });
     QCOMPARE(dialog.windowTitle(), caption);
     QCOMPARE(dialog.CancelButton() != nullptr, hasCancel);
     if (hasCancel)
@@ -121,7 +121,7 @@ void KVCATDlgTest::progressAndSuccess()
     ScriptedWorker worker;
     worker.total = 3;
     worker.steps = 3;
-    KVCATDlg dialog(AppState::AddingImages, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::AddingImages, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -140,7 +140,7 @@ void KVCATDlgTest::totalZero()
     ScriptedWorker worker;
     worker.total = 0;
     worker.steps = 1;   // a stray step must not divide by the zero total
-    KVCATDlg dialog(AppState::Converting, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::Converting, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 1);
@@ -156,7 +156,7 @@ void KVCATDlgTest::cancelTwiceRequestsOnce()
 {
     ScriptedWorker worker;
     worker.honoursCancel = false;   // still running when the second press arrives
-    KVCATDlg dialog(AppState::Converting, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::Converting, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -175,7 +175,7 @@ void KVCATDlgTest::cancelTwiceRequestsOnce()
 void KVCATDlgTest::enterWhileRunningCancels()
 {
     ScriptedWorker worker;
-    KVCATDlg dialog(AppState::AddingImages, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::AddingImages, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -190,7 +190,7 @@ void KVCATDlgTest::failureEndsWithCancel()
 {
     ScriptedWorker worker;
     worker.result = false;
-    KVCATDlg dialog(AppState::Converting, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::Converting, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     worker.release.release();
@@ -212,7 +212,7 @@ void KVCATDlgTest::lateCancelAfterFailure()
     QFETCH(bool, enter);
     ScriptedWorker worker;
     worker.result = false;
-    KVCATDlg dialog(AppState::AddingImages, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::AddingImages, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     worker.release.release();
@@ -245,7 +245,7 @@ void KVCATDlgTest::savingCannotBeCancelled()
     ScriptedWorker worker;
     worker.honoursCancel = false;   // the save worker never looks
     worker.result = result;
-    KVCATDlg dialog(AppState::Saving, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::Saving, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(!dialog.CancelButton());
@@ -264,7 +264,7 @@ void KVCATDlgTest::finishedSaveClosesItself()
     // A save that reached 100 % ends the dialog by itself, with nobody pressing anything.
     ScriptedWorker worker;
     worker.release.release();
-    KVCATDlg dialog(AppState::SavingAs, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::SavingAs, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.PercentText(), QStringLiteral("100"));
@@ -279,7 +279,7 @@ void KVCATDlgTest::workerMessageShownOnGuiThread()
     const Messenger messages(sink);
     std::atomic<int> answer{0};
     QThread* boxThread = nullptr;
-    KVCATDlg dialog(AppState::Converting, [&](const JobReport&, const WorkerStatusFlag&) {
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::Converting, [&](const JobReport&, const WorkerStatusFlag&) {
         answer = messages.Show(169);
         return true;
     });
@@ -318,7 +318,7 @@ void KVCATDlgTest::closeRequestIsIgnored()
     QFETCH(AppState, mode);
     QFETCH(bool, cancels);
     ScriptedWorker worker;
-    KVCATDlg dialog(mode, worker.Function());
+    KVCATDlg dialog(*TextTable::BuiltIn(), mode, worker.Function());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QTRY_COMPARE(dialog.Counter(), 4);
@@ -341,7 +341,7 @@ void KVCATDlgTest::destroyingStopsTheWorker()
 {
     ScriptedWorker worker;
     {
-        KVCATDlg dialog(AppState::Converting, worker.Function());
+        KVCATDlg dialog(*TextTable::BuiltIn(), AppState::Converting, worker.Function());
         dialog.open();
         QTRY_COMPARE(dialog.Counter(), 4);
     }
@@ -352,7 +352,7 @@ void KVCATDlgTest::destroyingStopsTheWorker()
 
 void KVCATDlgTest::throwingWorkerFails()
 {
-    KVCATDlg dialog(AppState::AddingImages, [](const JobReport& report, const WorkerStatusFlag&) -> bool {
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::AddingImages, [](const JobReport& report, const WorkerStatusFlag&) -> bool {
         report.Total(2);
         throw std::runtime_error("out of memory");
     });
@@ -372,7 +372,7 @@ void KVCATDlgTest::busyJobLeavesTheDialogResponsive()
     std::atomic<int> jobNice{-100};
     std::atomic<int> workerNice{-100};
     constexpr int Items = 4000;
-    KVCATDlg dialog(AppState::AddingImages, [&](const JobReport& report, const WorkerStatusFlag&) {
+    KVCATDlg dialog(*TextTable::BuiltIn(), AppState::AddingImages, [&](const JobReport& report, const WorkerStatusFlag&) {
         jobNice = CurrentThreadNice();
         report.Total(Items);
         const int threads = std::max(2, QThread::idealThreadCount());

@@ -38,7 +38,7 @@ private Q_SLOTS:
 void KVOPONLYTest::texts()
 {
     AppSettings settings;
-    KVOPONLY dialog(ConversionOptionsOf(settings));
+    KVOPONLY dialog(*TextTable::BuiltIn(), ConversionOptionsOf(settings));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
     QCOMPARE(dialog.HighQualityButton()->text(), QStringLiteral("高画質"));
     QCOMPARE(dialog.StandardButton()->text(), QStringLiteral("標準"));
@@ -77,7 +77,7 @@ void KVOPONLYTest::choice()
     AppSettings settings;
     settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
     const AppSettings before = settings;
-    KVOPONLY dialog(ConversionOptionsOf(settings));
+    KVOPONLY dialog(*TextTable::BuiltIn(), ConversionOptionsOf(settings));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.HighQualityButton()->isChecked(), highShown);
@@ -107,7 +107,7 @@ void KVOPONLYTest::keyboardReachesTheChoice()
     QFETCH(int, format);
     AppSettings settings;
     settings.CONV_DEFAULT_FORMAT = std::uint8_t(format);
-    KVOPONLY dialog(ConversionOptionsOf(settings));
+    KVOPONLY dialog(*TextTable::BuiltIn(), ConversionOptionsOf(settings));
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -148,7 +148,7 @@ void KVOPONLYTest::hiddenSlidesChoice()
     AppSettings settings;
     settings.SKIP_HIDDEN_SLIDES = std::uint8_t(before);
     settings.CONV_DEFAULT_FORMAT = 1;
-    KVOPONLY dialog(ConversionOptionsOf(settings));
+    KVOPONLY dialog(*TextTable::BuiltIn(), ConversionOptionsOf(settings));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCheckBox* box = dialog.LeaveOutHiddenBox();

@@ -1,9 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "session/AppState.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
-#include "app/StringTable.h"
 #include "document/Presentation.h"
 #include "ui/DigitKeyFilter.h"
 #include "ui/KVPlistSet.h"
@@ -88,7 +86,7 @@ private Q_SLOTS:
 void KVPlistSetTest::texts()
 {
     Presentation presentation;
-    KVPlistSet dialog(presentation.Settings());
+    KVPlistSet dialog(*TextTable::BuiltIn(), presentation.Settings());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("プレゼンテーションファイル設定"));
     QCOMPARE(dialog.IntervalGroup()->title(), QStringLiteral(" 表示間隔 "));
     QCOMPARE(dialog.RepeatGroup()->title(), QStringLiteral(" リピート指定 "));
@@ -161,7 +159,7 @@ void KVPlistSetTest::startValues()
 
     Presentation presentation = WithSettings(interval, repeat, effect);
     QCOMPARE(presentation.Settings().Effect, std::uint16_t(effect));
-    KVPlistSet dialog(presentation.Settings());
+    KVPlistSet dialog(*TextTable::BuiltIn(), presentation.Settings());
     QCOMPARE(dialog.AutomaticButton()->isChecked(), automatic);
     QCOMPARE(dialog.ManualButton()->isChecked(), !automatic);
     QCOMPARE(dialog.IntervalList()->currentText(), intervalShown);
@@ -177,7 +175,7 @@ void KVPlistSetTest::startValues()
 void KVPlistSetTest::radioButtonsEnableTheLists()
 {
     Presentation presentation;
-    KVPlistSet dialog(presentation.Settings());
+    KVPlistSet dialog(*TextTable::BuiltIn(), presentation.Settings());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     ClickMark(dialog.AutomaticButton());
@@ -248,7 +246,7 @@ void KVPlistSetTest::choices()
     QFETCH(AppState, stateAfter);
 
     Presentation presentation = WithSettings(interval, repeat, effect);
-    KVPlistSet dialog(presentation.Settings());
+    KVPlistSet dialog(*TextTable::BuiltIn(), presentation.Settings());
     Perform(dialog, steps);
     dialog.OkButton()->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -264,7 +262,7 @@ void KVPlistSetTest::cancelChangesNothing()
     Presentation presentation = WithSettings(30, 1, 2820);
     presentation.AppendPlain(QStringLiteral("a.jpg"), 0, 0);
     const SlideShowSettings before = presentation.Settings();
-    KVPlistSet dialog(presentation.Settings());
+    KVPlistSet dialog(*TextTable::BuiltIn(), presentation.Settings());
     Perform(dialog, Steps("manual repeat:off effect:off"));
     dialog.CancelButton()->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -277,7 +275,7 @@ void KVPlistSetTest::cancelChangesNothing()
 void KVPlistSetTest::keyboardLetsOnlyDigitsThrough()
 {
     Presentation presentation = WithSettings(5, 0, 1283);
-    auto* dialog = new KVPlistSet(presentation.Settings());
+    auto* dialog = new KVPlistSet(*TextTable::BuiltIn(), presentation.Settings());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
@@ -346,14 +344,13 @@ void KVPlistSetTest::longEffectNamesWidenTheDialog()
     Presentation presentation;
     int normalWidth = 0;
     {
-        KVPlistSet dialog(presentation.Settings());
+        KVPlistSet dialog(*TextTable::BuiltIn(), presentation.Settings());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         normalWidth = dialog.width();
     }
-    PublishTexts(TextTable::ReadFrom(pack.path()));
     {
-        KVPlistSet dialog(presentation.Settings());
+        KVPlistSet dialog(*TextTable::ReadFrom(pack.path()), presentation.Settings());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QComboBox* list = dialog.EffectList();
@@ -366,7 +363,6 @@ void KVPlistSetTest::longEffectNamesWidenTheDialog()
         QVERIFY(list->geometry().right() < dialog.EffectGroup()->width());
         QVERIFY(dialog.CancelButton()->geometry().right() <= right + 1);
     }
-    PublishTexts(nullptr);
 }
 
 KV_TEST_MAIN(KVPlistSetTest, QApplication)

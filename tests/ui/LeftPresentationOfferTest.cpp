@@ -8,7 +8,6 @@
 #include "session/PresentationController.h"
 #include "ui/MainDialog.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 #include <QApplication>
@@ -77,7 +76,7 @@ void LeftPresentationOfferTest::offered()
     if (imagesThere) {
         // What it brings back: the name, the number of images, when it last changed.
         QCOMPARE(sink.shown().first().text,
-                 FormatMessageText(LoadText(1161), {QStringLiteral("Talk.plf"), QStringLiteral("3"), changed}));
+                 FormatMessageText(TextTable::BuiltIn()->Text(1161), {QStringLiteral("Talk.plf"), QStringLiteral("3"), changed}));
     }
     QVERIFY(!QFileInfo::exists(left));
     QCOMPARE(session.Document().Count(), reopened);

@@ -8,7 +8,6 @@
 #include "session/Session.h"
 #include "app/Messages.h"
 #include "app/SettingsFile.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "ui/FileChooser.h"
 #include "ui/QtFileChooser.h"
@@ -410,9 +409,9 @@ void MainDialogTest::fileDialogShowsEverything()
     photo.write(QByteArray(123456, 'x'));
     photo.close();
     FileChooserRequest request;
-    request.title = LoadText(186);
-    request.allKindsFilter = ExtensionsFilter(1240, ImageExtensions());
-    request.filter = LoadText(125);
+    request.title = TextTable::BuiltIn()->Text(186);
+    request.allKindsFilter = ExtensionsFilter(*TextTable::BuiltIn(), 1240, ImageExtensions());
+    request.filter = TextTable::BuiltIn()->Text(125);
     request.multiple = true;
     request.startFolder = root.filePath(QStringLiteral("photos/gone"));
 
@@ -421,7 +420,7 @@ void MainDialogTest::fileDialogShowsEverything()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.testOption(QFileDialog::DontUseNativeDialog), true);
-    QCOMPARE(dialog.windowTitle(), LoadText(186));
+    QCOMPARE(dialog.windowTitle(), TextTable::BuiltIn()->Text(186));
     QCOMPARE(dialog.nameFilters().size(), 2);
     QVERIFY(dialog.nameFilters().first().startsWith(dialog.selectedNameFilter()));
     QVERIFY(dialog.selectedNameFilter().contains(QStringLiteral("*.heic")));

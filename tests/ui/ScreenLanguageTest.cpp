@@ -4,7 +4,6 @@
 #include "app/MessageSink.h"
 #include "app/Messages.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "ui/FileChooser.h"
 #include "ui/MainDialog.h"
 #include "ui/QtFileChooser.h"
@@ -111,6 +110,7 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
     QVERIFY(UseTexts(session, englishPack));
     InstallQtTranslation(m_translator, session);
     QtMessageSink sink;
+    sink.SetTexts(session.SharedTexts());
     session.SetMessages(Messenger(sink, QStringLiteral("korvantaplex")));
     UseWindowCaptionForMessages(session);
     MainDialog window(session);
@@ -131,6 +131,17 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
         QCOMPARE(no, QStringLiteral("&No"));
     else
         QVERIFY2(no.contains(QStringLiteral("いいえ")), qPrintable(no));
+
+    // The program's own button texts come from the session's texts too.
+    QString cancel;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        cancel = box->button(QMessageBox::Cancel)->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QCOMPARE(session.Messages().Show(227), int(IDCANCEL));
+    QCOMPARE(cancel, englishPack ? QStringLiteral("Cancel") : QStringLiteral("キャンセル"));
 }
 
 KV_TEST_ENTRY(ScreenLanguageTest)

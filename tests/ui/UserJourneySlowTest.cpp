@@ -9,7 +9,6 @@
 #include "TestMessageSink.h"
 #include "WhenModal.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "app/WorkingFolder.h"
 #include "conversion/LibreOfficeEngine.h"
@@ -204,7 +203,7 @@ void UserJourneySlowTest::PressOnWindow(const QKeySequence& keys)
 void UserJourneySlowTest::journey()
 {
     TestMessageSink sink(*m_session);
-    const QString program = LoadText(102);
+    const QString program = TextTable::BuiltIn()->Text(102);
     CIkThumb* list = m_window->ThumbnailList();
     QWidget* viewport = list->viewport();
 
@@ -213,7 +212,7 @@ void UserJourneySlowTest::journey()
     QCOMPARE(m_window->Counter()->text(), QString());
     QVERIFY(m_window->EmptyPicture()->isVisible());
     QVERIFY(m_window->EmptyHint()->isVisible());
-    QCOMPARE(m_window->EmptyHint()->text(), LoadText(1506));
+    QCOMPARE(m_window->EmptyHint()->text(), TextTable::BuiltIn()->Text(1506));
     CheckCommands("empty window", true, false, false);
 
     // Convert a file that is no deck: the person is told, and the window is empty and ready

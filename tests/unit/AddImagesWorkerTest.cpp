@@ -4,7 +4,6 @@
 #include "TestMessageSink.h"
 #include "document/AddImagesInput.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "document/AddImagesWorker.h"
 #include "document/Presentation.h"
@@ -33,13 +32,13 @@ const QList<QColor> Colours{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magent
 
 QString TooLargeText(const QString& name)
 {
-    return FormatMessageText(LoadText(183), {name});
+    return FormatMessageText(TextTable::BuiltIn()->Text(183), {name});
 }
 
 // A file that is no image is named, so the user knows which of many was left out, and why.
 QString NotConvertedText(const QString& name, int reason = 1267)
 {
-    return FormatMessageText(LoadText(1260), {name}) + u'\n' + LoadText(reason);
+    return FormatMessageText(TextTable::BuiltIn()->Text(1260), {name}) + u'\n' + TextTable::BuiltIn()->Text(reason);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "app/AppSettings.h"
 #include "app/MessageFormat.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "conversion/ConversionSource.h"
 #include "conversion/ConversionWorker.h"
@@ -138,7 +137,7 @@ void ConversionWorkerTest::deckThatCannotBeOpened()
     if (arguments.isEmpty())
         QCOMPARE(shown.first().helpContext, message);
     else
-        QCOMPARE(shown.first().text, FormatMessageText(LoadText(message), arguments));
+        QCOMPARE(shown.first().text, FormatMessageText(TextTable::BuiltIn()->Text(message), arguments));
     QCOMPARE(run.total, -1);
     QCOMPARE(engine.exports.load(), 0);
     QCOMPARE(int(m_slides.size()), 0);
@@ -504,7 +503,7 @@ void ConversionWorkerTest::hiddenSlidesAreTold()
         return;
     }
     QCOMPARE(sink.shown().size(), 1);
-    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(message), {QStringLiteral("hidden.pptx"), hidden}));
+    QCOMPARE(sink.shown().first().text, FormatMessageText(TextTable::BuiltIn()->Text(message), {QStringLiteral("hidden.pptx"), hidden}));
     QCOMPARE(sink.shown().first().style.icon, MessageIcon::Information);
 }
 
@@ -528,7 +527,7 @@ void ConversionWorkerTest::deckOfHiddenSlidesOnly()
     QCOMPARE(run.total, 0);
     QCOMPARE(int(m_slides.size()), 0);
     QCOMPARE(sink.shown().size(), 1);
-    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1184), {QStringLiteral("all-hidden.pptx")}));
+    QCOMPARE(sink.shown().first().text, FormatMessageText(TextTable::BuiltIn()->Text(1184), {QStringLiteral("all-hidden.pptx")}));
 }
 
 void ConversionWorkerTest::blankSlidesAreWarnedAbout_data()

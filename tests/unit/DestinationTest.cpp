@@ -2,7 +2,6 @@
 #include "ScopedTmpfs.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "document/Destination.h"
 #include "document/RemovableDrive.h"
@@ -181,7 +180,7 @@ void DestinationTest::createStoreFolder()
 
 void DestinationTest::findRemovableDrive_data()
 {
-    const QString removableDisk = LoadText(161);
+    const QString removableDisk = TextTable::BuiltIn()->Text(161);
     QTest::addColumn<QList<VolumeInfo>>("volumes");
     QTest::addColumn<QString>("expected");   // empty when none is found
     QTest::newRow("no removable volume")
@@ -262,7 +261,7 @@ void DestinationTest::mountedMediumIsFound()
     QVERIFY(ours.first().removable);
     QVERIFY(ours.first().ready);
     // Without a label it is named as desktops name an unlabelled stick.
-    QVERIFY(ours.first().displayName.startsWith(LoadText(161) + QStringLiteral(" (")));
+    QVERIFY(ours.first().displayName.startsWith(TextTable::BuiltIn()->Text(161) + QStringLiteral(" (")));
     QString found;
     QVERIFY(FindRemovableDrive(ours, *TextTable::BuiltIn(), &found));
     QCOMPARE(found, medium.Path());

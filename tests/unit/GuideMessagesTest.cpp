@@ -65,7 +65,7 @@ void GuideMessagesTest::everyMessageExplained()
         const QString line = explanations.value(number).trimmed();
         // The line said of every message without its own is no explanation.
         if (line.isEmpty() || line == explanations.value(0).trimmed())
-            missing << QString::number(number) + QStringLiteral(" ") + LoadText(number).left(30);
+            missing << QString::number(number) + QStringLiteral(" ") + TextTable::BuiltIn()->Text(number).left(30);
     }
     for (const QString& one : std::as_const(missing))
         qWarning("guide/%s/messages.tsv explains no message %s", qPrintable(language), qPrintable(one));

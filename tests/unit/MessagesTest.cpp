@@ -57,14 +57,14 @@ void MessagesTest::builtInTexts()
 {
     QFETCH(int, number);
     QFETCH(QString, text);
-    QCOMPARE(LoadText(number), text);
+    QCOMPARE(TextTable::BuiltIn()->Text(number), text);
 }
 
 void MessagesTest::onlyTableNumbersHaveTexts()
 {
     int count = 0;
     for (int n = 100; n <= 240; ++n) {
-        if (!LoadText(n).isEmpty()) {
+        if (!TextTable::BuiltIn()->Text(n).isEmpty()) {
             QVERIFY2(n >= 102 && n <= 228, qPrintable(QString::number(n)));
             ++count;
         }
@@ -104,7 +104,7 @@ void MessagesTest::showMessage()
     QCOMPARE(sink.Messages(QStringLiteral("korvantaplex")).Show(number), expected);
     QCOMPARE(sink.shown().size(), 1);
     QCOMPARE(sink.shown().first().caption, QStringLiteral("korvantaplex"));
-    QCOMPARE(sink.shown().first().text, text.isEmpty() ? LoadText(number) : text);
+    QCOMPARE(sink.shown().first().text, text.isEmpty() ? TextTable::BuiltIn()->Text(number) : text);
     QCOMPARE(sink.shown().first().style, style);
     QCOMPARE(sink.shown().first().helpContext, number);
 }
@@ -149,7 +149,7 @@ void MessagesTest::stringTableRows()
 
 void MessagesTest::builtInTableHasNoFaultyRow()
 {
-    LoadText(102);
+    TextTable::BuiltIn()->Text(102);
     QFile file(QStringLiteral(":/kv/strings.tsv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const StringTable table = ParseStringTableRows(file.readAll());
@@ -173,7 +173,7 @@ void MessagesTest::everyMessageShownByNumberHasABox()
     for (int number : shown) {
         MessageStyle style;
         if (!KvpxLine(number) && !MessageBoxStyleFor(number, &style))
-            without << QString::number(number) + QLatin1Char(' ') + LoadText(number).left(30);
+            without << QString::number(number) + QLatin1Char(' ') + TextTable::BuiltIn()->Text(number).left(30);
     }
     without.sort();
     QVERIFY2(without.isEmpty(), qPrintable(QStringLiteral("shown without a box in resources/strings/strings.tsv:\n")

@@ -5,7 +5,6 @@
 #include "TestPdf.h"
 #include "app/FolderLock.h"
 #include "session/Session.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "conversion/LibreOfficeEngine.h"
 #include "conversion/OfficeJobFolder.h"
@@ -830,7 +829,7 @@ void OfficeEngineTest::withoutASandboxTheOfficeStillRuns()
     qInstallMessageHandler(previous);
     QCOMPARE(opened, QList<OfficeStatus>({OfficeStatus::Ok, OfficeStatus::Ok}));
     QVERIFY(LogLines().contains(QStringLiteral("--headless")));
-    const QString said = QStringLiteral("kv.office: ") + LoadText(1120);
+    const QString said = QStringLiteral("kv.office: ") + TextTable::BuiltIn()->Text(1120);
     QCOMPARE(g_logged.count(said), 2);
 }
 

@@ -1,7 +1,6 @@
 #include "TestDecks.h"
 #include "TestEnvironment.h"
 #include "TestMessageSink.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "conversion/ConversionWorker.h"
 #include "conversion/LibreOfficeEngine.h"
@@ -267,7 +266,7 @@ void OfficeKitSlowTest::withoutTheWorkerTheExportTakesOver()
     SetRenderWorkerFolder(workers);
     // Said once, however many decks go that way.
     std::lock_guard lock(g_kitLogMutex);
-    QCOMPARE(g_kitLog.count(LoadText(1331)), 1);
+    QCOMPARE(g_kitLog.count(TextTable::BuiltIn()->Text(1331)), 1);
 }
 
 void OfficeKitSlowTest::sessionWorkerServesEveryDeck()

@@ -2,7 +2,6 @@
 #include "LoggedMessages.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "conversion/OfficeProcess.h"
 #include "conversion/OfficeSandbox.h"
@@ -109,7 +108,7 @@ void OfficeSandboxTest::missingSandboxIsFoundOnce()
     QVERIFY(!missing.Works());
     QVERIFY(!missing.Usable());
     QVERIFY(!OfficeSandbox(QString()).Usable());
-    QVERIFY(!LoadText(1120).isEmpty());
+    QVERIFY(!TextTable::BuiltIn()->Text(1120).isEmpty());
 }
 
 // An installation below /tmp (an unpacked package, a build folder there) is not hidden by the

@@ -6,7 +6,6 @@
 #include "app/MessageFormat.h"
 #include "app/MessageNumbers.h"
 #include "app/Messages.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 #include "app/TextPaths.h"
 #include "document/PresentationFile.h"
@@ -45,7 +44,7 @@ QList<int> Told(const TestMessageSink& sink, const QString& name)
         for (int question : {Msg::SaveChanges, Msg::EmptyNotSaved}) {
             const MessageStyle box =
                 question == Msg::SaveChanges ? MessageStyles::WarningYesNoCancel : MessageStyles::WarningOkCancel;
-            if (shown.text == FormatMessageText(LoadText(question), {name}))
+            if (shown.text == FormatMessageText(TextTable::BuiltIn()->Text(question), {name}))
                 number = shown.style == box ? question : -question;
         }
         told << number;
@@ -233,7 +232,7 @@ void PresentationControllerTest::commands_data()
         return QStringList{QStringLiteral("counter"), QStringLiteral("state ") + QLatin1String(state)};
     };
     // The title of a presentation made of images in the empty window.
-    const QString newTitle = QStringLiteral("title ") + LoadText(Msg::NewPresentationName) + QStringLiteral(".plf");
+    const QString newTitle = QStringLiteral("title ") + TextTable::BuiltIn()->Text(Msg::NewPresentationName) + QStringLiteral(".plf");
     const QStringList emptied{QStringLiteral("cleared"), QStringLiteral("state Empty"), QStringLiteral("counter"),
                               QStringLiteral("title ")};
 

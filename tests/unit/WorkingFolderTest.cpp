@@ -4,7 +4,6 @@
 #include "app/WorkingFolder.h"
 #include "ScopedTmpfs.h"
 #include "app/MessageFormat.h"
-#include "app/StringTable.h"
 #include "app/TextTable.h"
 
 #include <QCoreApplication>
@@ -368,7 +367,7 @@ void WorkingFolderTest::nothingWorksSaysWhatIsInTheWay()
     QVERIFY(!CreateWorkingFolderIn(sink.Messages(), temp.Path(), m_dir->path() + QStringLiteral("/no/such/Temp"), &m_created));
     QVERIFY(m_created.isEmpty());
     QCOMPARE(sink.shown().size(), 1);
-    QCOMPARE(sink.shown().first().text, FormatMessageText(LoadText(1162), {inTheWay}));
+    QCOMPARE(sink.shown().first().text, FormatMessageText(TextTable::BuiltIn()->Text(1162), {inTheWay}));
 }
 
 void WorkingFolderTest::fallbackOnlyInTheUsersOwnFolder_data()
