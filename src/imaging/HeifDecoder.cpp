@@ -486,8 +486,10 @@ QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_deco
     // A photo the faster decoders cannot take (a picture layout or stream they refuse) still
     // comes through libheif's own. A stream that declares a picture far larger than its image
     // would take gigabytes there too, and pictures that do not cover the image would not cover
-    // it there either.
-    if (image.isNull() && (hevcDecoder || av1Decoder) && !final && IsHeif(data))
+    // it there either. Nor an AVIF grid: libheif would give its tiles to the same dav1d, with a
+    // thread for every core and its complaints about the stream on stderr.
+    const bool av1Grid = av1Decoder && HasAv1(data) && HeifPrimaryItemType(data) == "grid";
+    if (image.isNull() && (hevcDecoder || av1Decoder) && !final && !av1Grid && IsHeif(data))
         image = DecodePrimary(data, minimumSize, nullptr, nullptr);
     return image;
 }

@@ -9,13 +9,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace ImageTestTools;
 
@@ -44,6 +49,7 @@ private Q_SLOTS:
     void avifGridAsItsEncoderWritesIt();
     void av1DecodedOnTheCallersThread_data();
     void av1DecodedOnTheCallersThread();
+    void damagedAvifGridRefusedQuietly();
     void primaryItemType_data();
     void primaryItemType();
     void gridShrinksAsItsFullPicture();
@@ -274,6 +280,39 @@ void HeifFileKindsTest::av1DecodedOnTheCallersThread()
     watcher.join();
     QCOMPARE(image.size(), QSize(1280, 960));
     QCOMPARE(most.load() - before, 1);   // the watcher alone
+}
+
+namespace {
+
+// What is written on stderr, by the libraries too, while work runs.
+QByteArray Stderr(const std::function<void()>& work)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "no temporary file";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+void HeifFileKindsTest::damagedAvifGridRefusedQuietly()
+{
+    // libavcodec's dav1d refuses a tile; libheif's own decoders would get the tiles again and
+    // decode them with the same dav1d, which prints what it found ("Unknown OBU type ...").
+    const QByteArray grid = ReadBytes(FixturePath(QStringLiteral("images/avif-grid-damaged-tile.avif")));
+    QCOMPARE(HeifPrimaryItemType(grid), QByteArray("grid"));
+    QImage image;
+    const QByteArray printed = Stderr([&] { image = DecodeHeif(grid); });
+    QVERIFY(image.isNull());
+    QCOMPARE(printed, QByteArray());
 }
 
 void HeifFileKindsTest::primaryItemType_data()
