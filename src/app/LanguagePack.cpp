@@ -100,14 +100,3 @@ QString LanguagePack::Version() const
         return QString();
     return FourNumbers(QString::fromUtf8(file.readLine(256)));
 }
-
-QString LanguagePack::Language() const
-{
-    QFile file(m_texts->ResourcePath(QStringLiteral("language.txt")));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QString name = QString::fromUtf8(file.readLine(64)).trimmed();
-        if (QLocale(name).language() != QLocale::C)
-            return name;
-    }
-    return QLocale::system().name();
-}

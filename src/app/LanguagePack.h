@@ -30,9 +30,6 @@ public:
     const std::shared_ptr<const TextTable>& Texts() const { return m_texts; }
     // Its version as four numbers "a.b.c.d" (from its version.txt), or empty without a readable one.
     QString Version() const;
-    // The language of its texts as a locale name ("en"): from its language.txt; a pack that does
-    // not say is taken to be in the user's language, for which it was installed.
-    QString Language() const;
 
 private:
     class Mount;

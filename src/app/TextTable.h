@@ -24,13 +24,20 @@ public:
     // The icon and buttons this table gives a message number; false for one without.
     bool Box(int number, MessageStyle* style) const;
 
+    // The language of the texts as a locale name: "ja" for the program's own; other texts say
+    // theirs in a language.txt beside them ("en"), and those that do not are taken to be in the
+    // user's language, for which their pack was installed.
+    QString Language() const;
+
     const QString& Root() const { return m_root; }
     // A resource under the same root as the texts (the pack's images and menus, say).
     QString ResourcePath(const QString& relative) const;
 
 private:
     TextTable() = default;
+    static std::shared_ptr<TextTable> Read(const QString& root, std::shared_ptr<const void> resources);
 
+    bool m_builtIn = false;
     QString m_root;
     QHash<int, QString> m_texts;
     QHash<int, MessageStyle> m_boxes;

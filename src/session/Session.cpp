@@ -27,7 +27,7 @@ void Session::ShareTextsOf(const Session& other)
 
 QString Session::LanguageOfTexts() const
 {
-    return m_pack ? m_pack->Language() : QStringLiteral("ja");
+    return m_texts->Language();
 }
 
 std::unique_ptr<OfficeEngine> Session::MakeOfficeEngine() const

@@ -56,7 +56,7 @@ public:
     // The pack in use, or null.
     const LanguagePack* Pack() const { return m_pack.get(); }
     // The language of the texts in use as a locale name: "ja" for the program's own.
-    QString LanguageOfTexts() const;
+    QString LanguageOfTexts() const;   // see TextTable::Language
 
     AppSettings& Settings() { return m_settings; }
     const AppSettings& Settings() const { return m_settings; }

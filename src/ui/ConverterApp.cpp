@@ -74,8 +74,7 @@ ConverterApp::~ConverterApp() = default;
 void ConverterApp::UseScreenLanguage()
 {
     InstallQtTranslation(m_qtTranslator, m_session);
-    m_messageSink.SetTexts(m_session.SharedTexts());
-    UseWindowCaptionForMessages(m_session);
+    SpeakInBoxes(m_session, m_messageSink);
 }
 
 void ConverterApp::InstallSignalHandlers()

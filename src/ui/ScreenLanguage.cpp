@@ -3,6 +3,7 @@
 #include "app/LanguagePack.h"
 #include "app/LanguageResources.h"
 #include "app/MessageNumbers.h"
+#include "QtMessageSink.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -42,8 +43,9 @@ void SpeakEnglishWithoutJapaneseFont(Session& session)
         session.UseLanguagePack(std::move(english));
 }
 
-void UseWindowCaptionForMessages(Session& session)
+void SpeakInBoxes(Session& session, QtMessageSink& sink)
 {
+    sink.SetTexts(session.SharedTexts());
     const QString caption = session.Text(Msg::ProgramTitle);
     if (!caption.isEmpty())
         session.SetMessages(session.Messages().Captioned(caption));

@@ -1,6 +1,7 @@
 #pragma once
 
 class QTranslator;
+class QtMessageSink;
 class Session;
 
 // One language on the screen: Qt's own buttons and dialogs (Yes, No, the file dialog) speak the
@@ -18,5 +19,6 @@ void UseFontForTexts();
 // English pack beside the program takes their place. Call after the pack was chosen.
 void SpeakEnglishWithoutJapaneseFont(Session& session);
 
-// The session's message boxes take the caption of the window without a presentation (message 102).
-void UseWindowCaptionForMessages(Session& session);
+// The session's message boxes take the caption of the window without a presentation (message
+// 102), and sink's boxes the session's texts for their OK and Cancel buttons.
+void SpeakInBoxes(Session& session, QtMessageSink& sink);

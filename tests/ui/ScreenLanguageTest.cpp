@@ -110,9 +110,8 @@ void ScreenLanguageTest::messageBoxesTakeTheWindowCaption()
     QVERIFY(UseTexts(session, englishPack));
     InstallQtTranslation(m_translator, session);
     QtMessageSink sink;
-    sink.SetTexts(session.SharedTexts());
     session.SetMessages(Messenger(sink, QStringLiteral("korvantaplex")));
-    UseWindowCaptionForMessages(session);
+    SpeakInBoxes(session, sink);
     MainDialog window(session);
     QCOMPARE(window.windowTitle(), session.Text(102));
 

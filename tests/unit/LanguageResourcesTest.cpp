@@ -124,6 +124,11 @@ void LanguageResourcesTest::languageOfTexts()
     session.UseLanguagePack(LanguagePack::OpenIn(BuildPack(files)));
     QVERIFY(session.Pack());
     QCOMPARE(session.LanguageOfTexts(), expected.isEmpty() ? QLocale::system().name() : expected);
+    // A session doing part of its work speaks, and says, the same language.
+    Session part;
+    part.ShareTextsOf(session);
+    QCOMPARE(part.LanguageOfTexts(), session.LanguageOfTexts());
+    QCOMPARE(part.Text(102), session.Text(102));
 }
 
 void LanguageResourcesTest::everyLookupComesFromThePack()
