@@ -10,8 +10,8 @@
 
 // How the program speaks to the user: the sink its messages go to (the window's boxes, kvpx's
 // lines, a test's script), the caption every box carries and the texts it speaks (the session's
-// language pack, or the program's own). A small value, owned where it is
-// decided: the session holds the program's, a job gets it with its report, a test makes its own.
+// language pack, or the program's own). A small value, owned where it is decided: the session
+// holds the program's, a job gets it with its report, a test makes its own.
 // Without a sink, messages are printed to stderr as a user who is not there would answer them.
 class Messenger {
 public:
@@ -20,7 +20,7 @@ public:
 
     MessageSink* Sink() const { return m_sink; }
     const QString& Caption() const { return m_caption; }
-    // The same caption, another sink (one that passes each message on to this one's, say).
+    // The same caption and texts, another sink (one that passes each message on to this one's, say).
     Messenger To(MessageSink& sink) const
     {
         Messenger to = *this;
