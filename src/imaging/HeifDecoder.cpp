@@ -2,7 +2,7 @@
 
 #include "HeifImagePtr.h"
 #include "HeifItems.h"
-#include "HevcDecoderPlugin.h"
+#include "LibavcodecDecoders.h"
 #include "IccTransform.h"
 #include "ShrunkYCbCr.h"
 
@@ -102,9 +102,9 @@ Handle OpenPrimary(const QByteArray& data, Context* context, const heif_decoder_
     // The tiles of a grid one after another on the worker's own thread: the workers already
     // fill the cores, and each thread more takes memory of its own.
     heif_context_set_max_decoding_threads(context->get(), 0);
-    if (hevcDecoder && !UseHevcDecoder(context->get(), *hevcDecoder))
+    if (hevcDecoder && !UseDecoderPlugin(context->get(), *hevcDecoder))
         return {};
-    if (av1Decoder && !UseHevcDecoder(context->get(), *av1Decoder))
+    if (av1Decoder && !UseDecoderPlugin(context->get(), *av1Decoder))
         return {};
     heif_error error = heif_context_read_from_memory_without_copy(context->get(), data.constData(),
                                                                   size_t(data.size()), nullptr);
@@ -439,7 +439,7 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
     const Handle handle = OpenPrimary(data, &context, hevcDecoder, av1Decoder);
     if (!handle)
         return {};
-    const HevcPictureLimit limit(MostCodedPixels(handle.get()));
+    const CodedPictureLimit limit(MostCodedPixels(handle.get()));
     // A grid or overlay declares its canvas apart from the image's size: no canvas larger
     // than the image itself (libheif would take it as declared).
     heif_context_set_maximum_image_size_limit(context.get(), int(std::sqrt(double(MostCodedPixels(handle.get())))));
@@ -452,17 +452,17 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
     QImage image = planar ? DecodeShrunk(handle.get(), factor, av1)
         : factor > 1 && opaque && grid ? DecodeShrunkGrid(handle.get(), factor, av1)
                                        : QImage();
-    if (image.isNull() && !HevcPictureLimit::Exceeded())
+    if (image.isNull() && !CodedPictureLimit::Exceeded())
         image = DecodeRgb(handle.get(), av1);
     // The coded pictures must cover the image: a grid whose tiles are coded smaller than it says
     // leaves most of its canvas as libheif allocated it, never written.
-    const qint64 coded = HevcPictureLimit::DecodedPixels();
+    const qint64 coded = CodedPictureLimit::DecodedPixels();
     const qint64 area = qint64(heif_image_handle_get_ispe_width(handle.get())) * heif_image_handle_get_ispe_height(handle.get());
     const bool uncovered = !image.isNull() && coded > 0 && coded < area;
     if (image.isNull() || uncovered) {
         // Neither is the fault of the decoder: libheif's own would do no better.
         if (final)
-            *final = uncovered || HevcPictureLimit::Exceeded();
+            *final = uncovered || CodedPictureLimit::Exceeded();
         return {};
     }
     const QByteArray profile = ColourProfile(handle.get());

@@ -2,7 +2,7 @@
 #include "ImageTestTools.h"
 #include "TestEnvironment.h"
 #include "imaging/HeifDecoder.h"
-#include "imaging/HevcDecoderPlugin.h"
+#include "imaging/LibavcodecDecoders.h"
 
 #include <libheif/heif.h>
 #include <libheif/heif_plugin.h>

@@ -1,4 +1,4 @@
-#include "HevcDecoderPlugin.h"
+#include "LibavcodecDecoders.h"
 
 #include "Av1SequenceHeader.h"
 #include "HeifImagePtr.h"
@@ -459,7 +459,7 @@ const heif_decoder_plugin* Av1DecoderPlugin()
     return HasAv1Decoder() ? &Av1Plugin : nullptr;
 }
 
-bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin)
+bool UseDecoderPlugin(heif_context* context, const heif_decoder_plugin& plugin)
 {
     // Without libavcodec the context keeps libheif's own decoder.
     if (&plugin == &Plugin && !Av().loaded)
@@ -467,26 +467,26 @@ bool UseHevcDecoder(heif_context* context, const heif_decoder_plugin& plugin)
     return heif_register_decoder(context, &plugin).code == heif_error_Ok;
 }
 
-HevcPictureLimit::HevcPictureLimit(long long pixels)
+CodedPictureLimit::CodedPictureLimit(long long pixels)
 {
     pictureLimit = pixels;
     pictureLimitExceeded = false;
     picturePixelsDecoded = 0;
 }
 
-HevcPictureLimit::~HevcPictureLimit()
+CodedPictureLimit::~CodedPictureLimit()
 {
     pictureLimit = 0;
     pictureLimitExceeded = false;
     picturePixelsDecoded = 0;
 }
 
-long long HevcPictureLimit::DecodedPixels()
+long long CodedPictureLimit::DecodedPixels()
 {
     return picturePixelsDecoded;
 }
 
-bool HevcPictureLimit::Exceeded()
+bool CodedPictureLimit::Exceeded()
 {
     return pictureLimitExceeded;
 }
