@@ -5,6 +5,7 @@
 #include "OfficeKitWorker.h"
 
 #include "FrameWriter.h"
+#include "app/MemoryReuse.h"
 #include "conversion/RenderProtocol.h"
 
 #define LOK_USE_UNSTABLE_API
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -142,8 +142,7 @@ private:
 void PaintOnOneThread()
 {
     ::setenv("MAX_CONCURRENCY", "1", 1);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    KeepFreedMemoryForReuse();
 }
 
 } // namespace
