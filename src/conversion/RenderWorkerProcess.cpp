@@ -17,6 +17,28 @@ RenderWorkerProcess::~RenderWorkerProcess()
     Kill();
 }
 
+namespace {
+
+// The texts in the file system's encoding, and the null-ended list of pointers execve takes.
+std::vector<QByteArray> EncodedForExec(const QStringList& texts)
+{
+    std::vector<QByteArray> encoded;
+    for (const QString& text : texts)
+        encoded.push_back(QFile::encodeName(text));
+    return encoded;
+}
+
+std::vector<char*> PointersForExec(std::vector<QByteArray>& texts)
+{
+    std::vector<char*> pointers;
+    for (QByteArray& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
 bool RenderWorkerProcess::Start(const QStringList& command, const QStringList& environment,
                                 const QString& workingFolder, qint64 memoryBytes)
 {
@@ -25,20 +47,10 @@ bool RenderWorkerProcess::Start(const QStringList& command, const QStringList& e
         return false;
 
     // Everything the child needs is made before the fork: after it, only calls safe there.
-    std::vector<QByteArray> arguments;
-    for (const QString& argument : command)
-        arguments.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> variables;
-    for (const QString& variable : environment)
-        variables.push_back(QFile::encodeName(variable));
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<QByteArray> arguments = EncodedForExec(command);
+    std::vector<char*> argv = PointersForExec(arguments);
+    std::vector<QByteArray> variables = EncodedForExec(environment);
+    std::vector<char*> envp = PointersForExec(variables);
     const QByteArray folder = QFile::encodeName(workingFolder);
 
     int sockets[2];
