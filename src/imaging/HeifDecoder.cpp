@@ -432,8 +432,20 @@ qint64 MostCodedPixels(const heif_image_handle* handle)
     return (side + 64) * (side + 64);
 }
 
-QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
-                     const heif_decoder_plugin* av1Decoder, bool* final = nullptr)
+// What the file's boxes say of its pictures, read once for every decode of it.
+struct Coding {
+    bool grid = false;   // the primary item is a grid of tiles
+    bool av1 = false;    // AV1-coded pictures (AVIF)
+};
+
+Coding CodingOf(const QByteArray& data)
+{
+    return Coding{HeifPrimaryItemType(data) == "grid", HasAv1(data)};
+}
+
+QImage DecodePrimary(const QByteArray& data, const Coding& coding, QSize minimumSize,
+                     const heif_decoder_plugin* hevcDecoder, const heif_decoder_plugin* av1Decoder,
+                     bool* final = nullptr)
 {
     Context context;
     const Handle handle = OpenPrimary(data, &context, hevcDecoder, av1Decoder);
@@ -446,9 +458,9 @@ QImage DecodePrimary(const QByteArray& data, QSize minimumSize, const heif_decod
     const int factor = ShrinkFactor(heif_image_handle_get_width(handle.get()),
                                     heif_image_handle_get_height(handle.get()), minimumSize);
     const bool opaque = heif_image_handle_has_alpha_channel(handle.get()) == 0;
-    const bool grid = HeifPrimaryItemType(data) == "grid";
+    const bool grid = coding.grid;
     const bool planar = factor > 1 && opaque && !grid && PlanesAsCoded(handle.get());
-    const bool av1 = HasAv1(data) && !av1Decoder;   // AV1 left to libheif's decoders
+    const bool av1 = coding.av1 && !av1Decoder;   // AV1 left to libheif's decoders
     QImage image = planar ? DecodeShrunk(handle.get(), factor, av1)
         : factor > 1 && opaque && grid ? DecodeShrunkGrid(handle.get(), factor, av1)
                                        : QImage();
@@ -481,15 +493,16 @@ QImage DecodeHeif(const QByteArray& data, QSize minimumSize)
 QImage DecodeHeifWith(const QByteArray& data, QSize minimumSize, const heif_decoder_plugin* hevcDecoder,
                       const heif_decoder_plugin* av1Decoder)
 {
+    const Coding coding = CodingOf(data);
     bool final = false;
-    QImage image = DecodePrimary(data, minimumSize, hevcDecoder, av1Decoder, &final);
+    QImage image = DecodePrimary(data, coding, minimumSize, hevcDecoder, av1Decoder, &final);
     // A photo the faster decoders cannot take (a picture layout or stream they refuse) still
     // comes through libheif's own. A stream that declares a picture far larger than its image
     // would take gigabytes there too, and pictures that do not cover the image would not cover
     // it there either. Nor an AVIF grid: libheif would give its tiles to the same dav1d, with a
     // thread for every core and its complaints about the stream on stderr.
-    const bool av1Grid = av1Decoder && HasAv1(data) && HeifPrimaryItemType(data) == "grid";
+    const bool av1Grid = av1Decoder && coding.av1 && coding.grid;
     if (image.isNull() && (hevcDecoder || av1Decoder) && !final && !av1Grid && IsHeif(data))
-        image = DecodePrimary(data, minimumSize, nullptr, nullptr);
+        image = DecodePrimary(data, coding, minimumSize, nullptr, nullptr);
     return image;
 }
