@@ -340,6 +340,12 @@ void OfficeKitSlides::Serve(QStringList command, QStringList environment, QStrin
             broken = result == RenderFrameReader::Result::Broken;
         }
         lock.lock();
+        // A cancel that came while the worker was answering wins over the answer: the deck the
+        // user gave up on is not reported open.
+        if (m_status && CancelRequested(*m_status)) {
+            End(OfficeStatus::Cancelled);
+            break;
+        }
         if (got > 0)
             m_lastProgress = std::chrono::steady_clock::now();
         for (const RenderFrameReader::Frame& frame : frames) {
