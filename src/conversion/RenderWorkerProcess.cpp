@@ -5,10 +5,12 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +115,11 @@ void RenderWorkerProcess::Kill()
         ::kill(m_pid, SIGKILL);
         while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        // The sandbox's own processes and the worker inside it die of the same signal a moment
+        // later than the one waited for: nothing of the worker outlives this call.
+        const auto last = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (OfficeProcess::GroupAlive(m_pid) && std::chrono::steady_clock::now() < last)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         m_pid = -1;
     }
     if (m_socket >= 0) {
